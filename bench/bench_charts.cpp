@@ -1,6 +1,7 @@
-// Drawing the "Visc, Temp Vs Time" chart of a stored rheology test of
-// 100,000 result rows: the rows read from the database, filtered, converted
-// and written to the chart, and the chart redrawn.
+// Drawing the charts of a stored test of 100,000 result rows: the rows read
+// from the database, filtered, converted and written to the chart, sorted
+// where the chart sorts, and the chart redrawn. Every chart type of every test
+// kind, and the overlay of a second test of 100,000 rows.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include <QWidget>
 
 #include "charts/MainCharts.h"
+#include "data/clsTEST_INFO.h"
 #include "data/Globals.h"
 #include "data/Settings.h"
 #include "data/clsConnection.h"
@@ -36,7 +38,10 @@ struct ChartBench {
     ChartControls c;
     std::unique_ptr<MainCharts> charts;
 
-    explicit ChartBench(int rows) {
+    // The rows of test 1 and, with `secondTest`, of test 2 (the same rows a
+    // little later and warmer). The stress column holds what the test kind
+    // keeps there: shear stress, piston travel or length change.
+    explicit ChartBench(int rows, qint32 testType = 0, bool secondTest = false) {
         QFile::copy(QStringLiteral(Z3080_EMPTY_DB), dir.filePath(QStringLiteral("Z3080daq.accdb")));
         QFile::setPermissions(dir.filePath(QStringLiteral("Z3080daq.accdb")), QFile::ReadOwner | QFile::WriteOwner);
         QDir::setCurrent(dir.path());
@@ -49,16 +54,25 @@ struct ChartBench {
         db::Command insert(db,
                            "INSERT INTO TEST_RESULT (TEST_ID, RAMP_NO, RAMP_STEP_NO, RESULT_TIME, RESULT_SAMPLE_TEMP, "
                            "RESULT_PRESS, RESULT_SPEED, RESULT_SHEAR_STRESS, RESULT_TYPE_ID, RESULT_BATH_TEMP, "
-                           "CYCLE_NO) VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, 0, 1)");
-        for (const char* name : {"step", "rampstep", "time", "temp", "press", "rate", "stress", "type"})
+                           "CYCLE_NO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 1)");
+        for (const char* name : {"id", "step", "rampstep", "time", "temp", "press", "rate", "stress", "type"})
             insert.appendParameter(QString::fromLatin1(name), db::adDouble);
-        for (int i = 0; i < rows; ++i) {
-            const bool ramp = (i / 50) % 2 == 1;
-            const double values[] = {double(i / 100 + 1), ramp ? double(i % 50) : 0.0, i * 2.0,
-                                     75.0 + (i % 3000) * 0.1, 1000.0 + (i % 500), ramp ? 5.0 + (i % 50) * 10 : 170.0,
-                                     200.0 + (i % 97), ramp ? 1.0 : 0.0};
-            for (int k = 0; k < 8; ++k) insert.setValue(k, values[k]);
-            insert.execute();
+        for (int test = 1; test <= (secondTest ? 2 : 1); ++test) {
+            for (int i = 0; i < rows; ++i) {
+                const bool ramp = testType == 0 && (i / 50) % 2 == 1;
+                const double stress = testType == 0   ? 200.0 + (i % 97)
+                                      : testType == 1 ? 0.0001 * (i % 500)
+                                                      : 0.001 * (i % 300);
+                const double values[] = {double(test), double(i / 100 + 1), ramp ? double(i % 50) : 0.0,
+                                         i * 2.0 + test,
+                                         75.0 + (i % 3000) * 0.1 + test,
+                                         1000.0 + (i % 500),
+                                         ramp ? 5.0 + (i % 50) * 10 : 170.0,
+                                         stress,
+                                         ramp ? 1.0 : 0.0};
+                for (int k = 0; k < 9; ++k) insert.setValue(k, values[k]);
+                insert.execute();
+            }
         }
         db->commit();
 
@@ -93,10 +107,34 @@ struct ChartBench {
 
         opened.OpenedTestName = QStringLiteral("Bench test");
         opened.OpenedTestId = 1;
-        opened.TestType = 0;
+        opened.TestType = testType;
+        opened.PvtPistonRadius = 0.5;
+        opened.CuriniV = 40;
+        opened.CuriniD = 1.1;
+        opened.LsmSampleLength = 1.5;
         charts = std::make_unique<MainCharts>(*pesgo1, *pe3do1, c, opened, results, &connection);
-        c.cmbChartType->addItems(MainCharts::kChartList2D);
+        c.cmbChartType->addItems(testType == 1   ? MainCharts::kChartListPVT
+                                 : testType == 2 ? MainCharts::kChartListLSM
+                                                 : MainCharts::kChartList2D);
         c.cmbChartType->setCurrentIndex(0);
+    }
+
+    // The TEST_INFO row of test 2 as the overlay reads it.
+    RowArray secondTestInfo() const {
+        RowArray row(12);
+        row[clsTEST_INFO::colTEST_ID] = 2;
+        row[clsTEST_INFO::colROTOR_NO] = opened.TestType == 1 ? QStringLiteral("0.5") : QStringLiteral("R1");
+        row[clsTEST_INFO::colBOB_NO] = opened.TestType == 1   ? QStringLiteral("PVT")
+                                       : opened.TestType == 2 ? QStringLiteral("LSM")
+                                                              : QStringLiteral("B1");
+        row[clsTEST_INFO::colBOB_RADIUS] = opened.TestType == 1 ? 40.0 : 1.7245;
+        row[clsTEST_INFO::colBOB_EFF_LENGTH] = opened.TestType == 2 ? 1.5 : 1.1;
+        return row;
+    }
+
+    void choose(int entry) {
+        c.cmbChartType->setCurrentIndex(entry);
+        charts->cmbChartType_Click();
     }
     ~ChartBench() { QDir::setCurrent(oldDir); }
 };
@@ -125,3 +163,87 @@ void BM_DrawStressRateChart(benchmark::State& state) {
     state.counters["points"] = bench.pesgo1->points();
 }
 BENCHMARK(BM_DrawStressRateChart)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The other 2-D rheology charts (entry 2 "Visc Vs. Sample Temp" to 6 "Fann35,
+// Temp, Press Vs. Time").
+void BM_DrawRheologyChart(benchmark::State& state) {
+    ChartBench bench(int(state.range(0)));
+    for (auto _ : state) {
+        bench.choose(int(state.range(1)));
+        benchmark::DoNotOptimize(bench.pesgo1->points());
+    }
+    state.counters["points"] = bench.pesgo1->points();
+}
+BENCHMARK(BM_DrawRheologyChart)
+    ->ArgsProduct({{100000}, {2, 3, 4, 5, 6}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The three 3-D charts (list entries 0 to 2).
+void BM_Draw3DChart(benchmark::State& state) {
+    ChartBench bench(int(state.range(0)));
+    bench.c.opt2D->setChecked(false);
+    bench.c.opt3D->setChecked(true);
+    bench.charts->ChartMode = 2;
+    bench.c.cmbChartType->clear();
+    bench.c.cmbChartType->addItems(MainCharts::kChartList3D);
+    for (auto _ : state) {
+        bench.choose(int(state.range(1)));
+        benchmark::DoNotOptimize(bench.pe3do1->points());
+    }
+    state.counters["points"] = bench.pe3do1->points();
+}
+BENCHMARK(BM_Draw3DChart)->ArgsProduct({{100000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The three PVT charts (list entries 0 to 2).
+void BM_DrawPvtChart(benchmark::State& state) {
+    ChartBench bench(int(state.range(0)), 1);
+    for (auto _ : state) {
+        bench.choose(int(state.range(1)));
+        benchmark::DoNotOptimize(bench.pesgo1->points());
+    }
+    state.counters["points"] = bench.pesgo1->points();
+}
+BENCHMARK(BM_DrawPvtChart)->ArgsProduct({{100000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The five swell charts (list entries 0 to 4).
+void BM_DrawSwellChart(benchmark::State& state) {
+    ChartBench bench(int(state.range(0)), 2);
+    for (auto _ : state) {
+        bench.choose(int(state.range(1)));
+        benchmark::DoNotOptimize(bench.pesgo1->points());
+    }
+    state.counters["points"] = bench.pesgo1->points();
+}
+BENCHMARK(BM_DrawSwellChart)->ArgsProduct({{100000}, {0, 1, 2, 3, 4}})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A second test of 100,000 rows drawn over the chart of the first (timed: the
+// overlay alone, its rows read, converted, sorted and the chart redrawn with
+// both curves). Arguments: rows, test kind, list entry.
+void BM_DrawOverlay(benchmark::State& state) {
+    const qint32 kind = qint32(state.range(1));
+    ChartBench bench(int(state.range(0)), kind, true);
+    const RowArray second = bench.secondTestInfo();
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.choose(int(state.range(2)));
+        state.ResumeTiming();
+        bench.charts->DrawOverlay(QStringLiteral("Second test"), second);
+        benchmark::DoNotOptimize(bench.pesgo1->subsets());
+    }
+    state.counters["subsets"] = bench.pesgo1->subsets();
+}
+BENCHMARK(BM_DrawOverlay)
+    ->Args({100000, 0, 1})
+    ->Args({100000, 0, 2})
+    ->Args({100000, 0, 3})
+    ->Args({100000, 0, 4})
+    ->Args({100000, 0, 5})
+    ->Args({100000, 1, 1})
+    ->Args({100000, 1, 2})
+    ->Args({100000, 2, 1})
+    ->Args({100000, 2, 2})
+    ->Args({100000, 2, 3})
+    ->Args({100000, 2, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
