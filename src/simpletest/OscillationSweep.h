@@ -10,9 +10,17 @@
 // when the sweep starts (whole intervals; 0 or less: the start point only),
 // and each point's frequency steps by (end - start) / that count. Switching
 // the sweep off sends the off frame and stops its clock.
+//
+// Every box a frame is built from is read through data/TypedNumbers: a box
+// that holds no number sends nothing (RefusedBox names it). An empty
+// Intervals box is no intervals (the start point only); every other box
+// must hold a number.
+
+#include "data/TypedNumbers.h"
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace osc {
 
@@ -26,8 +34,15 @@ QString OffFrame();
 // The panel's message when a frame cannot be sent.
 QString PortErrorMessage();  // "Comm port error.  Please make sure the comm port is valid and available."
 
-// The boxes a frame is built from, read at the moment of sending (Val: an
-// empty or non-numeric box counts 0).
+// The boxes as their captions name them.
+extern const QString kStrainBox;      // "Strain (%)"
+extern const QString kFrequencyBox;   // "Frequency (Hz)"
+extern const QString kTempBox;        // "Temp Set point (°F)"
+extern const QString kFreqStartBox;   // "Start Frequency (Hz)"
+extern const QString kFreqEndBox;     // "End Frequency (Hz)"
+extern const QString kIntervalsBox;   // "Intervals"
+
+// The boxes a frame is built from, read at the moment of sending.
 struct PanelTexts {
     QString strain;       // txtStrain
     QString frequency;    // txtFreq
@@ -50,22 +65,33 @@ public:
     long IntervalCount = 0;
     long PointIndex = 0;
     bool Sweeping = false;
+    // The box of the last refused read (nothing sent), until the next read.
+    std::optional<typed::NumberRefusal> RefusedBox;
 
     // The single-frequency button's new value: on sends the oscillation
     // frame at txtFreq, off the off frame. A failed send reaches the caller,
-    // which shows the port error and switches the button back off.
-    void SingleChanged(bool on);
+    // which shows the port error and switches the button back off. False:
+    // a box held no number (RefusedBox), nothing was sent.
+    bool SingleChanged(bool on);
     // The sweep button's new value: on sends the start point's frame, then
     // starts the clock (a failed first frame starts nothing); off sends the
-    // off frame and stops the clock.
-    void SweepChanged(bool on);
+    // off frame and stops the clock. False: a box held no number
+    // (RefusedBox), nothing was sent and no sweep runs.
+    bool SweepChanged(bool on);
     // One tick of the sweep clock. A failed send stops the sweep and reaches
-    // the caller.
+    // the caller; a box that no longer holds a number at a point's change
+    // stops the sweep after the off frame (RefusedBox).
     void Tick();
 
 private:
-    double frequencyOf(long pointIndex, const PanelTexts& t) const;
-    void sendPoint(double frequency, const PanelTexts& t);
+    // The boxes' numbers as typed now: those of the single frequency or
+    // those of the sweep; nothing when one is refused (RefusedBox).
+    struct Values {
+        double strain = 0, frequency = 0, temperature = 0, freqStart = 0, freqEnd = 0, intervals = 0;
+    };
+    std::optional<Values> read(bool sweep);
+    double frequencyOf(long pointIndex, const Values& v) const;
+    void sendPoint(double frequency, const Values& v);
     void stopSweep();
 };
 
