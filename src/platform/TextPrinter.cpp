@@ -10,6 +10,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTextBoundaryFinder>
 #include <algorithm>
 
 namespace printing {
@@ -67,9 +68,79 @@ void TextPrinter::PrintHeading(const QStringList& lines) {
 
 void TextPrinter::EndHeading() { PrintHeading({}); }
 
-void TextPrinter::NewPage() { items_.append(Item{Item::NewPage, {}, {}, {}, false, 0}); }
+namespace {
 
-void TextPrinter::EndDoc() { items_.append(Item{Item::EndDoc, {}, {}, {}, false, 0}); }
+// The characters a text prints: its grapheme clusters (a letter and the
+// combining accent after it print one, so do the two halves of a surrogate
+// pair).
+int printedCharacters(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int n = 0;
+    while (finder.toNextBoundary() >= 0) ++n;
+    return n;
+}
+
+}  // namespace
+
+void TextPrinter::PrintTable(const QList<QStringList>& heading, const QList<QStringList>& rows, int gap) {
+    qsizetype columns = 0;
+    for (const QStringList& line : heading) columns = std::max(columns, line.size());
+    auto cut = [columns](const QStringList& cells) {
+        QStringList out = cells.mid(0, columns);
+        out.resize(columns);
+        return out;
+    };
+    // The text form: each column as wide as its widest cell in printed characters.
+    QList<int> widths(columns, 0);
+    auto widen = [&](const QStringList& cells) {
+        for (qsizetype c = 0; c < std::min(columns, cells.size()); ++c)
+            widths[c] = std::max(widths[c], printedCharacters(cells[c]));
+    };
+    for (const QStringList& line : heading) widen(line);
+    for (const QStringList& row : rows) widen(row);
+    gap = std::max(0, gap);
+    auto text = [&](const QStringList& cells) {
+        QString line;
+        for (qsizetype c = 0; c < columns; ++c) {
+            if (c > 0) line += QString(gap, QLatin1Char(' '));
+            const QString cell = cells.value(c);
+            line += cell + QString(std::max(0, widths[c] - printedCharacters(cell)), QLatin1Char(' '));
+        }
+        while (line.endsWith(QLatin1Char(' '))) line.chop(1);
+        return line;
+    };
+    const int table = int(tableGaps_.size());
+    tableGaps_ << gap;
+    Item head;
+    head.kind = Item::Heading;
+    head.table = table;
+    for (const QStringList& line : heading) {
+        head.heading << text(line);
+        head.cells << cut(line);
+    }
+    items_.append(std::move(head));
+    for (const QStringList& row : rows) {
+        Item item;
+        item.kind = Item::Line;
+        item.text = text(row);
+        item.table = table;
+        item.cells << cut(row);
+        items_.append(std::move(item));
+    }
+    EndHeading();
+}
+
+void TextPrinter::NewPage() {
+    Item item;
+    item.kind = Item::NewPage;
+    items_.append(std::move(item));
+}
+
+void TextPrinter::EndDoc() {
+    Item item;
+    item.kind = Item::EndDoc;
+    items_.append(std::move(item));
+}
 
 QVector<QStringList> TextPrinter::Documents() const {
     QVector<QStringList> docs(1);
@@ -107,9 +178,46 @@ QRectF printableArea(const QPagedPaintDevice& device) {
 
 }  // namespace
 
+TextPrinter::ColumnStops TextPrinter::columnStops(const QFontMetricsF& metrics) const {
+    QVector<QVector<double>> widths(tableGaps_.size());
+    for (const Item& item : items_) {
+        if (item.table < 0) continue;
+        QVector<double>& w = widths[item.table];
+        for (const QStringList& cells : item.cells) {
+            if (w.size() < cells.size()) w.resize(cells.size());
+            for (qsizetype c = 0; c < cells.size(); ++c) w[c] = std::max(w[c], metrics.horizontalAdvance(cells[c]));
+        }
+    }
+    const double blank = metrics.horizontalAdvance(QLatin1Char(' '));
+    ColumnStops stops(tableGaps_.size());
+    for (qsizetype t = 0; t < tableGaps_.size(); ++t) {
+        double x = 0;
+        for (const double w : widths[t]) {
+            stops[t] << x;
+            x += w + tableGaps_[t] * blank;
+        }
+    }
+    return stops;
+}
+
 double TextPrinter::lineWidth(const QFontMetricsF& metrics, const QPagedPaintDevice& device) const {
+    return lineWidth(metrics, device, columnStops(metrics));
+}
+
+double TextPrinter::lineWidth(const QFontMetricsF& metrics, const QPagedPaintDevice& device,
+                              const ColumnStops& stops) const {
+    // A table's line ends with its last cell that prints something.
+    auto tableLine = [&](int table, const QStringList& cells) {
+        for (qsizetype c = cells.size() - 1; c >= 0; --c)
+            if (!cells[c].isEmpty()) return stops[table].value(c) + metrics.horizontalAdvance(cells[c]);
+        return 0.0;
+    };
     double widest = 0;
     for (const Item& item : items_) {
+        if (item.table >= 0) {
+            for (const QStringList& cells : item.cells) widest = std::max(widest, tableLine(item.table, cells));
+            continue;
+        }
         if (item.kind == Item::Line && !item.folded && !item.text.isEmpty())
             widest = std::max(widest, metrics.horizontalAdvance(item.text));
         if (item.kind == Item::Heading)
@@ -190,6 +298,7 @@ QStringList TextPrinter::PrintedLines(const QPagedPaintDevice& device) const {
 struct TextPrinter::Geometry {
     QFont font;
     QFontMetricsF metrics;
+    ColumnStops stops;  // where each table's columns begin, before the scale
     double width;       // the width the lines take (as FitScale gives it)
     double scale;       // the scale that fits it to the page
     double lineHeight;  // before the scale, as the page height
@@ -199,9 +308,11 @@ struct TextPrinter::Geometry {
 TextPrinter::Geometry TextPrinter::geometry(const QPagedPaintDevice& device) const {
     const QFont font = PrintFont(device);
     const QFontMetricsF metrics(font, &device);
-    const double width = lineWidth(metrics, device);
+    ColumnStops stops = columnStops(metrics);
+    const double width = lineWidth(metrics, device, stops);
     const double scale = printableArea(device).width() / width;
-    return {font, metrics, width, scale, metrics.lineSpacing(), printableArea(device).height() / scale};
+    return {font,  metrics, std::move(stops), width, scale, metrics.lineSpacing(),
+            printableArea(device).height() / scale};
 }
 
 void TextPrinter::layOut(const Geometry& g, const PageSink& sink) const {
@@ -209,18 +320,20 @@ void TextPrinter::layOut(const Geometry& g, const PageSink& sink) const {
     bool pageUsed = false;
     bool breakAsked = false;
     // The heading every new page of the table begins with.
-    QStringList heading;
-    auto put = [&](const QString& line) {
-        sink.line(y, line);
+    const Item* heading = nullptr;
+    auto put = [&](const QString& line, int table, const QStringList& cells) {
+        sink.line(y, line, table, cells);
         y += g.lineHeight;
         pageUsed = true;
     };
+    auto putHeading = [&](const Item& h, qsizetype i) { put(h.heading[i], h.table, h.cells.value(i)); };
     auto startPage = [&]() {
         sink.newPage();
         y = 0;
         pageUsed = false;
         breakAsked = false;
-        for (const QString& line : heading) put(line);
+        if (heading)
+            for (qsizetype i = 0; i < heading->heading.size(); ++i) putHeading(*heading, i);
     };
     auto beginPageIfAsked = [&]() {
         if (breakAsked && pageUsed) startPage();
@@ -236,18 +349,18 @@ void TextPrinter::layOut(const Geometry& g, const PageSink& sink) const {
                 for (const QString& line : fold(item, g.metrics, g.width)) {
                     beginPageIfAsked();
                     keepRoomFor(1);
-                    put(line);
+                    put(line, item.table, item.cells.value(0));
                 }
                 break;
             case Item::Heading:
-                heading.clear();
+                heading = nullptr;
                 beginPageIfAsked();
                 if (!item.heading.isEmpty()) keepRoomFor(item.heading.size() + 1);
-                for (const QString& line : item.heading) {
+                for (qsizetype i = 0; i < item.heading.size(); ++i) {
                     keepRoomFor(1);
-                    put(line);
+                    putHeading(item, i);
                 }
-                heading = item.heading;
+                if (!item.heading.isEmpty()) heading = &item;
                 break;
             case Item::Picture:
                 beginPageIfAsked();
@@ -255,7 +368,7 @@ void TextPrinter::layOut(const Geometry& g, const PageSink& sink) const {
                 pageUsed = true;
                 break;
             case Item::EndDoc:
-                heading.clear();
+                heading = nullptr;
                 breakAsked = true;
                 break;
             case Item::NewPage:
@@ -268,7 +381,7 @@ void TextPrinter::layOut(const Geometry& g, const PageSink& sink) const {
 QVector<QStringList> TextPrinter::Pages(const QPagedPaintDevice& device) const {
     QVector<QStringList> pages(1);
     layOut(geometry(device), {[&] { pages.append(QStringList()); },
-                              [&](double, const QString& line) { pages.last() << line; },
+                              [&](double, const QString& line, int, const QStringList&) { pages.last() << line; },
                               [](const Item&) {}});
     return pages;
 }
@@ -294,8 +407,16 @@ void TextPrinter::Render(QPagedPaintDevice& device, const std::function<void()>&
         layOut(g, {[&] {
                        if (!device.newPage()) throw printerError();
                    },
-                   [&](double y, const QString& line) {
-                       if (!line.isEmpty()) painter.drawText(QPointF(0, y + g.metrics.ascent()), line);
+                   [&](double y, const QString& line, int table, const QStringList& cells) {
+                       const double baseline = y + g.metrics.ascent();
+                       if (table < 0) {
+                           if (!line.isEmpty()) painter.drawText(QPointF(0, baseline), line);
+                           return;
+                       }
+                       // Each cell from where its column begins.
+                       for (qsizetype c = 0; c < cells.size(); ++c)
+                           if (!cells[c].isEmpty())
+                               painter.drawText(QPointF(g.stops[table].value(c), baseline), cells[c]);
                    },
                    [&](const Item& item) {
                        const QRectF& r = item.placeTwips;

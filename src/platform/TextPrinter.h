@@ -13,8 +13,14 @@
 // that one is wider, it is broken at blanks into lines that fit. A line that
 // does not fit below the last one goes to a new page by itself; a new page or
 // an end of document asked for takes effect when something follows, so no
-// blank page ends a print. The heading of a table (PrintHeading) is printed
-// again at the top of every page the table goes on to.
+// blank page ends a print. The heading of a table (PrintHeading, PrintTable)
+// is printed again at the top of every page the table goes on to.
+//
+// A table's cells (PrintTable) are placed by the print font's measure of
+// what they print, not by their count of characters: a name with a
+// combining accent (two characters, one printed) or with a character the
+// font lacks (drawn by another font at another width) keeps every value of
+// its row under its heading.
 //
 // PrintText runs a whole print: the choice of printer or PDF file, the
 // composing and the rendering; a print that fails midway leaves no job and
@@ -50,6 +56,10 @@ public:
         bool folded = false;  // Line: broken to the width of the page (PrintFolded)
         int indent = 0;       // Line, folded: the blanks that begin each line after the first
         QStringList heading;  // Heading: its lines; none ends the heading before
+        // Line, Heading of a table (PrintTable): the table's number, -1 for
+        // none, and the cells of each line (a Line has one).
+        int table = -1;
+        QList<QStringList> cells;
     };
 
     void FontSize(double points) { fontSize_ = points; }
@@ -81,6 +91,15 @@ public:
     // without a line under it begins a new page instead.
     void PrintHeading(const QStringList& lines);
     void EndHeading();
+    // Prints a table: the lines of its heading (as PrintHeading: again at
+    // the top of every page the table goes on to) and its rows, each line a
+    // list of cells, one a column (as many columns as the heading's longest
+    // line; cells past them are not printed). The columns stand `gap` blanks
+    // apart, each as wide as its widest cell as printed, every cell printed
+    // from where its column begins. As text (Documents, Pages, PrintedLines)
+    // each cell is padded to its column's width in printed characters
+    // (grapheme clusters), without blanks at the line's end.
+    void PrintTable(const QList<QStringList>& heading, const QList<QStringList>& rows, int gap);
     void NewPage();
     void EndDoc();
 
@@ -116,10 +135,16 @@ private:
     // The font and measures of this print on a device.
     struct Geometry;
     Geometry geometry(const QPagedPaintDevice& device) const;
+    // Where each column of each table begins, in the font's measure on a
+    // device (by table number).
+    using ColumnStops = QVector<QVector<double>>;
+    ColumnStops columnStops(const QFontMetricsF& metrics) const;
     // What the pages are made of, in the order they are printed.
     struct PageSink {
         std::function<void()> newPage;
-        std::function<void(double y, const QString& line)> line;  // blank lines too
+        // Blank lines too; a table's line with its table and cells (-1 and
+        // none for another line).
+        std::function<void(double y, const QString& line, int table, const QStringList& cells)> line;
         std::function<void(const Item& picture)> picture;
     };
     // Lays the items out on pages of `geometry`, page after page, into `sink`.
@@ -128,12 +153,14 @@ private:
     // The width lines may take at the font size: the page's, or the widest
     // line that cannot be broken when that one is wider.
     double lineWidth(const QFontMetricsF& metrics, const QPagedPaintDevice& device) const;
+    double lineWidth(const QFontMetricsF& metrics, const QPagedPaintDevice& device, const ColumnStops& stops) const;
     // The lines a folded text is broken into at that width.
     static QStringList fold(const Item& item, const QFontMetricsF& metrics, double width);
 
     double fontSize_ = 12;
     QString fontName_ = QStringLiteral("Courier");
     QVector<Item> items_;
+    QVector<int> tableGaps_;  // the blanks between the columns of each table
 };
 
 // One print from the start: the print dialog (or, without a printer, the PDF

@@ -296,6 +296,9 @@ private:
     QString MissingSequenceMessage() const override;
     bool StartChecks() override;
     std::unique_ptr<frmTestRelatedInfo> TestInfoDialog() override;
+    // The test information dialog of Start and of the download, with the
+    // rheology test's caption and labels (the bob's radius and length in cm).
+    std::unique_ptr<frmTestRelatedInfo> RheologyInfoDialog();
     bool StoreNewTest(frmTestRelatedInfo& dialog) override;
     void BeginTest(frmTestRelatedInfo& dialog) override;
     // Each trip in order: ShutDown, then its message (nothing more once the

@@ -71,8 +71,7 @@ void frmRealTime::cmdRetrieve_Click() {
     // download has ended.
     Timer1.Enabled(false);
 
-    mInfoDialog = std::make_unique<frmTestRelatedInfo>(mConnection, this);
-    mInfoDialog->setWindowTitle(QStringLiteral("Input Test Information"));
+    mInfoDialog = RheologyInfoDialog();  // labelled as at Start
     // The request goes out at the dialog's Start: a bob refused keeps the
     // dialog open with everything typed.
     mInfoDialog->Starting = [this] {

@@ -115,14 +115,22 @@ bool frmRealTime::StartChecks() {
 
 std::unique_ptr<frmTestRelatedInfo> frmRealTime::TestInfoDialog() {
     RequireTestRecords();
+    return RheologyInfoDialog();
+}
+
+std::unique_ptr<frmTestRelatedInfo> frmRealTime::RheologyInfoDialog() {
     auto dialog = std::make_unique<frmTestRelatedInfo>(mConnection, this);
     dialog->setWindowTitle(QStringLiteral("Input Test Information"));
+    // The designed labels mix the kinds ("Bob Radius :" over "(ml)",
+    // "Initial Density", "(min)"): beside the bob's radius and length, in cm
+    // in either unit system (the bob table's), they would name other
+    // quantities.
     if (QLabel* length = dialog->Label1(1)) length->setText(QStringLiteral("Bob_Length"));
     for (QLabel* unitLabel : {dialog->Label3, dialog->Label4}) {
         unitLabel->setText(QStringLiteral("cm"));
         unitLabel->setVisible(true);
     }
-    dialog->Label7->hide();
+    dialog->Label7->hide();  // the rotor is a name ("R1"), not minutes
     return dialog;
 }
 

@@ -122,7 +122,13 @@ std::optional<QVector<ProfilePoint>> BuildProfile(const SequenceGridTexts& grids
 void Initial_Chart_All(PeChart& g) {
     using namespace pesgo;
     const qint32 colours[3] = {peRgb(0, 128, 0), peRgb(255, 0, 0), peRgb(0, 0, 128)};
-    const char* labels[3] = {"Shear Rate", "Temperature", "Pressure"};
+    // Each scale titled with its quantity and unit, as the step grid heads them.
+    const QString titles[3] = {seqgrid::StepSpeedHeader(gBySR), QStringLiteral("Temperature ") + gTempLabel,
+                               QStringLiteral("Pressure ") + gPressLabel};
+    // Each curve named in the legend as its scale names it (By Speed: the
+    // speed's curve is "Speed", not "Shear Rate").
+    QString labels[3];
+    for (int s = 0; s < 3; ++s) labels[s] = titles[s].left(titles[s].lastIndexOf(QStringLiteral(" ("))).trimmed();
 
     g.setProp(226, qint16(0));
     g.setProp(93, qint16(0));
@@ -143,9 +149,6 @@ void Initial_Chart_All(PeChart& g) {
     // drawn as the line through its points.
     for (int s = 0; s < 3; ++s) g.setProp(SubsetJoined, s, true);
     g.setProp(64, true);
-    // Each scale titled with its quantity and unit, as the step grid heads them.
-    const QString titles[3] = {seqgrid::StepSpeedHeader(gBySR), QStringLiteral("Temperature ") + gTempLabel,
-                               QStringLiteral("Pressure ") + gPressLabel};
     for (int k = 0; k < 3; ++k) {
         g.setProp(WorkingAxis, qint16(k));
         g.setProp(XAxisLabel, "Time (min)");

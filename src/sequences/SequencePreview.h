@@ -40,11 +40,13 @@ constexpr int kMaxPoints = 32767;
 // The profile of the grids; nullopt when the step grid has no step row.
 std::optional<QVector<ProfilePoint>> BuildProfile(const SequenceGridTexts& grids);
 
-// The preview's base state: an empty chart with the subsets "Shear Rate"
-// (green), "Temperature" (red) and "Pressure" (dark blue) on three Y axes,
-// each drawn as a line and its axis titled with its quantity and unit (the
-// step grid's "Shear Rate (1/s)" or "Speed (RPM)", "Temperature " and
-// gTempLabel, "Pressure " and gPressLabel), and the X axis titled "Time (min)".
+// The preview's base state: an empty chart with the subsets of the shear
+// rate or speed (green), "Temperature" (red) and "Pressure" (dark blue) on
+// three Y axes, each drawn as a line and its axis titled with its quantity
+// and unit (the step grid's "Shear Rate (1/s)" or "Speed (RPM)",
+// "Temperature " and gTempLabel, "Pressure " and gPressLabel), and the X axis
+// titled "Time (min)". Each subset's label, which the legend shows, is its
+// axis title without the unit: "Shear Rate" by shear rate, "Speed" by speed.
 void Initial_Chart_All(PeChart& chart);
 
 // Writes the points (X the minutes, Y the three values, as singles) and redraws.

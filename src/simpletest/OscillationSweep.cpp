@@ -35,7 +35,9 @@ std::optional<OscillationPanel::Values> OscillationPanel::read(bool sweep) {
     const PanelTexts t = texts ? texts() : PanelTexts{};
     using Box = typed::NumberBox;
     QVector<Box> boxes;
-    boxes.append(Box{kStrainBox, t.strain, {}, QStringLiteral("txtStrain")});
+    // Each frame's own Strain box.
+    const QString& strain = sweep ? t.sweepStrain : t.strain;
+    boxes.append(Box{kStrainBox, strain, {}, sweep ? QStringLiteral("txtStrain2") : QStringLiteral("txtStrain")});
     if (!sweep) boxes.append(Box{kFrequencyBox, t.frequency, {}, QStringLiteral("txtFreq")});
     boxes.append(Box{kTempBox, t.temperature, {}, QStringLiteral("txtTempSetPoint")});
     if (sweep) {
@@ -49,7 +51,7 @@ std::optional<OscillationPanel::Values> OscillationPanel::read(bool sweep) {
         return typed::TypedNumber(text, whenEmpty).value_or(0);
     };
     Values v;
-    v.strain = number(t.strain);
+    v.strain = number(strain);
     v.temperature = number(t.temperature);
     if (sweep) {
         v.freqStart = number(t.freqStart);

@@ -11,10 +11,15 @@
 // and each point's frequency steps by (end - start) / that count. Switching
 // the sweep off sends the off frame and stops its clock.
 //
+// Each frame carries the strain of its own frame's box: the single frequency
+// the Strain box beside its frequency (txtStrain), the sweep the Strain box
+// of "Frequency Sweep Test" (txtStrain2), read again at each point as the
+// frequencies are. The temperature set point is the one box both read.
+//
 // Every box a frame is built from is read through data/TypedNumbers: a box
-// that holds no number sends nothing (RefusedBox names it). An empty
-// Intervals box is no intervals (the start point only); every other box
-// must hold a number.
+// that holds no number sends nothing (RefusedBox names it, with the focus
+// given back to that box). An empty Intervals box is no intervals (the start
+// point only); every other box must hold a number.
 
 #include "data/TypedNumbers.h"
 
@@ -35,7 +40,7 @@ QString OffFrame();
 QString PortErrorMessage();  // "Comm port error.  Please make sure the comm port is valid and available."
 
 // The boxes as their captions name them.
-extern const QString kStrainBox;      // "Strain (%)"
+extern const QString kStrainBox;      // "Strain (%)", of either frame
 extern const QString kFrequencyBox;   // "Frequency (Hz)"
 extern const QString kTempBox;        // "Temp Set point (°F)"
 extern const QString kFreqStartBox;   // "Start Frequency (Hz)"
@@ -47,6 +52,7 @@ struct PanelTexts {
     QString strain;       // txtStrain
     QString frequency;    // txtFreq
     QString temperature;  // txtTempSetPoint, sent as typed
+    QString sweepStrain;  // txtStrain2
     QString freqStart;    // txtFreqStart
     QString freqEnd;      // txtFreqEnd
     QString intervals;    // txtInterval

@@ -39,7 +39,7 @@ frmDynamic::frmDynamic(QWidget* parent) : QDialog(parent) {
     cmdStart_Stop = onOff(Frame4, "cmdStart_Stop", {176, 126, 110, 30});
 
     Frame1 = controls::Frame(this, "Frame1", QStringLiteral("Frequency Sweep Test"), {320, 10, 310, 202});
-    Label5 = controls::Label(Frame1, "Label5", QStringLiteral("Strain (%):"), {10, 28, 170, 22});
+    Label5 = controls::Label(Frame1, "Label5", osc::kStrainBox + QLatin1Char(':'), {10, 28, 170, 22});
     txtStrain2 = controls::Named<QLineEdit>(Frame1, "txtStrain2", {186, 26, 110, 24});
     Label3 = controls::Label(Frame1, "Label3", osc::kFreqStartBox + QLatin1Char(':'), {10, 60, 170, 22});
     txtFreqStart = controls::Named<QLineEdit>(Frame1, "txtFreqStart", {186, 58, 110, 24});
@@ -80,7 +80,7 @@ frmDynamic::frmDynamic(QWidget* parent) : QDialog(parent) {
         send(f);
     };
     Panel.texts = [this] {
-        return osc::PanelTexts{txtStrain->text(), txtFreq->text(),   txtTempSetPoint->text(),
+        return osc::PanelTexts{txtStrain->text(),    txtFreq->text(),    txtTempSetPoint->text(), txtStrain2->text(),
                                txtFreqStart->text(), txtFreqEnd->text(), txtInterval->text()};
     };
     Panel.sweepClock = [this](bool running) {

@@ -11,6 +11,7 @@
 #include "platform/TextPrinter.h"
 #include "reports/CsvReport.h"
 #include "reports/PrintedReport.h"
+#include "reports/PrintedTable.h"
 
 #include <QBuffer>
 #include <QPageSize>
@@ -20,6 +21,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <functional>
 #include <memory>
 
@@ -621,6 +623,80 @@ TEST_F(PrintTest, EveryValueStandsUnderItsHeadingOnEveryFullPage) {
             }
             EXPECT_EQ(next, rows + 1);
         }
+    }
+}
+
+namespace {
+
+// The characters a text prints (its grapheme clusters).
+int printedCharacters(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int n = 0;
+    while (finder.toNextBoundary() >= 0) ++n;
+    return n;
+}
+
+// Where each word of a PDF begins (points from the page's left), by its
+// text, as pdftotext reads them; a word printed twice keeps its first place.
+QMap<QString, double> wordStarts(const QString& file) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    QMap<QString, double> starts;
+    static const QRegularExpression word(QStringLiteral(R"re(<word xMin="([\d.]+)"[^>]*>([^<]*)</word>)re"));
+    for (auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
+        const auto m = it.next();
+        if (!starts.contains(m.captured(2))) starts.insert(m.captured(2), m.captured(1).toDouble());
+    }
+    return starts;
+}
+
+}  // namespace
+
+// A name with a combining accent (two characters, one printed) and one with
+// a surrogate pair (an emoji, drawn by another font at its own width): the
+// values after them begin where their headings do on the printed page, read
+// back from the PDF; as text, in the same printed character as their
+// headings.
+TEST(PrintedTable, EveryValueStandsUnderItsHeadingWhateverANameHolds) {
+    PrintedTable table({{"Name"}, {"Conc"}, {"Lot"}});
+    const struct Row {
+        QString name;
+        QString conc, lot;
+    } rows[] = {
+        {QStringLiteral("Jose\u0301 Garci\u0301a"), "11.11", "A1"},
+        {QStringLiteral("Salt \U0001F9C2"), "22.22", "B2"},
+        {QStringLiteral("Potassium chloride"), "33.33", "C3"},
+        {QStringLiteral("Ure\u0301e \U0001F600\U0001F600\U0001F600"), "44.44", "D4"},
+    };
+    for (const Row& r : rows) table.AddRow({r.name, r.conc, r.lot});
+    printing::TextPrinter printer;
+    table.Print(printer);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("table.pdf"));
+    QPdfWriter device(file);
+    device.setResolution(1200);
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                     QMarginsF(0.5, 0.5, 0.5, 0.5), QPageLayout::Inch));
+    const QStringList lines = printer.Pages(device).value(0);
+    printer.Render(device);
+
+    const QMap<QString, double> starts = wordStarts(file);
+    ASSERT_TRUE(starts.contains("Conc") && starts.contains("Lot")) << starts.keys().join(' ').toStdString();
+    ASSERT_EQ(lines.size(), 5);
+    for (int i = 0; i < 4; ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE(r.name.toStdString());
+        ASSERT_TRUE(starts.contains(r.conc) && starts.contains(r.lot));
+        EXPECT_NEAR(starts[r.conc], starts["Conc"], 0.1);
+        EXPECT_NEAR(starts[r.lot], starts["Lot"], 0.1);
+        // As text: the value begins in the printed character its heading does.
+        const QString& line = lines[i + 1];
+        for (const auto& [value, heading] : {std::pair{r.conc, QStringLiteral("Conc")}, std::pair{r.lot, QStringLiteral("Lot")}})
+            EXPECT_EQ(printedCharacters(line.left(line.indexOf(value))),
+                      printedCharacters(lines[0].left(lines[0].indexOf(heading))))
+                << line.toStdString();
     }
 }
 

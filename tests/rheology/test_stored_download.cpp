@@ -11,6 +11,9 @@
 #include "platform/Database.h"
 #include "platform/ModalShow.h"
 #include "support/DatabaseFaults.h"
+#include "support/StoredSequences.h"
+#include "dialogs/frmNameSeq.h"
+#include "support/UnitTestHelpers.h"
 #include "support/ManualClock.h"
 #include "data/BobGeometry.h"
 #include "unitrun/RunMessages.h"
@@ -142,6 +145,73 @@ protected:
 };
 
 }  // namespace
+
+namespace {
+
+// What the dialog shows beside each box of its right-hand column, as the
+// operator reads it: the texts of the nearest labels not hidden on the box's
+// left and on its right, in its row ("Bob Radius : cm").
+QMap<QString, QString> labelsBesideTheBoxes(const frmTestRelatedInfo& d) {
+    QMap<QString, QString> out;
+    for (QLineEdit* box : {d.txtBobNo, d.txtBobRadius, d.txtBobLength, d.txtPreTestPH, d.txtRotoNo, d.txtPostTestPH}) {
+        if (box->isHidden()) continue;
+        QLabel* before = nullptr;
+        QLabel* after = nullptr;
+        for (QLabel* l : d.findChildren<QLabel*>()) {
+            const int middle = l->geometry().center().y();
+            if (l->isHidden() || middle < box->geometry().top() || middle > box->geometry().bottom()) continue;
+            if (l->geometry().right() < box->x() && (!before || l->x() > before->x())) before = l;
+            if (l->x() > box->geometry().right() && (!after || l->x() < after->x())) after = l;
+        }
+        QStringList texts;
+        for (QLabel* l : {before, after})
+            if (l) texts << l->text();
+        out[box->objectName()] = texts.join(QLatin1Char(' '));
+    }
+    return out;
+}
+
+}  // namespace
+
+// The download's dialog labels each box as Start's does, in either unit
+// system: the bob's radius and length with cm (the bob table's unit), the
+// rotor with none; never a PVT or swell quantity ("Initial Density", ml,
+// min) over a rheology value.
+TEST_F(StoredDownload, TheDownloadsDialogLabelsItsBoxesAsStartDoes) {
+    StoreSequence(conn, "Plain", {SeqStep{}});
+    testing_support::PickSequence(*w, "Plain");
+    const QMap<QString, QString> expected = {{"txtBobNo", "Bob Number:"},
+                                             {"txtBobRadius", "Bob Radius : cm"},
+                                             {"txtBobLength", "Bob_Length cm"},
+                                             {"txtRotoNo", "Rotor Number:"}};
+    for (const int system : {1, 2}) {
+        SCOPED_TRACE(system);
+        gUnitSystem = system;
+        QMap<QString, QString> shown;
+        const auto read = [&](QDialog& d) {
+            auto& info = static_cast<frmTestRelatedInfo&>(d);
+            shown = labelsBesideTheBoxes(info);
+            title = info.windowTitle();
+            info.cmdCancel_Click();
+            return int(QDialog::Rejected);
+        };
+        {
+            ShowerScope start(read);
+            w->cmdStart_Stop->click();
+        }
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(title, "Input Test Information");
+        shown.clear();
+        {
+            ShowerScope download(read);
+            w->cmdRetrieve_Click();
+        }
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(title, "Input Test Information");
+        EXPECT_FALSE(w->DownloadUnderWay());
+    }
+}
 
 TEST_F(StoredDownload, StoresTheUnitsRowsUnderANewTest) {
     unit.setStoredTest({"1,0,12.6,300.5,301,5000,170.2,123.4,0", "1,1,20,301,301,5001,340.4,150,1",

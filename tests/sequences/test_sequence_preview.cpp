@@ -251,3 +251,36 @@ TEST(SequencePreview, EveryPlanShowsAsATitledLine) {
         EXPECT_EQ(shown[k].seen, 1.0) << entries[k].name.toStdString();
     }
 }
+
+// The legend names each curve as the scale it is drawn on does, by shear
+// rate and by speed.
+TEST(SequencePreview, TheLegendNamesEachCurveAsItsScaleDoes) {
+    testing_support::SavedGlobals saved;
+    gTempLabel = QStringLiteral("(\u00B0C)");
+    gPressLabel = QStringLiteral("(Psi)");
+    const struct Case {
+        bool bySR;
+        QStringList names, titles;
+    } cases[] = {
+        {true, {"Shear Rate", "Temperature", "Pressure"}, {"Shear Rate (1/s)", "Temperature (\u00B0C)", "Pressure (Psi)"}},
+        {false, {"Speed", "Temperature", "Pressure"}, {"Speed (RPM)", "Temperature (\u00B0C)", "Pressure (Psi)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bySR ? "by shear rate" : "by speed");
+        gBySR = c.bySR;
+        PeChart chart;
+        chart.resize(560, 268);
+        chart.show();
+        ASSERT_TRUE(BuildPreviewProfile(chart, grids({step("10", "150", "0", "300", "500", "0")})));
+        QApplication::processEvents();
+        const std::vector<testing_support::LegendEntry> entries = testing_support::LegendEntries(chart);
+        ASSERT_EQ(entries.size(), 3u);
+        EXPECT_EQ(testing_support::ScaleTitles(chart), c.titles);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(entries[size_t(k)].name, c.names[k]);
+            EXPECT_TRUE(entries[size_t(k)].shown);
+            // The entry and the scale of one curve are of its colour.
+            EXPECT_EQ(entries[size_t(k)].legend, entries[size_t(k)].scale) << c.names[k].toStdString();
+        }
+    }
+}

@@ -11,8 +11,13 @@ QString body(const QString& frame) { return frame.mid(1, frame.size() - 2); }
 
 struct Recorder {
     osc::OscillationPanel panel;
-    osc::PanelTexts boxes{QStringLiteral("100.0"), QStringLiteral("1"),  QStringLiteral("350"),
-                          QStringLiteral("1"),     QStringLiteral("3"),  QStringLiteral("2")};
+    osc::PanelTexts boxes{.strain = QStringLiteral("100.0"),
+                          .frequency = QStringLiteral("1"),
+                          .temperature = QStringLiteral("350"),
+                          .sweepStrain = QStringLiteral("100.0"),
+                          .freqStart = QStringLiteral("1"),
+                          .freqEnd = QStringLiteral("3"),
+                          .intervals = QStringLiteral("2")};
     QStringList sent;
     bool clock = false;
     Recorder() {
@@ -115,14 +120,16 @@ TEST(Oscillation, LettersInABoxSendNothingAndNameTheBox) {
     const struct Case {
         QString osc::PanelTexts::* box;
         const QString& name;
-        bool single, sweep;  // read by the single frequency, by the sweep
+        const char* objectName;  // where the focus goes back to
+        bool single, sweep;      // read by the single frequency, by the sweep
     } cases[] = {
-        {&osc::PanelTexts::strain, osc::kStrainBox, true, true},
-        {&osc::PanelTexts::frequency, osc::kFrequencyBox, true, false},
-        {&osc::PanelTexts::temperature, osc::kTempBox, true, true},
-        {&osc::PanelTexts::freqStart, osc::kFreqStartBox, false, true},
-        {&osc::PanelTexts::freqEnd, osc::kFreqEndBox, false, true},
-        {&osc::PanelTexts::intervals, osc::kIntervalsBox, false, true},
+        {&osc::PanelTexts::strain, osc::kStrainBox, "txtStrain", true, false},
+        {&osc::PanelTexts::frequency, osc::kFrequencyBox, "txtFreq", true, false},
+        {&osc::PanelTexts::temperature, osc::kTempBox, "txtTempSetPoint", true, true},
+        {&osc::PanelTexts::sweepStrain, osc::kStrainBox, "txtStrain2", false, true},
+        {&osc::PanelTexts::freqStart, osc::kFreqStartBox, "txtFreqStart", false, true},
+        {&osc::PanelTexts::freqEnd, osc::kFreqEndBox, "txtFreqEnd", false, true},
+        {&osc::PanelTexts::intervals, osc::kIntervalsBox, "txtInterval", false, true},
     };
     for (const Case& c : cases) {
         for (const char* letters : {"abc", "15O"}) {
@@ -134,12 +141,18 @@ TEST(Oscillation, LettersInABoxSendNothingAndNameTheBox) {
             EXPECT_EQ(r.panel.SingleChanged(true), !c.single);
             EXPECT_EQ(r.sent.isEmpty(), c.single);
             EXPECT_EQ(r.panel.RefusedBox ? r.panel.RefusedBox->message : QString(), c.single ? refusal : QString());
+            if (c.single && r.panel.RefusedBox) {
+                EXPECT_EQ(r.panel.RefusedBox->objectName, c.objectName);
+            }
             r.sent.clear();
             EXPECT_EQ(r.panel.SweepChanged(true), !c.sweep);
             EXPECT_EQ(r.sent.isEmpty(), c.sweep);
             EXPECT_EQ(r.panel.Sweeping, !c.sweep);
             EXPECT_EQ(r.clock, !c.sweep);
             EXPECT_EQ(r.panel.RefusedBox ? r.panel.RefusedBox->message : QString(), c.sweep ? refusal : QString());
+            if (c.sweep && r.panel.RefusedBox) {
+                EXPECT_EQ(r.panel.RefusedBox->objectName, c.objectName);
+            }
         }
     }
     // An empty box is no number either, but for Intervals (no intervals).

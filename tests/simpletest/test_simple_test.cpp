@@ -498,6 +498,7 @@ TEST_F(SimpleTest, TheOscillatoryPanelOpensFromTheWindowAndSendsOnItsPort) {
     EXPECT_EQ(d.cmdStart_Stop->text(), "Start");
 
     // A closed port: the message, and the button back off.
+    d.txtStrain2->setText("100.0");
     d.txtFreqStart->setText("1");
     d.txtFreqEnd->setText("2");
     d.txtInterval->setText("1");
@@ -519,6 +520,43 @@ TEST_F(SimpleTest, TheOscillatoryPanelOpensFromTheWindowAndSendsOnItsPort) {
     EXPECT_EQ(dialogs.texts(), QStringList{"Comm port error.  Please make sure the comm port is valid and available."});
     EXPECT_TRUE(dialogs.modal.empty());
     EXPECT_EQ(d.cmdStart_Stop2->text(), "Start");
+}
+
+// Each of the panel's frames carries the strain typed in its own frame: the
+// sweep that of "Frequency Sweep Test" at every point, the single frequency
+// its own, whatever the other box holds.
+TEST_F(SimpleTest, EachOscillationFrameCarriesTheStrainOfItsOwnFrame) {
+    UnitSimulator unit;
+    frmSimpleTest w;
+    unit.attachToPort(5);
+    w.MSComm1.PortNumber(5);
+    w.MSComm1.Settings(QStringLiteral("115200,n,8,1"));
+    w.MSComm1.PortOpen(true);
+    w.cmdDynamic->click();
+    ASSERT_NE(w.Dynamic, nullptr);
+    frmDynamic& d = *w.Dynamic;
+    d.txtTempSetPoint->setText("200");
+    d.txtStrain->setText("100");
+    d.txtFreq->setText("1");
+    d.txtStrain2->setText("10");
+    d.txtFreqStart->setText("1");
+    d.txtFreqEnd->setText("5");
+    d.txtInterval->setText("2");
+
+    d.cmdStart_Stop2->click();
+    for (int i = 0; i < 20 && d.Timer1.Enabled(); ++i) d.Timer1.Tick();
+    EXPECT_FALSE(d.Timer1.Enabled());
+    d.cmdStart_Stop->click();
+    d.cmdStart_Stop->click();
+
+    const auto on = [](const char* body) { return QByteArray("\x0a") + body + QByteArray("\x1a"); };
+    const QByteArray off("\x0b");
+    const QList<QByteArray> expected = {on("02.50,01.00,200"), off, on("02.50,03.00,200"), off,
+                                        on("02.50,05.00,200"), off, on("25.00,01.00,200"), off};
+    ASSERT_TRUE(unit.waitForCommands(size_t(expected.size())));
+    QList<QByteArray> received;
+    for (const auto& c : unit.commands()) received << c.bytes;
+    EXPECT_EQ(received, expected);
 }
 
 TEST_F(SimpleTest, FramesAfterATripStillOverTheLimitTripNothingMore) {
