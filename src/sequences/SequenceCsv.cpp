@@ -1,5 +1,6 @@
 #include "sequences/SequenceCsv.h"
 
+#include "data/CsvField.h"
 #include "data/Globals.h"
 #include "data/Numbers.h"
 #include "data/SequenceLimits.h"
@@ -50,7 +51,7 @@ QString stepHeaderField(int col, const QString& text) {
         case 3: return QStringLiteral("Temp. Error (\u00B0F)");
         case 4: return QStringLiteral("Temp. Ramp Rate (\u00B0F/min)");
         case 5: return QStringLiteral("SPEED(Rpm)");
-        default: return QString(text).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        default: return CsvField(QString(text).replace(QLatin1Char('\r'), QLatin1Char(' ')));
     }
 }
 
@@ -64,7 +65,7 @@ QString stepField(int col, const QString& text, double bobSRFactor) {
         case 5:
             return gBySR ? Format(toRpm(v, bobSRFactor), QStringLiteral("####0.0##"))
                          : Format(v, QStringLiteral("####0.0#"));
-        default: return text;
+        default: return CsvField(text);
     }
 }
 
@@ -74,6 +75,13 @@ bool rampRowFilled(const QString& timeText) { return !timeText.isEmpty() && time
 
 // ---------------------------------------------------------------------------
 // Export
+
+QString CharactersTheFileCannotHold(const QString& text) {
+    QString out;
+    for (const QChar c : text)
+        if (c.unicode() > 0xFF && !out.contains(c)) out += c;
+    return out;
+}
 
 QString SaveDateText() { return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat); }
 
@@ -88,7 +96,7 @@ QByteArray ExportText(const QString& name, const SequenceGridTexts& grids, doubl
     line(QString());
     line(QStringLiteral("Save Date: ,") + saveDate);
     line(QString());
-    line(kNameKey + QLatin1Char(',') + name);
+    line(kNameKey + QLatin1Char(',') + CsvField(name));
     line(QString());
     line(QString());
 
@@ -153,6 +161,12 @@ ExportResult ExportSequenceCsv(clsSEQUENCE_INFO& seqInfo, int listCount, const Q
             ui::MsgBox(kNoSequenceFound, ui::vbOKOnly);
             return result;
         }
+        // A name the file's single-byte text cannot hold would come back as
+        // another name.
+        if (const QString foreign = CharactersTheFileCannotHold(selectedName); !foreign.isEmpty()) {
+            ui::MsgBox(kNameNotInFile + foreign, ui::vbOKOnly);
+            return result;
+        }
         const std::optional<QString> fileName = ui::GetSaveFileName(fileRequest());
         if (!fileName) {
             ui::MsgBox(kCancelled, ui::vbOKOnly);
@@ -178,9 +192,9 @@ ExportResult ExportSequenceCsv(clsSEQUENCE_INFO& seqInfo, int listCount, const Q
 
 namespace {
 
-// The lines of a text whose lines end in CR LF, CR or LF; a last line without
-// an ending counts too.
-QStringList splitLines(const QString& text) {
+// The lines of a text whose lines end in CR LF, CR or LF, with the ending of
+// each in `endings`; a last line without an ending counts too.
+QStringList splitLines(const QString& text, QStringList& endings) {
     QStringList lines;
     int start = 0;
     const int n = text.size();
@@ -188,10 +202,15 @@ QStringList splitLines(const QString& text) {
         const QChar c = text[i];
         if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
         lines << text.mid(start, i - start);
-        if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ++i;
+        const bool crLf = c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n');
+        endings << (crLf ? kCrLf : QString(c));
+        if (crLf) ++i;
         start = i + 1;
     }
-    if (start < n) lines << text.mid(start);
+    if (start < n) {
+        lines << text.mid(start);
+        endings << QString();
+    }
     return lines;
 }
 
@@ -268,10 +287,12 @@ ParseResult ParseSequenceText(const QByteArray& bytes) {
         result.error = message;
         return result;
     };
-    const QStringList lines = splitLines(QString::fromLatin1(bytes));
+    QStringList endings;
+    const QStringList lines = splitLines(QString::fromLatin1(bytes), endings);
     // The file holds °F and rpm; a step takes what the editor would store.
     const seqlimits::Limits limits = seqlimits::StoredLimits(gMaxPress);
     QVector<bool> hasRampBlock;
+    QVector<QVector<int>> stepLines;  // the file's line of each step, by sequence
     int i = 0;
     while (i < lines.size()) {
         const QString& line = lines[i++];
@@ -279,8 +300,24 @@ ParseResult ParseSequenceText(const QByteArray& bytes) {
         if (comma < 0) continue;
         const QString key = line.left(comma);
         if (key == kNameKey) {
-            result.sequences.append(ImportedSequence{line.mid(comma + 1), {}, {}});
+            // A name in quotes (it holds a comma, a quote or a line break) is
+            // read to its closing quote, over the lines a line break in it
+            // began; one without is the whole rest of its line.
+            QString name = line.mid(comma + 1);
+            if (name.startsWith(QLatin1Char('"'))) {
+                int last = i - 1;
+                std::optional<QString> quoted;
+                while (!(quoted = QuotedCsvField(name))) {
+                    if (last + 1 >= lines.size()) return fail(kTruncated);
+                    name += endings[last] + lines[last + 1];
+                    ++last;
+                }
+                i = last + 1;
+                name = *quoted;
+            }
+            result.sequences.append(ImportedSequence{name, {}, {}});
             hasRampBlock.append(false);
+            stepLines.append(QVector<int>());
             continue;
         }
         const bool steps = key == kStepKey;
@@ -299,6 +336,7 @@ ParseResult ParseSequenceText(const QByteArray& bytes) {
                 error = readBlockLine(row, i, "step", values);
                 const double numberBefore = seq.steps.isEmpty() ? 0 : seq.steps.last()[0];
                 seq.steps.append(values);
+                stepLines.last().append(i);
                 if (error.isEmpty())
                     error = outOfLimits(i, seqlimits::CheckStep(int(seq.steps.size()), StepOf(values), numberBefore,
                                                                 limits));
@@ -314,6 +352,14 @@ ParseResult ParseSequenceText(const QByteArray& bytes) {
     }
     if (result.sequences.isEmpty()) return fail(kNotSequenceFile);
     if (hasRampBlock.contains(false)) return fail(kTruncated);
+    // What Save refuses of a whole sequence: a step that asks for a ramp the
+    // sequence does not have.
+    for (int s = 0; s < result.sequences.size(); ++s) {
+        const ImportedSequence& seq = result.sequences[s];
+        for (int k = 0; k < seq.steps.size(); ++k)
+            if (const auto p = seqlimits::CheckRampWanted(k + 1, StepOf(seq.steps[k]), int(seq.ramps.size())))
+                return fail(outOfLimits(stepLines[s][k], p));
+    }
     return result;
 }
 
