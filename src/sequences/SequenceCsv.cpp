@@ -37,8 +37,10 @@ double toRpm(double shearRate, double bobSRFactor) { return bobSRFactor != 0 ? s
 
 // A number as text files carry it: one blank (or "-") before it, one blank
 // after it, and no 0 before the point of a value between -1 and 1.
+QString plainNumber(double v);
+
 QString fileNumber(double v) {
-    QString s = CStr(v);
+    QString s = plainNumber(v);
     if (s.startsWith(QLatin1String("0."))) s.remove(0, 1);
     else if (s.startsWith(QLatin1String("-0."))) s.remove(1, 1);
     return (v < 0 ? QString() : QStringLiteral(" ")) + s + QLatin1Char(' ');
@@ -55,8 +57,33 @@ QString stepHeaderField(int col, const QString& text) {
     }
 }
 
-// A step cell in the stored units.
-QString stepField(int col, const QString& text, double bobSRFactor) {
+// A number as its plain text where that reads back as the number, else in
+// as many digits as it takes to.
+QString plainNumber(double v) {
+    const QString text = CStr(v);
+    return Val(text) == v ? text : QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+// A stored value in a field's mask where the mask carries it whole, else as
+// its plain number, so that the file reads back as stored.
+QString exactField(double v, const QString& mask) {
+    const QString masked = Format(v, mask);
+    return Val(masked) == v ? masked : plainNumber(v);
+}
+
+// A step cell in the stored units: the value Save stores for it (an unedited
+// cell as loaded) when the grids gave it, else its text converted.
+QString stepField(int col, const QString& text, std::optional<double> stored, double bobSRFactor) {
+    if (stored) {
+        const double s = *stored;
+        switch (col) {
+            case 2: return exactField(s, QStringLiteral("#0.#"));
+            case 3:
+            case 4: return isSI() ? exactField(s, QStringLiteral("##0")) : plainNumber(s);
+            case 5: return exactField(s, gBySR ? QStringLiteral("####0.0##") : QStringLiteral("####0.0#"));
+            default: return Val(text) == s ? CsvField(text) : plainNumber(s);
+        }
+    }
     const double v = Val(text);
     switch (col) {
         case 2: return Format(TempFromDisplay(v), QStringLiteral("#0.#"));
@@ -105,7 +132,7 @@ QByteArray ExportText(const QString& name, const SequenceGridTexts& grids, doubl
             QString l;
             const QStringList& row = grids.steps[r];
             for (int c = 0; c < row.size(); ++c) {
-                l += r == 0 ? stepHeaderField(c, row[c]) : stepField(c, row[c], bobSRFactor);
+                l += r == 0 ? stepHeaderField(c, row[c]) : stepField(c, row[c], grids.stepValue(r, c), bobSRFactor);
                 l += QLatin1Char(',');
             }
             line(l);
@@ -125,10 +152,15 @@ QByteArray ExportText(const QString& name, const SequenceGridTexts& grids, doubl
     for (int n = 1; n < grids.ramps.size(); ++n) {
         const QString time = grids.ramp(n, 0);
         if (!rampRowFilled(time)) break;
-        const double speed = Val(grids.ramp(n, 1));
-        line(fileNumber(n) + QLatin1Char(',') + fileNumber(Val(time)) + QLatin1Char(',') +
-             Format(gBySR ? toRpm(speed, bobSRFactor) : speed, QStringLiteral("####0.0##")) + QLatin1Char(',') +
-             fileNumber(Val(grids.ramp(n, 2))) + QLatin1Char(','));
+        const double shownSpeed = Val(grids.ramp(n, 1));
+        const double seconds = grids.rampValue(n, 0).value_or(Val(time));
+        const std::optional<double> storedSpeed = grids.rampValue(n, 1);
+        const QString speed = storedSpeed ? exactField(*storedSpeed, QStringLiteral("####0.0##"))
+                                          : Format(gBySR ? toRpm(shownSpeed, bobSRFactor) : shownSpeed,
+                                                   QStringLiteral("####0.0##"));
+        const double interval = grids.rampValue(n, 2).value_or(Val(grids.ramp(n, 2)));
+        line(fileNumber(n) + QLatin1Char(',') + fileNumber(seconds) + QLatin1Char(',') + speed + QLatin1Char(',') +
+             fileNumber(interval) + QLatin1Char(','));
     }
     line(QString());
     return out.toLatin1();

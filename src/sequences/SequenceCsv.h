@@ -15,8 +15,11 @@
 //   "RAMP_STEP_NO,RAMP_Time(sec),RAMP_SPEED(Rpm),INTERVAL(sec)"
 //   one line per filled ramp-define row: " n , time ,speed, interval ,"
 //   ""
-// Temperatures are written in °F and speeds in rpm, whatever the editor shows;
-// the reader stores the values as they stand.
+// Temperatures are written in °F and speeds in rpm, whatever the editor shows:
+// a cell that shows the value it was loaded with as its stored value (in the
+// field's mask where the mask carries it whole, else as its plain number), an
+// edited one converted from its text; the reader stores the values as they
+// stand, so a stored sequence exported and imported is the one stored.
 //
 // Import reads and checks the whole file before anything is stored, asks for
 // every sequence's name, and then stores; a store statement that fails undoes

@@ -514,7 +514,8 @@ void frmSetup::ReloadSequenceList() {
 // ---- hooks of the file exchange and the preview ------------------------------------
 
 SequenceGridTexts frmSetup::GridTexts() const {
-    return SequenceGridTexts::fromGrids(*MSFlexGrid1->gridModel(), *MSFlexGrid2->gridModel());
+    return SequenceGridTexts::fromGrids(*MSFlexGrid1->gridModel(), *MSFlexGrid2->gridModel(), gBySR, mBobSRFactor,
+                                        store_.mLoadedSteps, store_.mLoadedRampDefines);
 }
 
 QString frmSetup::selectedSequenceName() const {

@@ -203,14 +203,15 @@ TEST_F(Setup, ShowsStoredValuesInSI) {
     EXPECT_EQ(w->Label1(18)->text(), "Temperature Error (°C): ");
     EXPECT_TRUE(w->OptSI->isChecked());
 
-    // Stored back unchanged: 200 °F, 5 °F, 10.01 °F/min (not 199 °F).
+    // Stored back unchanged: 200 °F, 5 °F, 10 °F/min (not 199 °F, not the
+    // 10.01 that 5.56 reads back as).
     w->cmdSaveChange_Click();
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join("\n").toStdString();
     const auto stored = stepsOf(alpha);
     ASSERT_EQ(stored.size(), 3);
     EXPECT_EQ(stored[0][1].toDouble(), 200);
     EXPECT_EQ(stored[0][2].toDouble(), 5);
-    EXPECT_DOUBLE_EQ(stored[0][3].toDouble(), 10.01);
+    EXPECT_EQ(stored[0][3].toDouble(), 10);
     EXPECT_EQ(stored[1][1].toDouble(), 250);
     EXPECT_EQ(stored[2][1].toDouble(), 100);
 }
@@ -786,9 +787,11 @@ TEST_F(Setup, SaveStoresTheGridsByShearRate) {
     const auto stored = stepsOf(alpha);
     ASSERT_EQ(stored.size(), 3);
     EXPECT_EQ(stored[0][1].toDouble(), 94);
-    EXPECT_NEAR(stored[0][4].toDouble(), 300, 0.001);  // 510.688 / factor
-    EXPECT_DOUBLE_EQ(stored[0][4].toDouble(), 510.688 / w->BobSRFactor());
+    // Step 1's speed, not edited, as loaded (not 510.688 / factor); step
+    // 2's, edited, from the shear rate typed.
+    EXPECT_EQ(stored[0][4].toDouble(), 300);
     EXPECT_NEAR(stored[1][4].toDouble(), 600, 0.001);
+    EXPECT_DOUBLE_EQ(stored[1][4].toDouble(), 1021.376 / w->BobSRFactor());
     const auto entries = rampEntriesOf(alpha);
     ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries[2][0].toDouble(), 3);
