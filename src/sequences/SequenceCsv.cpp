@@ -259,6 +259,23 @@ QStringList splitFields(const QString& line) {
     return fields;
 }
 
+// The end (just after it) of the closing quote of a quoted field that
+// `text` begins, looked for from `from` on, where the last look stopped (a
+// field over many lines is scanned once); -1 while the field goes on.
+qsizetype closingQuoteEnd(const QString& text, qsizetype& from) {
+    for (; from < text.size(); ++from) {
+        if (text[from] != QLatin1Char('"')) continue;
+        // A doubled quote is one quote of the field; a quote at the end of
+        // what is read so far closes it (a line ending follows it).
+        if (from + 1 < text.size() && text[from + 1] == QLatin1Char('"')) {
+            ++from;
+            continue;
+        }
+        return from + 1;
+    }
+    return -1;
+}
+
 QString lineError(int lineNo, const QString& what) {
     return QStringLiteral("Cannot import - line %1 of the file %2").arg(lineNo).arg(what);
 }
@@ -338,14 +355,16 @@ ParseResult ParseSequenceText(const QByteArray& bytes) {
             QString name = line.mid(comma + 1);
             if (name.startsWith(QLatin1Char('"'))) {
                 int last = i - 1;
-                std::optional<QString> quoted;
-                while (!(quoted = QuotedCsvField(name))) {
+                qsizetype from = 1;
+                qsizetype end = closingQuoteEnd(name, from);
+                while (end < 0) {
                     if (last + 1 >= lines.size()) return fail(kTruncated);
                     name += endings[last] + lines[last + 1];
                     ++last;
+                    end = closingQuoteEnd(name, from);
                 }
                 i = last + 1;
-                name = *quoted;
+                name = QuotedCsvField(name.left(end)).value_or(QString());
             }
             result.sequences.append(ImportedSequence{name, {}, {}});
             hasRampBlock.append(false);

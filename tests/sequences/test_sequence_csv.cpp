@@ -445,7 +445,7 @@ TEST_F(SequenceCsv, BadFilesAreRefusedWithNothingStored) {
 // column. A name the file's Latin-1 text cannot hold is refused, not changed.
 TEST_F(SequenceCsv, NamesComeBackAsStored) {
     const QStringList names = {"Kopie \u00FC, \"x\"", "a,b,,c", "\"quoted\"", "\u00C4rger \u00DF \u00E9t\u00E9",
-                               "two\r\nlines", "one\nline feed"};
+                               "two\r\nlines", "one\nline feed", "quotes\"\r\n\"by a break\""};
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         dialogs.clear();
