@@ -35,10 +35,10 @@ bool isSI() { return gUnitSystem != 1; }
 // factor of 0, which no bob has, gives 0 rather than an endless number.
 double toRpm(double shearRate, double bobSRFactor) { return bobSRFactor != 0 ? shearRate / bobSRFactor : 0; }
 
-// A number as text files carry it: one blank (or "-") before it, one blank
-// after it, and no 0 before the point of a value between -1 and 1.
 QString plainNumber(double v);
 
+// A number as text files carry it: one blank (or "-") before it, one blank
+// after it, and no 0 before the point of a value between -1 and 1.
 QString fileNumber(double v) {
     QString s = plainNumber(v);
     if (s.startsWith(QLatin1String("0."))) s.remove(0, 1);

@@ -88,7 +88,8 @@ QString SaveDateText();
 
 // The whole file for a sequence named `name` whose grids hold `grids`, with
 // the entry mode gBySR, the unit system gUnitSystem and the bob's shear rate
-// per rpm `bobSRFactor`.
+// per rpm `bobSRFactor`: the values Save stores where `grids` holds them
+// (SequenceGridTexts::stepValues, rampValues), else the texts converted.
 QByteArray ExportText(const QString& name, const SequenceGridTexts& grids, double bobSRFactor,
                       const QString& saveDate);
 
