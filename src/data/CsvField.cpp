@@ -10,3 +10,22 @@ QString CsvField(const QString& text) {
     }
     return text;
 }
+
+std::optional<QString> QuotedCsvField(const QString& text, qsizetype* consumed) {
+    if (!text.startsWith(QLatin1Char('"'))) return std::nullopt;
+    QString field;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('"')) {
+            field += text[i];
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+            field += QLatin1Char('"');
+            ++i;
+            continue;
+        }
+        if (consumed) *consumed = i + 1;
+        return field;
+    }
+    return std::nullopt;
+}

@@ -19,6 +19,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+
+const QString frmTestRelatedInfo::kCopyOverTyped =
+    QStringLiteral("Information was typed in this dialog.  Click OK to replace it by the information of ");
+const QString frmTestRelatedInfo::kCopyOverTypedEnd = QStringLiteral(", or Cancel to keep what was typed.");
 
 namespace {
 constexpr int kDesignWidth = 820;
@@ -147,6 +152,14 @@ frmTestRelatedInfo::frmTestRelatedInfo(clsConnection* connection, QWidget* paren
                                      this);
 
     connect(txtBobNo, &QLineEdit::textChanged, this, &frmTestRelatedInfo::txtBobNo_Change);
+    // What the operator types into what a copy replaces (a box's own edits,
+    // the description, the additive cell editor), for Get & Copy's question.
+    for (QLineEdit* b : {txtFluidId, txtResearchName, txtBobNo, txtRotoNo, txtBobRadius, txtBobLength, txtPreTestPH,
+                         txtPostTestPH, txtOverlap})
+        connect(b, &QLineEdit::textEdited, this, [this] { typed_ = true; });
+    connect(txtSAFETY, &QPlainTextEdit::textChanged, this, [this] {
+        if (!copying_) typed_ = true;
+    });
     connect(cmbCell, &QComboBox::currentIndexChanged, this, &frmTestRelatedInfo::cmbCell_Click);
     connect(cmbCell, &QComboBox::activated, this, &frmTestRelatedInfo::cmbCell_Click);
     connect(cmdPick, &QPushButton::clicked, this, &frmTestRelatedInfo::cmdPick_Click);
@@ -190,6 +203,7 @@ void frmTestRelatedInfo::Form_Load() {
         ui::MsgBox(bob.message);
 
     testinfo::InitAdditiveGrid(*MSFlexGrid1->gridModel());
+    typed_ = false;
 
     TrapErrors([&] {
         testInfo_ = std::make_unique<clsTEST_INFO>();
@@ -282,10 +296,8 @@ void frmTestRelatedInfo::cmdCopy_Click() {
         const double testId = info[clsTEST_INFO::colTEST_ID].toDouble();
         if (testId == 0) return;
 
-        txtFluidId->setText(testinfo::PlainText(info[clsTEST_INFO::colFLUID_ID]));
-        txtBobNo->setText(testinfo::PlainText(info[clsTEST_INFO::colBOB_NO]));
-
-        // A PVT test copies only from a test of the same piston size.
+        // A PVT test copies only from a test of the same piston size; a copy
+        // refused changes nothing.
         const double pistonRadius = Val(testinfo::PlainText(info[pvt::info::PistonRadius]));
         if ((cmbCell->currentIndex() == 0 && pistonRadius < 2.0) ||
             (cmbCell->currentIndex() == 1 && pistonRadius > 2.0)) {
@@ -293,6 +305,16 @@ void frmTestRelatedInfo::cmdCopy_Click() {
                                       "indicated on the main test page."));
             return;
         }
+        // What the operator typed is replaced only when the operator says so.
+        if (typed_ && ui::MsgBox(kCopyOverTyped + name + kCopyOverTypedEnd, ui::vbOKCancel) != ui::vbOK) return;
+        copying_ = true;
+        const auto copied = qScopeGuard([this] {
+            copying_ = false;
+            typed_ = false;
+        });
+
+        txtFluidId->setText(testinfo::PlainText(info[clsTEST_INFO::colFLUID_ID]));
+        txtBobNo->setText(testinfo::PlainText(info[clsTEST_INFO::colBOB_NO]));
 
         // A swell test keeps the sample length its zeroing took and copies the
         // compaction pressure; the other kinds copy the length and keep what

@@ -19,6 +19,11 @@
 //
 // Choosing a piston by index (cmbCell->setCurrentIndex) fills the piston's
 // values as a click does; a change of txtBobNo runs the bob lookup.
+//
+// Get & Copy replaces what the boxes, the description and the additives hold
+// by the stored test's: when the operator has typed into any of them since
+// the dialog loaded (or since the last copy), it first asks (kCopyOverTyped:
+// OK copies, Cancel keeps what was typed). A copy it refuses changes nothing.
 
 #include "dialogs/ControlLayout.h"
 #include "dialogs/TestInfoRules.h"
@@ -46,6 +51,10 @@ public:
     // dialog loads here: every initial value of the load is in place when the
     // constructor returns.
     explicit frmTestRelatedInfo(clsConnection* connection, QWidget* parent = nullptr);
+    // Get & Copy's question over typed information, followed by the name of
+    // the test copied and kCopyOverTypedEnd.
+    static const QString kCopyOverTyped;
+    static const QString kCopyOverTypedEnd;
     ~frmTestRelatedInfo() override;
 
     // True from the load, and after Cancel or a close of the window; false
@@ -121,6 +130,8 @@ private:
     QLabel* makeLabel(const QString& name, const QString& text, int x, int y, int w, int h = 20);
 
     clsConnection* connection_;
+    bool typed_ = false;    // the operator typed into what a copy replaces
+    bool copying_ = false;  // the copy writing the boxes
     std::unique_ptr<clsTEST_INFO> testInfo_;
     std::unique_ptr<clsTEST_ADDITIVE> testAdditive_;
     std::array<QLabel*, 18> label1_{};

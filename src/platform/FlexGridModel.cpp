@@ -35,6 +35,7 @@ FlexGridModel::FlexGridModel(QObject* parent) : QAbstractTableModel(parent) {
     colWidth_.assign(2, kDefaultColWidth);
     colAlign_.assign(2, flexAlignGeneral);
     rowHeight_.assign(2, kDefaultRowHeight);
+    rowData_.assign(2, 0);
     publish();
 }
 
@@ -113,6 +114,7 @@ void FlexGridModel::Rows(int n) {
     restructure(n, Cols(), fixedRows, fixedCols_, std::min(n, Rows()), [&] {
         cells_.resize(n, Cols());
         rowHeight_.resize(std::size_t(n), kDefaultRowHeight);
+        rowData_.resize(std::size_t(n), 0);
         fixedRows_ = fixedRows;
     });
 }
@@ -240,6 +242,16 @@ void FlexGridModel::ColAlignment(int c, int alignment) {
     markDirty(0, c, Rows() - 1, c);
 }
 
+qint64 FlexGridModel::RowData(int r) const { return r >= 0 && r < Rows() ? rowData_[std::size_t(r)] : 0; }
+
+void FlexGridModel::RowData(int r, qint64 value) {
+    if (r < 0 || r >= Rows()) {
+        qWarning("FlexGrid: RowData of row %d outside 0..%d", r, Rows() - 1);
+        return;
+    }
+    rowData_[std::size_t(r)] = value;
+}
+
 void FlexGridModel::Clear() {
     cells_.clear();
     markDirty(0, 0, Rows() - 1, Cols() - 1);
@@ -256,6 +268,7 @@ void FlexGridModel::AddItem(const QString& item, int index) {
     restructure(Rows() + 1, Cols(), fixedRows_, fixedCols_, index, [&] {
         cells_.insertRow(index);
         rowHeight_.insert(rowHeight_.begin() + index, kDefaultRowHeight);
+        rowData_.insert(rowData_.begin() + index, 0);
         const int n = std::min(int(parts.size()), Cols());
         for (int c = 0; c < n; ++c) cells_.set(index, c, parts[c]);
     });
@@ -269,6 +282,7 @@ void FlexGridModel::RemoveItem(int index) {
     restructure(Rows() - 1, Cols(), fixedRows_, fixedCols_, index, [&] {
         cells_.removeRow(index);
         rowHeight_.erase(rowHeight_.begin() + index);
+        rowData_.erase(rowData_.begin() + index);
     });
 }
 

@@ -69,6 +69,12 @@ public:
     int RowHeight(int r) const;  // twips, or kDefaultRowHeight; 0 for a row that does not exist
     void RowHeight(int r, int twips);  // 0 hides the row; a negative height restores the default
 
+    // A number the program keeps with a row, never shown: 0 for a new row;
+    // it moves with its row when rows are added or removed before it
+    // (AddItem, RemoveItem) and stays through Clear.
+    qint64 RowData(int r) const;  // 0 for a row that does not exist
+    void RowData(int r, qint64 value);
+
     bool WordWrap() const { return wordWrap_; }
     void WordWrap(bool on);
 
@@ -146,6 +152,7 @@ private:
     std::vector<int> colWidth_;
     std::vector<int> colAlign_;
     std::vector<int> rowHeight_;
+    std::vector<qint64> rowData_;
     bool wordWrap_ = false;
 
     bool redraw_ = true;

@@ -1,5 +1,6 @@
 #include "sequences/SequenceCsv.h"
 
+#include "data/CsvField.h"
 #include "data/Globals.h"
 #include "data/Numbers.h"
 #include "data/SequenceLimits.h"
@@ -34,10 +35,12 @@ bool isSI() { return gUnitSystem != 1; }
 // factor of 0, which no bob has, gives 0 rather than an endless number.
 double toRpm(double shearRate, double bobSRFactor) { return bobSRFactor != 0 ? shearRate / bobSRFactor : 0; }
 
+QString plainNumber(double v);
+
 // A number as text files carry it: one blank (or "-") before it, one blank
 // after it, and no 0 before the point of a value between -1 and 1.
 QString fileNumber(double v) {
-    QString s = CStr(v);
+    QString s = plainNumber(v);
     if (s.startsWith(QLatin1String("0."))) s.remove(0, 1);
     else if (s.startsWith(QLatin1String("-0."))) s.remove(1, 1);
     return (v < 0 ? QString() : QStringLiteral(" ")) + s + QLatin1Char(' ');
@@ -50,12 +53,37 @@ QString stepHeaderField(int col, const QString& text) {
         case 3: return QStringLiteral("Temp. Error (\u00B0F)");
         case 4: return QStringLiteral("Temp. Ramp Rate (\u00B0F/min)");
         case 5: return QStringLiteral("SPEED(Rpm)");
-        default: return QString(text).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        default: return CsvField(QString(text).replace(QLatin1Char('\r'), QLatin1Char(' ')));
     }
 }
 
-// A step cell in the stored units.
-QString stepField(int col, const QString& text, double bobSRFactor) {
+// A number as its plain text where that reads back as the number, else in
+// as many digits as it takes to.
+QString plainNumber(double v) {
+    const QString text = CStr(v);
+    return Val(text) == v ? text : QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+// A stored value in a field's mask where the mask carries it whole, else as
+// its plain number, so that the file reads back as stored.
+QString exactField(double v, const QString& mask) {
+    const QString masked = Format(v, mask);
+    return Val(masked) == v ? masked : plainNumber(v);
+}
+
+// A step cell in the stored units: the value Save stores for it (an unedited
+// cell as loaded) when the grids gave it, else its text converted.
+QString stepField(int col, const QString& text, std::optional<double> stored, double bobSRFactor) {
+    if (stored) {
+        const double s = *stored;
+        switch (col) {
+            case 2: return exactField(s, QStringLiteral("#0.#"));
+            case 3:
+            case 4: return isSI() ? exactField(s, QStringLiteral("##0")) : plainNumber(s);
+            case 5: return exactField(s, gBySR ? QStringLiteral("####0.0##") : QStringLiteral("####0.0#"));
+            default: return Val(text) == s ? CsvField(text) : plainNumber(s);
+        }
+    }
     const double v = Val(text);
     switch (col) {
         case 2: return Format(TempFromDisplay(v), QStringLiteral("#0.#"));
@@ -64,7 +92,7 @@ QString stepField(int col, const QString& text, double bobSRFactor) {
         case 5:
             return gBySR ? Format(toRpm(v, bobSRFactor), QStringLiteral("####0.0##"))
                          : Format(v, QStringLiteral("####0.0#"));
-        default: return text;
+        default: return CsvField(text);
     }
 }
 
@@ -74,6 +102,13 @@ bool rampRowFilled(const QString& timeText) { return !timeText.isEmpty() && time
 
 // ---------------------------------------------------------------------------
 // Export
+
+QString CharactersTheFileCannotHold(const QString& text) {
+    QString out;
+    for (const QChar c : text)
+        if (c.unicode() > 0xFF && !out.contains(c)) out += c;
+    return out;
+}
 
 QString SaveDateText() { return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat); }
 
@@ -88,7 +123,7 @@ QByteArray ExportText(const QString& name, const SequenceGridTexts& grids, doubl
     line(QString());
     line(QStringLiteral("Save Date: ,") + saveDate);
     line(QString());
-    line(kNameKey + QLatin1Char(',') + name);
+    line(kNameKey + QLatin1Char(',') + CsvField(name));
     line(QString());
     line(QString());
 
@@ -97,7 +132,7 @@ QByteArray ExportText(const QString& name, const SequenceGridTexts& grids, doubl
             QString l;
             const QStringList& row = grids.steps[r];
             for (int c = 0; c < row.size(); ++c) {
-                l += r == 0 ? stepHeaderField(c, row[c]) : stepField(c, row[c], bobSRFactor);
+                l += r == 0 ? stepHeaderField(c, row[c]) : stepField(c, row[c], grids.stepValue(r, c), bobSRFactor);
                 l += QLatin1Char(',');
             }
             line(l);
@@ -117,10 +152,15 @@ QByteArray ExportText(const QString& name, const SequenceGridTexts& grids, doubl
     for (int n = 1; n < grids.ramps.size(); ++n) {
         const QString time = grids.ramp(n, 0);
         if (!rampRowFilled(time)) break;
-        const double speed = Val(grids.ramp(n, 1));
-        line(fileNumber(n) + QLatin1Char(',') + fileNumber(Val(time)) + QLatin1Char(',') +
-             Format(gBySR ? toRpm(speed, bobSRFactor) : speed, QStringLiteral("####0.0##")) + QLatin1Char(',') +
-             fileNumber(Val(grids.ramp(n, 2))) + QLatin1Char(','));
+        const double shownSpeed = Val(grids.ramp(n, 1));
+        const double seconds = grids.rampValue(n, 0).value_or(Val(time));
+        const std::optional<double> storedSpeed = grids.rampValue(n, 1);
+        const QString speed = storedSpeed ? exactField(*storedSpeed, QStringLiteral("####0.0##"))
+                                          : Format(gBySR ? toRpm(shownSpeed, bobSRFactor) : shownSpeed,
+                                                   QStringLiteral("####0.0##"));
+        const double interval = grids.rampValue(n, 2).value_or(Val(grids.ramp(n, 2)));
+        line(fileNumber(n) + QLatin1Char(',') + fileNumber(seconds) + QLatin1Char(',') + speed + QLatin1Char(',') +
+             fileNumber(interval) + QLatin1Char(','));
     }
     line(QString());
     return out.toLatin1();
@@ -153,6 +193,12 @@ ExportResult ExportSequenceCsv(clsSEQUENCE_INFO& seqInfo, int listCount, const Q
             ui::MsgBox(kNoSequenceFound, ui::vbOKOnly);
             return result;
         }
+        // A name the file's single-byte text cannot hold would come back as
+        // another name.
+        if (const QString foreign = CharactersTheFileCannotHold(selectedName); !foreign.isEmpty()) {
+            ui::MsgBox(kNameNotInFile + foreign, ui::vbOKOnly);
+            return result;
+        }
         const std::optional<QString> fileName = ui::GetSaveFileName(fileRequest());
         if (!fileName) {
             ui::MsgBox(kCancelled, ui::vbOKOnly);
@@ -178,9 +224,9 @@ ExportResult ExportSequenceCsv(clsSEQUENCE_INFO& seqInfo, int listCount, const Q
 
 namespace {
 
-// The lines of a text whose lines end in CR LF, CR or LF; a last line without
-// an ending counts too.
-QStringList splitLines(const QString& text) {
+// The lines of a text whose lines end in CR LF, CR or LF, with the ending of
+// each in `endings`; a last line without an ending counts too.
+QStringList splitLines(const QString& text, QStringList& endings) {
     QStringList lines;
     int start = 0;
     const int n = text.size();
@@ -188,10 +234,15 @@ QStringList splitLines(const QString& text) {
         const QChar c = text[i];
         if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
         lines << text.mid(start, i - start);
-        if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ++i;
+        const bool crLf = c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n');
+        endings << (crLf ? kCrLf : QString(c));
+        if (crLf) ++i;
         start = i + 1;
     }
-    if (start < n) lines << text.mid(start);
+    if (start < n) {
+        lines << text.mid(start);
+        endings << QString();
+    }
     return lines;
 }
 
@@ -206,6 +257,23 @@ QStringList splitFields(const QString& line) {
     }
     if (!rest.trimmed().isEmpty()) fields << rest;
     return fields;
+}
+
+// The end (just after it) of the closing quote of a quoted field that
+// `text` begins, looked for from `from` on, where the last look stopped (a
+// field over many lines is scanned once); -1 while the field goes on.
+qsizetype closingQuoteEnd(const QString& text, qsizetype& from) {
+    for (; from < text.size(); ++from) {
+        if (text[from] != QLatin1Char('"')) continue;
+        // A doubled quote is one quote of the field; a quote at the end of
+        // what is read so far closes it (a line ending follows it).
+        if (from + 1 < text.size() && text[from + 1] == QLatin1Char('"')) {
+            ++from;
+            continue;
+        }
+        return from + 1;
+    }
+    return -1;
 }
 
 QString lineError(int lineNo, const QString& what) {
@@ -268,10 +336,12 @@ ParseResult ParseSequenceText(const QByteArray& bytes) {
         result.error = message;
         return result;
     };
-    const QStringList lines = splitLines(QString::fromLatin1(bytes));
+    QStringList endings;
+    const QStringList lines = splitLines(QString::fromLatin1(bytes), endings);
     // The file holds °F and rpm; a step takes what the editor would store.
     const seqlimits::Limits limits = seqlimits::StoredLimits(gMaxPress);
     QVector<bool> hasRampBlock;
+    QVector<QVector<int>> stepLines;  // the file's line of each step, by sequence
     int i = 0;
     while (i < lines.size()) {
         const QString& line = lines[i++];
@@ -279,8 +349,26 @@ ParseResult ParseSequenceText(const QByteArray& bytes) {
         if (comma < 0) continue;
         const QString key = line.left(comma);
         if (key == kNameKey) {
-            result.sequences.append(ImportedSequence{line.mid(comma + 1), {}, {}});
+            // A name in quotes (it holds a comma, a quote or a line break) is
+            // read to its closing quote, over the lines a line break in it
+            // began; one without is the whole rest of its line.
+            QString name = line.mid(comma + 1);
+            if (name.startsWith(QLatin1Char('"'))) {
+                int last = i - 1;
+                qsizetype from = 1;
+                qsizetype end = closingQuoteEnd(name, from);
+                while (end < 0) {
+                    if (last + 1 >= lines.size()) return fail(kTruncated);
+                    name += endings[last] + lines[last + 1];
+                    ++last;
+                    end = closingQuoteEnd(name, from);
+                }
+                i = last + 1;
+                name = QuotedCsvField(name.left(end)).value_or(QString());
+            }
+            result.sequences.append(ImportedSequence{name, {}, {}});
             hasRampBlock.append(false);
+            stepLines.append(QVector<int>());
             continue;
         }
         const bool steps = key == kStepKey;
@@ -299,6 +387,7 @@ ParseResult ParseSequenceText(const QByteArray& bytes) {
                 error = readBlockLine(row, i, "step", values);
                 const double numberBefore = seq.steps.isEmpty() ? 0 : seq.steps.last()[0];
                 seq.steps.append(values);
+                stepLines.last().append(i);
                 if (error.isEmpty())
                     error = outOfLimits(i, seqlimits::CheckStep(int(seq.steps.size()), StepOf(values), numberBefore,
                                                                 limits));
@@ -314,6 +403,14 @@ ParseResult ParseSequenceText(const QByteArray& bytes) {
     }
     if (result.sequences.isEmpty()) return fail(kNotSequenceFile);
     if (hasRampBlock.contains(false)) return fail(kTruncated);
+    // What Save refuses of a whole sequence: a step that asks for a ramp the
+    // sequence does not have.
+    for (int s = 0; s < result.sequences.size(); ++s) {
+        const ImportedSequence& seq = result.sequences[s];
+        for (int k = 0; k < seq.steps.size(); ++k)
+            if (const auto p = seqlimits::CheckRampWanted(k + 1, StepOf(seq.steps[k]), int(seq.ramps.size())))
+                return fail(outOfLimits(stepLines[s][k], p));
+    }
     return result;
 }
 

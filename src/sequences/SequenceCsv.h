@@ -5,15 +5,21 @@
 // The file is single-byte text (Latin-1, so the degree sign is one byte),
 // every line ended by CR LF:
 //   "Sequence of Z3080 Rheometer." / "" / "Save Date: ,<date>" / "" /
-//   "SEQUENCE_NAME,<name>" / "" / ""
+//   "SEQUENCE_NAME,<name>" / "" / ""  (a name holding a comma, a double
+//   quote or a line break in double quotes, its quotes doubled, as CSV
+//   readers take a field; the import reads it back whole, and still reads
+//   the unquoted rest of the line of a file written before)
 //   the step grid, one line per row (header row first), each cell followed by
 //   ",", then "" -- or the single line "No Step" when the grid has no step;
 //   "" / ""
 //   "RAMP_STEP_NO,RAMP_Time(sec),RAMP_SPEED(Rpm),INTERVAL(sec)"
 //   one line per filled ramp-define row: " n , time ,speed, interval ,"
 //   ""
-// Temperatures are written in °F and speeds in rpm, whatever the editor shows;
-// the reader stores the values as they stand.
+// Temperatures are written in °F and speeds in rpm, whatever the editor shows:
+// a cell that shows the value it was loaded with as its stored value (in the
+// field's mask where the mask carries it whole, else as its plain number), an
+// edited one converted from its text; the reader stores the values as they
+// stand, so a stored sequence exported and imported is the one stored.
 //
 // Import reads and checks the whole file before anything is stored, asks for
 // every sequence's name, and then stores; a store statement that fails undoes
@@ -55,6 +61,9 @@ inline const QString kTruncated = QStringLiteral("Cannot import - the file ends 
 inline const QString kNameTooLong =
     QStringLiteral("Cannot import - a sequence name can not be longer than 40 characters.");
 inline const QString kCannotRead = QStringLiteral("Cannot import - the file cannot be read: ");
+// Followed by the characters of the name that the file's Latin-1 text has no byte for.
+inline const QString kNameNotInFile =
+    QStringLiteral("Cannot export - the file cannot hold these characters of the sequence name: ");
 // What a refusal of the database says was not done (WriteOrRefuse).
 inline const QString kNotImported = QStringLiteral("The file's sequences were not imported");
 // The file dialog's filter; the CSV entry is the second.
@@ -69,12 +78,18 @@ constexpr int kRampFields = 4;
 // ---------------------------------------------------------------------------
 // Export
 
+// The characters of `text` that the file's Latin-1 text has no byte for,
+// each once; empty when it can hold them all. Export refuses a name that
+// holds any (kNameNotInFile) rather than write another name.
+QString CharactersTheFileCannotHold(const QString& text);
+
 // Today in the system's short date form (line 3 of the file).
 QString SaveDateText();
 
 // The whole file for a sequence named `name` whose grids hold `grids`, with
 // the entry mode gBySR, the unit system gUnitSystem and the bob's shear rate
-// per rpm `bobSRFactor`.
+// per rpm `bobSRFactor`: the values Save stores where `grids` holds them
+// (SequenceGridTexts::stepValues, rampValues), else the texts converted.
 QByteArray ExportText(const QString& name, const SequenceGridTexts& grids, double bobSRFactor,
                       const QString& saveDate);
 
@@ -127,7 +142,12 @@ struct ParseResult {
 //    a step number not above the one before it in the same sequence), with
 //    the file's line, the step and the value named:
 //    "Cannot import - line 9 of the file: Step 1: the temperature (°F) 99999
-//    is out of range (0 to 600)."
+//    is out of range (0 to 600).";
+//  - a step whose ramp flag is 1 in a sequence without ramp entries, as Save
+//    refuses it (SequenceLimits, CheckRampWanted), with the step's line:
+//    "Cannot import - line 9 of the file: Step 1: the ramp flag is 1, but the
+//    sequence has no ramp entries.";
+//  - a quoted name whose closing quote the file lacks (kTruncated).
 // Lines may end in CR LF, CR or LF.
 ParseResult ParseSequenceText(const QByteArray& bytes);
 

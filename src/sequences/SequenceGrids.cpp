@@ -38,8 +38,26 @@ int toInt(double v) {
     return static_cast<int>(r);
 }
 
+// A row's cells and the loaded row it stands for move together.
 void copyStepRow(FlexGridModel& grid, int from, int to) {
     for (int c = 1; c < grid.Cols(); ++c) grid.TextMatrix(to, c, grid.TextMatrix(from, c));
+    grid.RowData(to, grid.RowData(from));
+}
+
+// The stored value of cell (row, col) of the loaded row its RowData names,
+// while the cell reads as the number it was loaded with; `signFollows`: the
+// same number with its sign turned stands for the stored value so turned.
+std::optional<double> loadedValue(const FlexGridModel& grid, int row, int col, const LoadedRows& loaded,
+                                  bool signFollows) {
+    const qint64 id = grid.RowData(row);
+    if (id < 1 || id > loaded.size()) return std::nullopt;
+    const LoadedRow& from = loaded[id - 1];
+    if (col < 0 || col >= from.stored.size() || col >= from.shown.size()) return std::nullopt;
+    const double now = cellValue(grid, row, col);
+    const double then = Val(from.shown[col]);
+    if (now == then) return from.stored[col];
+    if (signFollows && now == -then) return -from.stored[col];
+    return std::nullopt;
 }
 
 // A text rounded to a whole number by the mask and read back.
@@ -169,7 +187,33 @@ QStringList RampDefineRowTexts(const RowArray& row, bool bySR, double srFactor) 
             Format(e(5), QStringLiteral("##0"))};
 }
 
-QVector<double> StepRowToStorage(const FlexGridModel& grid, int row, bool bySR, double srFactor) {
+std::optional<double> LoadedStepValue(const FlexGridModel& grid, int row, int col, const LoadedRows& loaded) {
+    return loadedValue(grid, row, col, loaded, col == colTempRate || col == colPressRate);
+}
+
+std::optional<double> LoadedRampDefineValue(const FlexGridModel& grid, int row, int col, const LoadedRows& loaded) {
+    return loadedValue(grid, row, col, loaded, false);
+}
+
+LoadedRow LoadedStepRow(const RowArray& row, bool bySR, double srFactor) {
+    // The row array's element of each grid column.
+    static constexpr int kElement[kStepCols] = {2, 3, 4, 5, 10, 6, 8, 12, 7, 11, 9};
+    LoadedRow r;
+    for (int e : kElement) r.stored << (e < row.size() ? row[e].toDouble() : 0.0);
+    r.shown = StepRowTexts(row, bySR, srFactor);
+    return r;
+}
+
+LoadedRow LoadedRampDefineRow(const RowArray& row, bool bySR, double srFactor) {
+    static constexpr int kElement[] = {4, 3, 5};
+    LoadedRow r;
+    for (int e : kElement) r.stored << (e < row.size() ? row[e].toDouble() : 0.0);
+    r.shown = RampDefineRowTexts(row, bySR, srFactor);
+    return r;
+}
+
+QVector<double> StepRowToStorage(const FlexGridModel& grid, int row, bool bySR, double srFactor,
+                                 const LoadedRows* loaded) {
     QVector<double> v(kStepCols);
     for (int c = 0; c < kStepCols; ++c) v[c] = cellValue(grid, row, c);
     QVector<double> s = v;
@@ -185,15 +229,23 @@ QVector<double> StepRowToStorage(const FlexGridModel& grid, int row, bool bySR, 
         s[colTempRate] = Val(Format(v[colTempRate] * 1.8, QStringLiteral("##0.##")));
     }
     s[colSpeed] = bySR ? v[colSpeed] / srFactor : v[colSpeed];
+    if (loaded)
+        for (int c = 0; c < kStepCols; ++c)
+            if (const auto was = LoadedStepValue(grid, row, c, *loaded)) s[c] = *was;
     return s;
 }
 
-RampDefineValues RampDefineRowToStorage(const FlexGridModel& grid, int row, bool bySR, double srFactor) {
+RampDefineValues RampDefineRowToStorage(const FlexGridModel& grid, int row, bool bySR, double srFactor,
+                                        const LoadedRows* loaded) {
+    auto value = [&](int col, double typed) {
+        const auto was = loaded ? LoadedRampDefineValue(grid, row, col, *loaded) : std::nullopt;
+        return was ? *was : typed;
+    };
     RampDefineValues r;
-    r.delayTime = cellValue(grid, row, 0);
+    r.delayTime = value(0, cellValue(grid, row, 0));
     const double speed = cellValue(grid, row, 1);
-    r.rampSpeed = bySR ? speed / srFactor : speed;
-    r.intervals = cellValue(grid, row, 2);
+    r.rampSpeed = value(1, bySR ? speed / srFactor : speed);
+    r.intervals = value(2, cellValue(grid, row, 2));
     return r;
 }
 
@@ -322,6 +374,7 @@ void FillStepsFromEntry(FlexGridModel& grid, const BuilderEntry& entry) {
     };
     grid.Rows(n + 1);
     for (int i = 1; i <= n; ++i) {
+        grid.RowData(i, 0);
         grid.TextMatrix(i, colStepNo, QString::number(i));
         for (int c = 1; c < kStepCols; ++c) grid.TextMatrix(i, c, cells[c]);
     }
@@ -465,6 +518,7 @@ int InsertStep(FlexGridModel& grid, double s, bool before, const NewStep& step) 
     const double values[] = {step.time,      step.Temp,      step.TempError, step.TempRampRate, step.ShearRate,
                              step.Press,     step.PressRate, step.Rate,      step.Cycle,        step.RunRamp};
     for (int c = 1; c <= 10; ++c) grid.TextMatrix(at, c, Str(values[c - 1]));
+    grid.RowData(at, 0);
     RenumberSteps(grid);
     return at;
 }
@@ -480,12 +534,14 @@ bool PasteSteps(FlexGridModel& grid, StepBuffer& buffer, double from, double to,
     // The range is buffered before any row moves, so the paste position may
     // lie inside or after it.
     if (buffer.size() < count + 1) buffer.resize(count + 1);
+    QVector<qint64> loadedRows(count + 1);
     for (int i = 1; i <= count; ++i) {
         QStringList row;
         row.reserve(cols);
         row << QString();
         for (int col = 1; col < cols; ++col) row << grid.TextMatrix(*a + i - 1, col);
         buffer[i] = row;
+        loadedRows[i] = grid.RowData(*a + i - 1);
     }
 
     const int oldRows = grid.Rows();
@@ -496,6 +552,7 @@ bool PasteSteps(FlexGridModel& grid, StepBuffer& buffer, double from, double to,
     for (int i = 1; i <= count; ++i) {
         const int r = beforeAt ? *c + i - 1 : *c + i;
         for (int col = 1; col < cols; ++col) grid.TextMatrix(r, col, buffer[i].value(col));
+        grid.RowData(r, loadedRows[i]);
         grid.TextMatrix(r, colTemp, Format(newTemperature, QStringLiteral("##0")));
         grid.TextMatrix(r, colPress, Format(newPressure, QStringLiteral("####0")));
     }
@@ -521,14 +578,18 @@ bool DeleteSteps(FlexGridModel& grid, StepBuffer& buffer, double from, double to
         for (int col = 1; col < cols; ++col) grid.TextMatrix(r, col, QString());
     const int after = grid.Rows() - *f - 1;
     if (buffer.size() < after + 1) buffer.resize(after + 1);
+    QVector<qint64> loadedRows(after + 1);
     for (int k = 1; k <= after; ++k) {
         QStringList row;
         row << QString();
         for (int col = 1; col < cols; ++col) row << grid.TextMatrix(*f + k, col);
         buffer[k] = row;
+        loadedRows[k] = grid.RowData(*f + k);
     }
-    for (int k = 1; k <= after; ++k)
+    for (int k = 1; k <= after; ++k) {
         for (int col = 1; col < cols; ++col) grid.TextMatrix(*e + k - 1, col, buffer[k].value(col));
+        grid.RowData(*e + k - 1, loadedRows[k]);
+    }
     grid.Rows(grid.Rows() - (*f - *e + 1));
     RenumberSteps(grid);
     return true;

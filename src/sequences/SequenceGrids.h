@@ -74,21 +74,51 @@ QStringList StepRowTexts(const RowArray& row, bool bySR, double srFactor);
 // The 3 cell texts of a SEQUENCE_RAMP_DEFINE row array.
 QStringList RampDefineRowTexts(const RowArray& row, bool bySR, double srFactor);
 
+// The values a loaded sequence is stored with. A cell shows its stored value
+// through a mask (10 °F/min as 5.56 in SI, 5 °F as 3, 300 rpm as 510.688 by
+// shear rate, 1.234 min as 1.23), and the text read back is another value.
+// So that a value the operator did not edit is stored, and exported, as it
+// was loaded, the grids keep the rows they were loaded from: each loaded row
+// carries its place among them in its RowData (1, 2, ...; 0 for a row made in
+// the grid, by the builder or an insert), which moves with the row when steps
+// are inserted, pasted (a copy carries its source's) or deleted.
+struct LoadedRow {
+    QVector<double> stored;  // one value per grid column, in storage units
+    QStringList shown;       // the texts the row was loaded with
+};
+using LoadedRows = QVector<LoadedRow>;
+
+// The stored value behind a cell that still shows the number it was loaded
+// with (a step's rate whose sign the grid's sign rule turned: the stored value
+// with that sign); nothing for a cell edited, or a row made in the grid.
+std::optional<double> LoadedStepValue(const FlexGridModel& grid, int row, int col, const LoadedRows& loaded);
+std::optional<double> LoadedRampDefineValue(const FlexGridModel& grid, int row, int col, const LoadedRows& loaded);
+
+// A SEQUENCE_RAMP row array as the step grid's loaded row (the values in
+// grid column order, the texts StepRowTexts shows), and a
+// SEQUENCE_RAMP_DEFINE row array as the ramp-define grid's.
+LoadedRow LoadedStepRow(const RowArray& row, bool bySR, double srFactor);
+LoadedRow LoadedRampDefineRow(const RowArray& row, bool bySR, double srFactor);
+
 // A step grid row in storage units, one value per grid column (the field of
 // column c at index c): RAMP_NO, RAMP_ELAPSE_TIME, RAMP_TEMP (°F, whole),
 // RAMP_START_ERROR (°F, whole), TEMPRAMP_RATE (°F/min, two decimals), SPEED
 // (rpm), RAMP_PRESS, PRESS_RATE, RECORD_RATE, CYCLE_LABEL, RUN_RAMP.
 // Temperatures and tolerances are rounded to the nearest whole °F in both
-// unit systems.
-QVector<double> StepRowToStorage(const FlexGridModel& grid, int row, bool bySR, double srFactor);
+// unit systems. With `loaded`, a cell the operator did not edit is its
+// stored value as loaded (LoadedStepValue).
+QVector<double> StepRowToStorage(const FlexGridModel& grid, int row, bool bySR, double srFactor,
+                                 const LoadedRows* loaded = nullptr);
 
-// A ramp-define row in storage units.
+// A ramp-define row in storage units; with `loaded`, an unedited cell as
+// loaded.
 struct RampDefineValues {
     double delayTime = 0;  // s
     double rampSpeed = 0;  // rpm
     double intervals = 0;  // s
 };
-RampDefineValues RampDefineRowToStorage(const FlexGridModel& grid, int row, bool bySR, double srFactor);
+RampDefineValues RampDefineRowToStorage(const FlexGridModel& grid, int row, bool bySR, double srFactor,
+                                        const LoadedRows* loaded = nullptr);
 
 // True when a ramp-define time cell ends the entries (empty or one blank).
 bool RampDefineEnds(const QString& timeCell);

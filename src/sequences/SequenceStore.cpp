@@ -55,14 +55,17 @@ bool SequenceStore::LoadRampGrid(FlexGridModel& grid, bool bySR, double srFactor
     mSeqRamp->SequenceId(mSeqId);
     mSeqRamp->ConnectX(mConnection);
     grid.Rows(1);
+    mLoadedSteps.clear();
     if (!mSeqRamp->Eof()) {
         mSeqRamp->MoveFirst();
         grid.TextMatrix(0, seqgrid::colSpeed, seqgrid::StepSpeedHeader(bySR));
         while (!mSeqRamp->Eof()) {
-            const QStringList texts = seqgrid::StepRowTexts(mSeqRamp->All(), bySR, srFactor);
+            mLoadedSteps << seqgrid::LoadedStepRow(mSeqRamp->All(), bySR, srFactor);
+            const QStringList& texts = mLoadedSteps.last().shown;
             const int r = grid.Rows();
             grid.Rows(r + 1);
             for (int c = 0; c < texts.size() && c < grid.Cols(); ++c) grid.TextMatrix(r, c, texts[c]);
+            grid.RowData(r, mLoadedSteps.size());
             mSeqRamp->MoveNext();
         }
     }
@@ -71,8 +74,11 @@ bool SequenceStore::LoadRampGrid(FlexGridModel& grid, bool bySR, double srFactor
 
 bool SequenceStore::LoadRampDefineGrid(FlexGridModel& grid, bool bySR, double srFactor) {
     if (mSeqId == 0) return false;
-    for (int r = 1; r < grid.Rows(); ++r)
+    for (int r = 1; r < grid.Rows(); ++r) {
         for (int c = 0; c < grid.Cols(); ++c) grid.TextMatrix(r, c, QString());
+        grid.RowData(r, 0);
+    }
+    mLoadedRampDefines.clear();
     seqgrid::InitRampDefineGridHeader(grid);
     mSeqRampDefine->SequenceId(mSeqId);
     mSeqRampDefine->ConnectX(mConnection);
@@ -81,8 +87,10 @@ bool SequenceStore::LoadRampDefineGrid(FlexGridModel& grid, bool bySR, double sr
         mSeqRampDefine->MoveFirst();
         // The grid holds 40 entries: later ones are not shown.
         for (int r = 1; !mSeqRampDefine->Eof() && r <= seqgrid::kRampDefineEntries; ++r) {
-            const QStringList texts = seqgrid::RampDefineRowTexts(mSeqRampDefine->All(), bySR, srFactor);
+            mLoadedRampDefines << seqgrid::LoadedRampDefineRow(mSeqRampDefine->All(), bySR, srFactor);
+            const QStringList& texts = mLoadedRampDefines.last().shown;
             for (int c = 0; c < texts.size(); ++c) grid.TextMatrix(r, c, texts[c]);
+            grid.RowData(r, mLoadedRampDefines.size());
             mSeqRampDefine->MoveNext();
         }
     }
@@ -101,7 +109,7 @@ void SequenceStore::SaveRampGrid(const FlexGridModel& grid, bool bySR, double sr
     mSeqRamp->ConnectX(mConnection);  // binds a record no load has bound yet
     mSeqRamp->Delete();
     for (int r = 1; r < grid.Rows(); ++r) {
-        const QVector<double> v = seqgrid::StepRowToStorage(grid, r, bySR, srFactor);
+        const QVector<double> v = seqgrid::StepRowToStorage(grid, r, bySR, srFactor, &mLoadedSteps);
         AddStep(*mSeqRamp, mSeqId, std::span<const double, seqgrid::kStepCols>(v.constData(), seqgrid::kStepCols));
     }
 }
@@ -140,7 +148,7 @@ void SequenceStore::SaveRampDefineGrid(const FlexGridModel& grid, bool bySR, dou
     mSeqRampDefine->Delete();
     for (int k = 1; k <= seqgrid::kRampDefineEntries && k < grid.Rows(); ++k) {
         if (seqgrid::RampDefineEnds(grid.TextMatrix(k, 0))) break;
-        const seqgrid::RampDefineValues v = seqgrid::RampDefineRowToStorage(grid, k, bySR, srFactor);
+        const seqgrid::RampDefineValues v = seqgrid::RampDefineRowToStorage(grid, k, bySR, srFactor, &mLoadedRampDefines);
         AddRampEntry(*mSeqRampDefine, mSeqId, k, v.delayTime, v.rampSpeed, v.intervals);
     }
 }

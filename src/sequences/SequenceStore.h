@@ -8,6 +8,7 @@
 // db::DbError.
 
 #include "data/RecordBase.h"
+#include "sequences/SequenceGrids.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,11 @@ public:
     RowCache mSeqNames;      // (0, i): the i-th stored name, by name
     qint32 mSeqId = 0;       // the sequence the grids show; 0: none
     RowArray mSeqInfoRow;    // its SEQUENCE_INFO row as read
+    // The rows the grids were last loaded with (each grid row's RowData
+    // names its own): what Save and Copy As store, and Export writes, for a
+    // cell the operator did not edit.
+    seqgrid::LoadedRows mLoadedSteps;
+    seqgrid::LoadedRows mLoadedRampDefines;
 
     // Reads the stored names anew (into mSeqNames), in name order.
     QStringList ListNames();
@@ -60,11 +66,12 @@ public:
 
     // Writes mSeqInfoRow back to the header row mSeqId.
     void SaveSequenceInfo();
-    // Replaces the stored steps of mSeqId by the step grid's rows.
+    // Replaces the stored steps of mSeqId by the step grid's rows, every
+    // cell the operator did not edit as it was loaded.
     void SaveRampGrid(const FlexGridModel& grid, bool bySR, double srFactor);
     // Replaces the stored ramp entries of mSeqId by the ramp-define grid's
-    // rows up to the first empty time cell; an empty first time cell stores
-    // none.
+    // rows up to the first empty time cell (an unedited cell as loaded); an
+    // empty first time cell stores none.
     void SaveRampDefineGrid(const FlexGridModel& grid, bool bySR, double srFactor);
 
     // Inserts a header row of that name with the header record's current

@@ -60,6 +60,9 @@ const QString kChangedOkCancel = QStringLiteral(
 const QString kChangedNewYesNoCancel = QStringLiteral(
     "Current active sequence was changed. Click 'Yes' to take its steps into the new sequence, 'No' to start the "
     "new sequence empty (the changes are not saved), or 'Cancel' to go back and save the sequence.");
+const QString kChangedBuilderOkCancel = QStringLiteral(
+    "Current active sequence was changed.  Click OK to replace its steps by the built steps (the changes are not "
+    "saved), or Cancel to go back and save the sequence.");
 const QString kNewNamePrompt = QStringLiteral("Please input new test sequence name:");
 const QString kNewNameTitle = QStringLiteral("Input New Test Sequence Name");
 const QString kDuplicateName = QStringLiteral("Duplicate test name - Please enter a unique test name.");
@@ -511,7 +514,8 @@ void frmSetup::ReloadSequenceList() {
 // ---- hooks of the file exchange and the preview ------------------------------------
 
 SequenceGridTexts frmSetup::GridTexts() const {
-    return SequenceGridTexts::fromGrids(*MSFlexGrid1->gridModel(), *MSFlexGrid2->gridModel());
+    return SequenceGridTexts::fromGrids(*MSFlexGrid1->gridModel(), *MSFlexGrid2->gridModel(), gBySR, mBobSRFactor,
+                                        store_.mLoadedSteps, store_.mLoadedRampDefines);
 }
 
 QString frmSetup::selectedSequenceName() const {
@@ -586,6 +590,9 @@ void frmSetup::FillStepsFromEntry() {
         if (auto* focus = frameRamp->findChild<QLineEdit*>(failure->box)) focus->setFocus(Qt::OtherFocusReason);
         return;
     }
+    // The built steps replace every step shown: unstored edits are asked
+    // about first, as New asks; Cancel keeps them, and the builder stays open.
+    if (mSeqChanged && ui::MsgBox(kChangedBuilderOkCancel, ui::vbOKCancel) != ui::vbOK) return;
     seqgrid::FillStepsFromEntry(StepGrid(), e);
     frameRamp->hide();
     mSeqChanged = true;
@@ -662,6 +669,7 @@ void frmSetup::txtOverlap2_KeyDown(int KeyCode, int /*Shift*/) {
             ui::MsgBox(*refused, ui::vbOKOnly);
             return;
         }
+        if (grid.Text() != txtOverlap2->text()) mSeqChanged = true;
         seqgrid::CommitStepCell(grid, txtOverlap2->text());
         grid.Row(row);
         grid.Col(col);
@@ -677,6 +685,7 @@ void frmSetup::txtOverlap_KeyDown(int KeyCode, int /*Shift*/) {
             ui::MsgBox(*refused, ui::vbOKOnly);
             return;
         }
+        if (grid.Text() != txtOverlap->text()) mSeqChanged = true;
         grid.Text(txtOverlap->text());
         grid.Row(row);
         grid.Col(col);
@@ -704,6 +713,8 @@ void frmSetup::txtOverlap2_LostFocus() {
         if (!refused) {
             grid.Row(mStepEditRow);
             grid.Col(mStepEditCol);
+            // A text put in without a key (pasted with the mouse) is an edit too.
+            if (grid.Text() != txtOverlap2->text()) mSeqChanged = true;
             seqgrid::CommitStepCell(grid, txtOverlap2->text());
         }
     }
@@ -720,7 +731,10 @@ void frmSetup::txtOverlap_LostFocus() {
     std::optional<QString> refused;
     if (mRampEditRow > 0 && mRampEditRow < grid.Rows() && mRampEditCol >= 0 && mRampEditCol < grid.Cols()) {
         refused = seqgrid::RampDefineCellRefusal(grid, mRampEditRow, mRampEditCol, txtOverlap->text());
-        if (!refused) grid.TextMatrix(mRampEditRow, mRampEditCol, txtOverlap->text());
+        if (!refused) {
+            if (grid.TextMatrix(mRampEditRow, mRampEditCol) != txtOverlap->text()) mSeqChanged = true;
+            grid.TextMatrix(mRampEditRow, mRampEditCol, txtOverlap->text());
+        }
     }
     closeCellEditor(txtOverlap);
     if (savedRow < grid.Rows()) grid.Row(savedRow);

@@ -10,7 +10,8 @@
 // stores them (New, Save, Copy As, Delete). The grids are the working copy:
 // no step reaches the database before Save or Copy As. New asks about
 // unstored edits before it stores the new name (taking the steps shown into
-// the new sequence, or dropping them) and then shows the new sequence; Copy
+// the new sequence, or dropping them) and then shows the new sequence, and
+// so does the Auto Step Builder's OK before its steps replace them; Copy
 // As stores the grids as they stand and then shows the copy. The second tab shows
 // and saves the settings file's unit ports, unit system, K unit and screen
 // factor.
@@ -177,7 +178,11 @@ public slots:
     void cmdReturn_Click();
     void cmdReturn2_Click();
 
-    // Step builder and in-cell editing.
+    // Step builder and in-cell editing. The builder's OK replaces every step
+    // shown: with unstored edits it first asks (OK replaces them, Cancel
+    // keeps them and the builder open). A cell whose text an editor changes
+    // marks the sequence changed, also when no key was typed (a text pasted
+    // with the mouse).
     void FillStepsFromEntry();
     void MSFlexGrid1_Click();
     void MSFlexGrid2_Click();

@@ -432,8 +432,66 @@ TEST_F(TestRelatedInfo, CopyRefusals) {
     EXPECT_EQ(dialogs.texts(),
               QStringList{"The selected test was conducted using a different piston size than that indicated on the "
                           "main test page."});
-    EXPECT_EQ(dlg.txtFluidId->text(), "F");  // copied before the check
-    EXPECT_EQ(dlg.txtRotoNo->text(), "2.4772389");  // not copied
+    // A copy refused changes nothing.
+    EXPECT_EQ(dlg.txtFluidId->text(), "");
+    EXPECT_EQ(dlg.txtBobNo->text(), "PVT");
+    EXPECT_EQ(dlg.txtRotoNo->text(), "2.4772389");
+}
+
+// Get & Copy over what the operator typed (into any box it replaces, the
+// description or an additive cell) asks first: Cancel keeps every box as
+// typed, OK copies. Without typing, or after a copy, it copies at once.
+TEST_F(TestRelatedInfo, CopyAsksBeforeReplacingWhatWasTyped) {
+    addTest("Source", "B2", "2024-02-01 08:00:00", "Mud 7", "notes", "R2", 1.2, 3.7, 8.5, 9.5);
+    const QString question = frmTestRelatedInfo::kCopyOverTyped + "Source" + frmTestRelatedInfo::kCopyOverTypedEnd;
+    auto type = [](QWidget* box) {
+        box->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+        QApplication::sendEvent(box, &press);
+    };
+    auto boxes = [](frmTestRelatedInfo& d) {
+        return QStringList{d.txtFluidId->text(), d.txtResearchName->text(), d.txtRotoNo->text(),
+                           d.txtBobLength->text(), d.txtPreTestPH->text(), d.txtSAFETY->toPlainText(),
+                           d.MSFlexGrid1->gridModel()->TextMatrix(1, 0)};
+    };
+    const std::vector<std::pair<const char*, std::function<QWidget*(frmTestRelatedInfo&)>>> typedInto = {
+        {"fluid", [](frmTestRelatedInfo& d) { return d.txtFluidId; }},
+        {"researcher", [](frmTestRelatedInfo& d) { return d.txtResearchName; }},
+        {"rotor", [](frmTestRelatedInfo& d) { return d.txtRotoNo; }},
+        {"length", [](frmTestRelatedInfo& d) { return d.txtBobLength; }},
+        {"description", [](frmTestRelatedInfo& d) { return d.txtSAFETY; }},
+        {"additive",
+         [](frmTestRelatedInfo& d) {
+             d.MSFlexGrid1->gridModel()->Row(1);
+             d.MSFlexGrid1->gridModel()->Col(0);
+             d.MSFlexGrid1_Click();
+             return d.txtOverlap;
+         }},
+    };
+    for (const auto& [name, boxOf] : typedInto) {
+        SCOPED_TRACE(name);
+        frmTestRelatedInfo dlg(&conn);
+        dlg.show();
+        type(boxOf(dlg));
+        dlg.txtCopyFrom->setText("Source");
+        const QStringList typed = boxes(dlg);
+        dialogs.clear();
+        dialogs.answers = {ui::vbCancel};
+        dlg.cmdCopy_Click();
+        EXPECT_EQ(dialogs.texts(), QStringList{question});
+        EXPECT_EQ(boxes(dlg), typed);
+
+        dialogs.clear();
+        dialogs.answers = {ui::vbOK};
+        dlg.cmdCopy_Click();
+        EXPECT_EQ(dialogs.texts(), QStringList{question});
+        EXPECT_EQ(dlg.txtFluidId->text(), "Mud 7");
+        EXPECT_EQ(dlg.txtSAFETY->toPlainText(), "notes");
+
+        dialogs.clear();  // the copy replaced nothing typed since
+        dlg.cmdCopy_Click();
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join("|").toStdString();
+    }
 }
 
 TEST_F(TestRelatedInfo, PickListListsTheStoredTestsAndPickingCopies) {

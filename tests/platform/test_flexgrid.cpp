@@ -205,6 +205,24 @@ TEST(FlexGrid, ClearEmptiesEveryCellAndKeepsTheShape) {
     EXPECT_EQ(g.TextMatrix(1, 0), "again");
 }
 
+// A row's number moves with it; a row added, or grown again after it was
+// cut off, starts at 0; Clear keeps the numbers.
+TEST(FlexGrid, RowDataMovesWithItsRow) {
+    FlexGridModel g;
+    g.Rows(4);
+    for (int r = 0; r < 4; ++r) g.RowData(r, 10 + r);
+    g.AddItem("new", 1);
+    EXPECT_EQ((std::vector<qint64>{g.RowData(0), g.RowData(1), g.RowData(2), g.RowData(3), g.RowData(4)}),
+              (std::vector<qint64>{10, 0, 11, 12, 13}));
+    g.RemoveItem(2);
+    g.Clear();
+    EXPECT_EQ((std::vector<qint64>{g.RowData(1), g.RowData(2), g.RowData(3)}), (std::vector<qint64>{0, 12, 13}));
+    g.Rows(2);
+    g.Rows(4);
+    EXPECT_EQ((std::vector<qint64>{g.RowData(1), g.RowData(2), g.RowData(3)}), (std::vector<qint64>{0, 0, 0}));
+    EXPECT_EQ(g.RowData(9), 0);
+}
+
 TEST(FlexGrid, AddItemAndRemoveItem) {
     FlexGrid g;
     g.FormatString("<A|<B|<C");

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRegularExpression>
 
 using namespace testing_support;
@@ -97,6 +98,129 @@ protected:
     }
 
 };
+
+// A sequence whose values the grids show rounded (5.56 °C/min for 10 °F/min,
+// "1" for 1 °F, 1.23 for 1.234 min, 30 for 30.4 s, ...), loaded in each unit
+// system and entry mode, one thing changed, saved and read back: every value
+// nobody edited is as it was, in every column of every step and ramp entry,
+// also in a step that moved (an insert before it) and in a rate whose sign the
+// grid's sign rule turned. Exported and imported, it comes back as stored.
+TEST_F(EditorTest, AValueNotEditedIsStoredAsLoaded) {
+    const QString kColumns = "RAMP_NO, RAMP_ELAPSE_TIME, RAMP_TEMP, RAMP_START_ERROR, SPEED, RECORD_RATE, RAMP_PRESS, "
+                             "RUN_RAMP, TEMPRAMP_RATE, CYCLE_LABEL, FEILD1";
+    enum { No, Elapse, Temp, Error, Speed, Record, Press, Ramp, Rate, Cycle, PressRate };
+    using Table = std::vector<std::vector<double>>;
+    auto numbers = [](const QList<QVariantList>& rs) {
+        Table out;
+        for (const QVariantList& r : rs) {
+            out.emplace_back();
+            for (const QVariant& v : r) out.back().push_back(v.toDouble());
+        }
+        return out;
+    };
+    auto stepRows = [&](int id) {
+        return numbers(rows("SELECT " + kColumns + " FROM SEQUENCE_RAMP WHERE SEQUENCE_ID = ? ORDER BY RAMP_NO", {id}));
+    };
+    auto rampRows = [&](int id) {
+        return numbers(rows("SELECT RAMP_STEP_NO, RAMP_SPEED, DELAY_TIME, INTERVALs FROM SEQUENCE_RAMP_DEFINE "
+                            "WHERE SEQUENCE_ID = ? ORDER BY RAMP_STEP_NO",
+                            {id}));
+    };
+    auto edit = [](frmSetup& w, FlexGridModel& grid, int r, int c, const QString& text) {
+        grid.Row(r);
+        grid.Col(c);
+        const bool steps = &grid == &w.StepGrid();
+        QLineEdit* editor = steps ? w.txtOverlap2 : w.txtOverlap;
+        steps ? w.MSFlexGrid1_Click() : w.MSFlexGrid2_Click();
+        editor->setText(text);
+        steps ? w.txtOverlap2_KeyDown('1', 0) : w.txtOverlap_KeyDown('1', 0);
+        steps ? w.txtOverlap2_LostFocus() : w.txtOverlap_LostFocus();
+    };
+    struct Change {
+        const char* name;
+        std::function<void(frmSetup&)> make;
+        // What the change stores: the rows read before, changed as expected.
+        std::function<void(Table& steps, Table& ramps, int unitSystem)> expect;
+    };
+    const std::vector<Change> changes = {
+        {"step 2's ramp flag",
+         [&](frmSetup& w) { edit(w, w.StepGrid(), 2, seqgrid::colRunRamp, "1"); },
+         [](Table& steps, Table&, int) { steps[1][Ramp] = 1; }},
+        {"step 2's temperature, turning step 3's rate",
+         [&](frmSetup& w) { edit(w, w.StepGrid(), 2, seqgrid::colTemp, "300"); },
+         [](Table& steps, Table&, int unitSystem) {
+             steps[1][Temp] = unitSystem == 1 ? 300 : 572;  // 300 °C
+             steps[2][Rate] = -7.77;
+         }},
+        {"ramp entry 2's interval",
+         [&](frmSetup& w) { edit(w, w.RampDefineGrid(), 2, 2, "7"); },
+         [](Table&, Table& ramps, int) { ramps[1][3] = 7; }},
+        {"a step inserted before step 1",
+         [&](frmSetup& w) {
+             w.StepGrid().Row(1);
+             ScriptedModal modal([&](QDialog& d) {
+                 auto* dlg = qobject_cast<frmInsertStep*>(&d);
+                 ASSERT_NE(dlg, nullptr);
+                 FillInsertBoxes(*dlg);
+                 EXPECT_EQ(dlg->txtStepNo->text(), "1");
+                 EXPECT_TRUE(dlg->Before());
+                 dlg->cmdOk_Click();
+             });
+             w.cmdInsertStep_Click();
+         },
+         [](Table& steps, Table&, int) {
+             for (auto& s : steps) s[No] += 1;
+         }},
+    };
+    int round = 0;
+    for (const UnitCase& u : kUnitCases) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(u.name) + ": " + change.name);
+            sql("DELETE FROM SEQUENCE_INFO");
+            sql("DELETE FROM SEQUENCE_RAMP");
+            sql("DELETE FROM SEQUENCE_RAMP_DEFINE");
+            const QString name = "Odd " + QString::number(++round);
+            const int id = addSequence(name);
+            addStep(id, {1, 1.234, 98.6, 1, 10, 300.5, 1000.5, 2.5, 5, 1, 1});
+            addStep(id, {2, 20.125, 10, 5, 2.5, 123.456, 2000, 50, 5.5, 2, 0});
+            addStep(id, {3, 5, 250.7, 0.3, 7.77, 0.004, 500, 0, 10, 1, 0});
+            addRampEntry(id, 1, 100.4, 30.4, 10.6);
+            addRampEntry(id, 2, 599.99, 0.6, 20);
+            Table steps = stepRows(id), ramps = rampRows(id);
+
+            useSettings(u.unitSystem, u.bySR);
+            auto w = open();
+            ASSERT_EQ(w->Store().mSeqId, id);
+            change.make(*w);
+            ASSERT_TRUE(w->SequenceChanged());
+            dialogs.clear();
+            w->cmdSaveChange_Click();
+            ASSERT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("\n").toStdString();
+
+            change.expect(steps, ramps, u.unitSystem);
+            Table stored = stepRows(id);
+            if (QString(change.name).contains("inserted")) {
+                ASSERT_EQ(stored.size(), 4u);
+                stored.erase(stored.begin());
+            }
+            EXPECT_EQ(stored, steps);
+            EXPECT_EQ(rampRows(id), ramps);
+
+            // The file of the sequence as saved brings back the same rows.
+            dialogs.clear();
+            dialogs.answers = {ui::vbYes};
+            dialogs.files = {tmp.dir() + "/odd.csv"};
+            w->cmdExport->click();
+            dialogs.files = {tmp.dir() + "/odd.csv"};
+            dialogs.inputs = {name + " again"};
+            w->cmdImport->click();
+            const int again = idOf(name + " again");
+            ASSERT_NE(again, 0) << dialogs.texts().join("\n").toStdString();
+            EXPECT_EQ(stepRows(again), stepRows(id));
+            EXPECT_EQ(rampRows(again), rampRows(id));
+        }
+    }
+}
 
 // The step builder's and the insert dialog's captions, typed into and saved:
 // what is stored is the typed value in the unit the caption names.

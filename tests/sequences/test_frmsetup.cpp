@@ -44,6 +44,9 @@ const QString kChangedClose =
     "Current active sequence was changed.  Click OK to leave without saving, or Cancel to go back and save the "
     "sequence.";
 const QString kDuplicate = "Duplicate test name - Please enter a unique test name.";
+const QString kChangedBuilder =
+    "Current active sequence was changed.  Click OK to replace its steps by the built steps (the changes are not "
+    "saved), or Cancel to go back and save the sequence.";
 
 class Setup : public SequenceFixture {
 protected:
@@ -200,14 +203,15 @@ TEST_F(Setup, ShowsStoredValuesInSI) {
     EXPECT_EQ(w->Label1(18)->text(), "Temperature Error (°C): ");
     EXPECT_TRUE(w->OptSI->isChecked());
 
-    // Stored back unchanged: 200 °F, 5 °F, 10.01 °F/min (not 199 °F).
+    // Stored back unchanged: 200 °F, 5 °F, 10 °F/min (not 199 °F, not the
+    // 10.01 that 5.56 reads back as).
     w->cmdSaveChange_Click();
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join("\n").toStdString();
     const auto stored = stepsOf(alpha);
     ASSERT_EQ(stored.size(), 3);
     EXPECT_EQ(stored[0][1].toDouble(), 200);
     EXPECT_EQ(stored[0][2].toDouble(), 5);
-    EXPECT_DOUBLE_EQ(stored[0][3].toDouble(), 10.01);
+    EXPECT_EQ(stored[0][3].toDouble(), 10);
     EXPECT_EQ(stored[1][1].toDouble(), 250);
     EXPECT_EQ(stored[2][1].toDouble(), 100);
 }
@@ -353,12 +357,16 @@ TEST_F(Setup, InCellEditingAndArrowKeys) {
     ASSERT_FALSE(w->txtOverlap2->isHidden());
     EXPECT_EQ(w->txtOverlap2->text(), "200.");
     EXPECT_FALSE(w->SequenceChanged());
+    w->txtOverlap2_KeyDown(39, 0);  // right and back: the cells as they were
+    w->txtOverlap2_KeyDown(37, 0);
+    EXPECT_EQ(steps.Col(), 2);
+    EXPECT_FALSE(w->SequenceChanged());  // an arrow key alone marks nothing
     w->txtOverlap2->setText("300");
     w->txtOverlap2_KeyDown(40, 0);  // down: commit, next row
     EXPECT_EQ(steps.TextMatrix(1, 2), "300");
     EXPECT_EQ(steps.Row(), 2);
     EXPECT_EQ(w->txtOverlap2->text(), "250.");
-    EXPECT_FALSE(w->SequenceChanged());  // an arrow key alone marks nothing
+    EXPECT_TRUE(w->SequenceChanged());  // the cell it committed changed, though no key was typed
 
     // Step 2's temperature below step 1's: its rate turns negative.
     w->txtOverlap2->setText("150");
@@ -471,6 +479,95 @@ TEST_F(Setup, StepBuilder) {
     EXPECT_EQ(w->txtTemp->text(), "");
     EXPECT_EQ(w->txtTempRate->text(), "5");
     EXPECT_EQ(w->txtCycle->text(), "1");
+}
+
+// Every action that would replace the steps shown asks first while they
+// hold an unstored edit, and the answer that goes back keeps the edit: the
+// builder's OK (as New asks; its frame stays open), the import's list reload,
+// the list, the bob, the entry mode and the close. An edit put into a cell
+// without a key (pasted with the mouse) is asked about as a typed one.
+TEST_F(Setup, NoUnstoredEditIsReplacedWithoutAQuestion) {
+    storeTwo();
+    struct Case {
+        const char* name;
+        std::function<void(frmSetup&)> act;
+        QString question;
+        int goBack;
+    };
+    int imports = 0;
+    const std::vector<Case> cases = {
+        {"builder OK",
+         [](frmSetup& w) {
+             w.cmdBuild_Click();
+             FillBuilderBoxes(w);
+             w.FillStepsFromEntry();
+             EXPECT_FALSE(w.frameRamp->isHidden());
+         },
+         kChangedBuilder, ui::vbCancel},
+        {"import",
+         [&](frmSetup& w) {
+             const QString name = "Imported " + QString::number(++imports);
+             dialogs.files = {writeSequenceFile(name)};
+             dialogs.inputs = {name};
+             w.cmdImport->click();
+             EXPECT_NE(idOf(name), 0);
+         },
+         kChangedList, ui::vbYes},
+        {"list", [](frmSetup& w) { w.lstSeqName->setCurrentRow(1); }, kChangedList, ui::vbYes},
+        {"bob", [](frmSetup& w) { w.Combo1->setCurrentIndex(2); }, kChangedYesNo, ui::vbYes},
+        {"entry mode",
+         [](frmSetup& w) {
+             w.Option2->setChecked(true);
+             w.Option2_Click();
+         },
+         kChangedYesNo, ui::vbYes},
+        {"close", [](frmSetup& w) { w.close(); }, kChangedClose, ui::vbCancel},
+    };
+    for (const bool pasted : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (pasted ? ", pasted" : ", typed"));
+            auto w = open();
+            if (pasted) {
+                w->StepGrid().Row(1);
+                w->StepGrid().Col(colTemp);
+                w->MSFlexGrid1_Click();
+                w->txtOverlap2->setText("222");
+                w->txtOverlap2_LostFocus();
+            } else {
+                editStep(*w, 1, colTemp, "222");
+            }
+            ASSERT_TRUE(w->SequenceChanged());
+            dialogs.clear();
+            dialogs.answers = {c.goBack};
+            c.act(*w);
+            EXPECT_EQ(dialogs.texts(), QStringList{c.question});
+            EXPECT_EQ(w->Store().mSeqId, alpha);
+            EXPECT_EQ(w->StepGrid().Rows(), 4);
+            EXPECT_EQ(w->StepGrid().TextMatrix(1, colTemp), "222");
+            EXPECT_TRUE(w->SequenceChanged());
+            gBySR = false;
+        }
+    }
+
+    // The builder's OK answered OK: the built steps replace the edited ones.
+    auto w = open();
+    editStep(*w, 1, colTemp, "222");
+    w->cmdBuild_Click();
+    FillBuilderBoxes(*w);
+    dialogs.clear();
+    dialogs.answers = {ui::vbOK};
+    w->FillStepsFromEntry();
+    EXPECT_EQ(dialogs.texts(), QStringList{kChangedBuilder});
+    EXPECT_TRUE(w->frameRamp->isHidden());
+    EXPECT_EQ(column(w->StepGrid(), colTemp), (QStringList{"150", "150", "150"}));
+    EXPECT_TRUE(w->SequenceChanged());
+    // Built again over steps still unstored: asked again.
+    dialogs.clear();
+    dialogs.answers = {ui::vbCancel};
+    w->txtTotalSteps->setText("2");
+    w->FillStepsFromEntry();
+    EXPECT_EQ(dialogs.texts(), QStringList{kChangedBuilder});
+    EXPECT_EQ(w->StepGrid().Rows(), 4);
 }
 
 TEST_F(Setup, InsertThroughItsDialog) {
@@ -690,9 +787,11 @@ TEST_F(Setup, SaveStoresTheGridsByShearRate) {
     const auto stored = stepsOf(alpha);
     ASSERT_EQ(stored.size(), 3);
     EXPECT_EQ(stored[0][1].toDouble(), 94);
-    EXPECT_NEAR(stored[0][4].toDouble(), 300, 0.001);  // 510.688 / factor
-    EXPECT_DOUBLE_EQ(stored[0][4].toDouble(), 510.688 / w->BobSRFactor());
+    // Step 1's speed, not edited, as loaded (not 510.688 / factor); step
+    // 2's, edited, from the shear rate typed.
+    EXPECT_EQ(stored[0][4].toDouble(), 300);
     EXPECT_NEAR(stored[1][4].toDouble(), 600, 0.001);
+    EXPECT_DOUBLE_EQ(stored[1][4].toDouble(), 1021.376 / w->BobSRFactor());
     const auto entries = rampEntriesOf(alpha);
     ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries[2][0].toDouble(), 3);

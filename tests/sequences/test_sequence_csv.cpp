@@ -1,6 +1,7 @@
 // The sequence exchange file: export of the editor's grids, import into new
 // stored sequences, and the files the import refuses.
 
+#include "data/CsvField.h"
 #include "data/Globals.h"
 #include "data/Numbers.h"
 #include "data/RecordFixture.h"
@@ -417,6 +418,12 @@ TEST_F(SequenceCsv, BadFilesAreRefusedWithNothingStored) {
          "(at most 4294967)."},
         {"a number too large for any value", QByteArray(good).replace("1000,100", "1000,1e999"),
          "Cannot import - line 9 of the file holds \"1e999\", which is not a number."},
+        // Save's refusal of the same sequence, with the step's line.
+        {"a ramp flag 1 without ramp entries",
+         good.left(good.indexOf(" 1 , 30 ")) + "\r\n",
+         "Cannot import - line 10 of the file: Step 2: the ramp flag is 1, but the sequence has no ramp entries."},
+        {"a quoted name without its closing quote", QByteArray(good).replace("SEQUENCE_NAME,Known Seq", "SEQUENCE_NAME,\"Known"),
+         kTruncated},
     };
     store("Shown", kSteps, kRamps);  // a sequence the editor might be showing
     const auto before = counts();
@@ -430,6 +437,53 @@ TEST_F(SequenceCsv, BadFilesAreRefusedWithNothingStored) {
         EXPECT_EQ(counts(), before) << c.name;
         dialogs.inputs.clear();
     }
+}
+
+// A name holding a comma, quotes, a line break or letters beyond ASCII is
+// written as one CSV field and read back whole: the sequence exported and
+// imported (under the name the file offers) is the one stored, column by
+// column. A name the file's Latin-1 text cannot hold is refused, not changed.
+TEST_F(SequenceCsv, NamesComeBackAsStored) {
+    const QStringList names = {"Kopie \u00FC, \"x\"", "a,b,,c", "\"quoted\"", "\u00C4rger \u00DF \u00E9t\u00E9",
+                               "two\r\nlines", "one\nline feed", "quotes\"\r\n\"by a break\""};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        dialogs.clear();
+        const int id = store(name, kSteps, kRamps);
+        const QList<QVariantList> steps = rowsOf("SEQUENCE_RAMP", id), ramps = rowsOf("SEQUENCE_RAMP_DEFINE", id);
+        const QVariantList header = infoOf(name);
+        dialogs.answers.push_back(ui::vbYes);
+        dialogs.files.push_back(path("names.csv"));
+        ASSERT_EQ(ExportSequenceCsv(info, 1, name, shownInCgsBySpeed(kSteps, kRamps), 1).fileName,
+                  path("names.csv"));
+        const QByteArray written = readFile("names.csv");
+        EXPECT_FALSE(written.contains('?'));
+        EXPECT_TRUE(written.contains("\r\nSEQUENCE_NAME," + CsvField(name).toLatin1() + "\r\n"));
+
+        // The stored one gone, the file brings it back under the name it offers.
+        sql("DELETE FROM SEQUENCE_RAMP WHERE SEQUENCE_ID = ?", {id});
+        sql("DELETE FROM SEQUENCE_RAMP_DEFINE WHERE SEQUENCE_ID = ?", {id});
+        sql("DELETE FROM SEQUENCE_INFO WHERE SEQUENCE_ID = ?", {id});
+        const ImportResult im = importFile("names.csv", {name});
+        ASSERT_EQ(dialogs.inputRequests.size(), 1u);
+        EXPECT_EQ(dialogs.inputRequests[0].defaultText, name);
+        EXPECT_EQ(im.stored, 1) << dialogs.texts().join("\n").toStdString();
+        const int back = idOf(name);
+        ASSERT_NE(back, 0);
+        EXPECT_EQ(infoOf(name), header);
+        EXPECT_EQ(rowsOf("SEQUENCE_RAMP", back), steps);
+        EXPECT_EQ(rowsOf("SEQUENCE_RAMP_DEFINE", back), ramps);
+    }
+
+    dialogs.clear();
+    const QString euro = "Kopie \u20AC \u4E2D";
+    store(euro, kSteps, kRamps);
+    dialogs.answers.push_back(ui::vbYes);
+    dialogs.files.push_back(path("euro.csv"));
+    EXPECT_TRUE(ExportSequenceCsv(info, 1, euro, shownInCgsBySpeed(kSteps, kRamps), 1).fileName.isEmpty());
+    EXPECT_EQ(dialogs.texts(), (QStringList{kConfirmExport + euro, kNameNotInFile + "\u20AC\u4E2D"}));
+    EXPECT_TRUE(dialogs.fileRequests.empty());
+    EXPECT_FALSE(QFile::exists(path("euro.csv")));
 }
 
 TEST_F(SequenceCsv, EveryCutOfAGoodFileIsRefused) {

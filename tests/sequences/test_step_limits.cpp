@@ -208,8 +208,13 @@ TEST_F(StepLimits, EveryDoorOfTheEditorTakesARampRateByTheOneRule) {
         EXPECT_FALSE(w->frameRamp->isHidden());
         rateBox->setText("5");
         dialogs.clear();
+        dialogs.answers = {ui::vbOK};
         w->FillStepsFromEntry();
-        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+        // No refusal; only the question about the steps the builder replaces
+        // (the cancelled insert marked them changed).
+        ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join("|").toStdString();
+        EXPECT_TRUE(dialogs.texts()[0].startsWith("Current active sequence was changed.")) << dialogs.texts()[0].toStdString();
+        EXPECT_TRUE(w->frameRamp->isHidden());
         w.reset();
         w = open();
 
