@@ -116,6 +116,7 @@ void RheologyRun::StepPhaseTick(quint32 now) {
         // A step flagged for a ramp of a sequence without ramp entries goes on
         // as a step without ramp.
         if (StepValue(mStepRunRamp) == 1 && mRampEntryCount > 0) {
+            EndWaitingPoints();
             mPhase = kRampPhase;
             mRampEntryNo = 1;
             mRampTick = 0;
@@ -135,7 +136,8 @@ void RheologyRun::RampPhaseTick(quint32 now) {
     mRampElapsedSec = WholeSeconds(tick::MsBetween(mRampStartMs, now));
 
     if (mRampTick == 1) {
-        SendFrame(unit::SetPointFrame(StepValue(mStepTemp), StepValue(mStepPress), rampValue(mRampSpeed), mBobNumber));
+        SendSetPointFrame(
+            unit::SetPointFrame(StepValue(mStepTemp), StepValue(mStepPress), rampValue(mRampSpeed), mBobNumber));
         mPhase = kRampPhase;
         mLastTempControlMs = tick::timeGetTime();
         mTempCommand = StepValue(mStepTemp);
@@ -148,6 +150,7 @@ void RheologyRun::RampPhaseTick(quint32 now) {
         }
     }
     if (double(mRampElapsedSec) >= rampValue(mRampSeconds)) {
+        EndWaitingPoints();
         ++mRampEntryNo;
         mRampTick = 0;
         mRampElapsedSec = 0;
@@ -198,9 +201,7 @@ void RheologyRun::StepStartSetPoints() {
     mPressCommand = CurStep == 1 ? 0.0 : mStepPress.value(CurStep - 1);
     mPressCommand = NextPressCommand(StepValue(mStepPressRate), mPressCommand, StepValue(mStepPress));
 
-    SendFrame(unit::SetPointFrame(mTempCommand, mPressCommand, StepValue(mStepSpeed), mBobNumber));
-    // The readings until now are of before the step's set points.
-    SetPointsSent();
+    SendSetPointFrame(unit::SetPointFrame(mTempCommand, mPressCommand, StepValue(mStepSpeed), mBobNumber));
     mLastTempControlMs = tick::timeGetTime();
     mLastPressControlMs = tick::timeGetTime();
     mPhase = kStepPhase;
@@ -247,7 +248,7 @@ void RheologyRun::TempControlStep() {
     const double rate = StepValue(mStepTempRate);
     if (rate == 0) return;
     mTempCommand = CorrectedTempCommand(rate, mTempCommand, mReply.readings.mSampleTemp, StepValue(mStepTemp));
-    SendFrame(unit::SetPointFrame(mTempCommand, mPressCommand, StepValue(mStepSpeed), mBobNumber));
+    SendSetPointFrame(unit::SetPointFrame(mTempCommand, mPressCommand, StepValue(mStepSpeed), mBobNumber));
     SetTimerInterval(kAfterSetPointMs);
 }
 
@@ -260,6 +261,6 @@ void RheologyRun::PressureRampStep() {
 }
 
 void RheologyRun::SendSetPointsNow() {
-    SendFrame(unit::SetPointFrame(mTempCommand, mPressCommand, StepValue(mStepSpeed), mBobNumber));
+    SendSetPointFrame(unit::SetPointFrame(mTempCommand, mPressCommand, StepValue(mStepSpeed), mBobNumber));
     SetTimerInterval(kAfterSetPointMs);
 }

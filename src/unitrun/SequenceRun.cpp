@@ -149,6 +149,7 @@ bool SequenceRun::StepOver(double sampleTemp) const {
 }
 
 bool SequenceRun::NextCycleOrStep() {
+    EndWaitingPoints();
     ++CurCycle;
     if (double(CurCycle) > StepValue(mStepCycles)) {
         CurCycle = 1;
@@ -165,14 +166,25 @@ bool SequenceRun::StopOutsideBand(double pressure, double reference, bool settle
     return true;
 }
 
-void SequenceRun::FramesParsed(int frames) {
-    readings_.Parsed(frames);
+void SequenceRun::FramesParsed(int frames, int dropped) {
+    readings_.Parsed(frames, dropped);
     if (frames > 0) unitSilent_ = false;
 }
 
 void SequenceRun::InputDiscarded(bool heldFrame) { readings_.Discarded(heldFrame); }
 
-void SequenceRun::SetPointsSent() { readings_.Outdated(); }
+void SequenceRun::SendSetPointFrame(const QString& frame) {
+    // Marked first: a frame that fails half-way may still have reached the unit.
+    readings_.Outdated();
+    SendFrame(frame);
+}
+
+void SequenceRun::EndWaitingPoints() {
+    // The readings of the next step or entry are not these points' readings.
+    PointsNotRecorded += int(waitingDue_.size());
+    waitingDue_.clear();
+    onlyWaiting_ = false;
+}
 
 QString SequenceRun::ProgressText(const QString& normal) const {
     if (unitSilent_) return PointsNotRecordedText(PointsNotRecorded);
@@ -202,9 +214,9 @@ bool SequenceRun::RecordPoint(const std::function<void()>& save, const std::func
     std::vector<qint64> due = std::exchange(waitingDue_, {});
     if (!std::exchange(onlyWaiting_, false)) due.push_back(ElapsedSeconds);
     if (!readings_.Fresh() && !readings_.Silent()) {
-        // The unit is heard, but the readings are of before the step's set
-        // points (its first tick throws its input away): the points wait
-        // for the next fresh ones.
+        // The unit is heard, but the readings are of before the set points
+        // (the tick after them throws its input away) or line faults spoilt
+        // the frames since: the points wait for the next fresh ones.
         waitingDue_ = std::move(due);
         return false;
     }

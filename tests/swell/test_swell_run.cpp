@@ -48,11 +48,15 @@ public:
         ++reads;
         return std::exchange(input, QString());
     }
-    void SendFrame(const QString& f) override { sent << f; }
+    // Set points are written down by SendSetPoints; `sent` holds the others.
+    void SendFrame(const QString& f) override {
+        if (!f.startsWith(QChar(unit::kSetPointCode))) sent << f;
+    }
     void SetTimerInterval(int ms) override { intervals.push_back(ms); }
     double PressSetPoint() override { return pressBox.toDouble(); }
     void ShowStep(int step) override { pressBox = QString::number(mStepPress.value(step)); }
     void SendSetPoints() override {
+        SendSetPointFrame(SetPointFrame(100, 0, 0, 1));
         ++setPointsSent;
         setPointMs.push_back(tick::timeGetTime());
         intervals.push_back(kAfterSetPointMs);  // as the window's timer: the next tick 3 s on
@@ -235,7 +239,6 @@ TEST_F(SwellRunLoop, EveryIntervalOfBothStepsHasItsRowOfFreshReadings) {
         w.RecordInterval = c.interval;
         w.BeginRun();
         w.SendSetPoints();  // the window's Start sends the first step's set points
-        w.SetPointsSent();
         quint32 nextFrameMs = t0 + 300;
         for (int i = 0; i < 400 && w.RunState == kRunning; ++i) {
             clock.advance(w.intervals.empty() ? 1000 : w.intervals.back());
@@ -333,12 +336,13 @@ TEST_F(SwellRunLoop, ARateBeyondTheCountersRangeRecordsNothing) {
 
 TEST_F(SwellRunLoop, NoResponseOnceNoGoodFrameCameForMoreThanATick) {
     // Idle, a tick a second: ticks read the port; a unit that sends only
-    // frames that do not fit is shown as not answering from the third tick.
-    for (int i = 1; i <= 3; ++i) {
+    // frames that do not fit is sending, but is shown as not answering once
+    // none could be read for more than 10 s.
+    for (int i = 1; i <= 12; ++i) {
         clock.advance(1000);
         w.input = "noise" + QString(kEnd);
         w.Tick();
-        EXPECT_EQ(w.status, i == 3 ? "No Response" : "") << i;
+        EXPECT_EQ(w.status, i == 12 ? "No Response" : "") << i;
     }
     // A good frame every other tick (the others late) is a unit answering.
     w.status.clear();
