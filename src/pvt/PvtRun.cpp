@@ -102,6 +102,8 @@ void PvtRun::RunTick() {
         AddPvtGridRow();
 
     if (StepOver(reply.SampleTemp)) {
+        // Points that still wait are this step's, never the next one's.
+        if (EndWaitingPoints()) AddPvtGridRow();
         const bool complete = NextCycleOrStep();
         StepStartSeconds = ElapsedSeconds;
         if (complete) {

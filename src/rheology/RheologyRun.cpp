@@ -110,13 +110,14 @@ void RheologyRun::StepPhaseTick(quint32 now) {
         }
     }
     if (StepOver(mReply.readings.mSampleTemp)) {
+        // Points that still wait are the step's, never the next step's or ramp's.
+        if (EndWaitingPoints()) PlotAllSeries();
         // The grid follows the recorded points: a silent unit's last readings
         // are no new sample of the step.
         if (!UnitSilent()) UpdateResultGrid();
         // A step flagged for a ramp of a sequence without ramp entries goes on
         // as a step without ramp.
         if (StepValue(mStepRunRamp) == 1 && mRampEntryCount > 0) {
-            EndWaitingPoints();
             mPhase = kRampPhase;
             mRampEntryNo = 1;
             mRampTick = 0;
@@ -150,7 +151,10 @@ void RheologyRun::RampPhaseTick(quint32 now) {
         }
     }
     if (double(mRampElapsedSec) >= rampValue(mRampSeconds)) {
-        EndWaitingPoints();
+        if (EndWaitingPoints()) {
+            UpdateResultGrid();
+            PlotAllSeries();
+        }
         ++mRampEntryNo;
         mRampTick = 0;
         mRampElapsedSec = 0;

@@ -19,10 +19,11 @@ void ReadingsAge::Parsed(int frames, int dropped) {
     if (frames > 0 || dropped > 0) lastFrameMs_ = now;
     if (frames > 0) {
         readingsMs_ = now;
+        spoilt_ = false;
         unreadableMs_.reset();
     } else if (dropped > 0) {
         // The unit told something new that could not be read.
-        readingsMs_.reset();
+        spoilt_ = true;
         if (!unreadableMs_) unreadableMs_ = now;
     }
     tickAt(now);
@@ -43,6 +44,8 @@ bool ReadingsAge::Silent() const {
     return unreadableMs_ && !within(unreadableMs_, now, kUnreadableMaxAgeMs);
 }
 
-bool ReadingsAge::Fresh() const { return within(readingsMs_, tick::timeGetTime()); }
+bool ReadingsAge::Fresh() const { return !spoilt_ && within(readingsMs_, tick::timeGetTime()); }
+
+bool ReadingsAge::SinceSetPoints() const { return readingsMs_.has_value(); }
 
 }  // namespace runloop

@@ -60,6 +60,9 @@ public:
     bool Silent() const;
     // The readings are the unit's present ones and may be recorded.
     bool Fresh() const;
+    // Readings were parsed since the last set-point frame (however old, or
+    // spoilt since): those of its step.
+    bool SinceSetPoints() const;
 
 private:
     void tickAt(quint32 now);
@@ -67,6 +70,7 @@ private:
     std::optional<quint32> firstTickMs_;
     std::optional<quint32> lastFrameMs_;  // the last tick that found a frame, parsed or not
     std::optional<quint32> readingsMs_;   // the last tick that parsed a frame, none once outdated
+    bool spoilt_ = false;                 // a tick since it dropped frames and parsed none
     std::optional<quint32> unreadableMs_; // the first tick since the last good frame that dropped one
 };
 

@@ -123,6 +123,8 @@ void SequenceRun::BeginSequence() {
     PointsMissed = 0;
     unitSilent_ = false;
     waitingDue_.clear();
+    waitingSave_ = {};
+    waitingStored_ = {};
     onlyWaiting_ = false;
     RunClock.Start();
     RestartStepClock();
@@ -179,11 +181,20 @@ void SequenceRun::SendSetPointFrame(const QString& frame) {
     SendFrame(frame);
 }
 
-void SequenceRun::EndWaitingPoints() {
-    // The readings of the next step or entry are not these points' readings.
-    PointsNotRecorded += int(waitingDue_.size());
-    waitingDue_.clear();
+bool SequenceRun::EndWaitingPoints() {
+    if (waitingDue_.empty()) return false;
+    const std::vector<qint64> due = std::exchange(waitingDue_, {});
+    const std::function<void()> save = std::exchange(waitingSave_, {});
+    const std::function<void()> stored = std::exchange(waitingStored_, {});
     onlyWaiting_ = false;
+    // The readings of the next step or entry are not these points' readings;
+    // the last of their own, received after its set points, are.
+    if (save && readings_.SinceSetPoints() && !readings_.Silent()) {
+        storeDue(due, save, stored);
+        return true;
+    }
+    PointsNotRecorded += int(due.size());
+    return false;
 }
 
 QString SequenceRun::ProgressText(const QString& normal) const {
@@ -218,6 +229,8 @@ bool SequenceRun::RecordPoint(const std::function<void()>& save, const std::func
         // (the tick after them throws its input away) or line faults spoilt
         // the frames since: the points wait for the next fresh ones.
         waitingDue_ = std::move(due);
+        waitingSave_ = save;
+        waitingStored_ = stored;
         return false;
     }
     if (!readings_.Fresh()) {
@@ -230,6 +243,11 @@ bool SequenceRun::RecordPoint(const std::function<void()>& save, const std::func
         }
         return false;
     }
+    return storeDue(due, save, stored);
+}
+
+bool SequenceRun::storeDue(const std::vector<qint64>& due, const std::function<void()>& save,
+                           const std::function<void()>& stored) {
     // Each point at its own time, with the present readings.
     const qint64 now = ElapsedSeconds;
     struct Restore {

@@ -117,8 +117,9 @@ public:
     // waits, and is taken with the first fresh readings on a following tick
     // of its own step or ramp entry, stored with the run time it fell due
     // at. A point still waiting when its step, cycle or ramp entry ends
-    // (EndWaitingPoints) is counted in PointsNotRecorded, never filed under
-    // the next one. A unit that falls silent on a line that stays open (a
+    // (EndWaitingPoints) is stored with the last readings of its own step or
+    // entry received after its set points, or counted in PointsNotRecorded
+    // when none came; it is never filed under the next one. A unit that falls silent on a line that stays open (a
     // cable pulled from a USB adapter, a unit that hangs) leaves its last
     // readings in place; the run goes on by them (steps, cycles, set points,
     // the band), but records no point until frames come again, and shows
@@ -135,8 +136,8 @@ public:
     // Response" (every kind checks it on every tick, after the input).
     bool NoResponse() const { return readings_.Silent(); }
     // Points of this run not recorded because the readings were no longer
-    // the unit's present ones, or because none came in their step or ramp
-    // entry after they fell due (0 when the run starts).
+    // the unit's present ones, or because their step or ramp entry ended
+    // before any readings of it came (0 when the run starts).
     int PointsNotRecorded = 0;
     // A point was not recorded and no frame was parsed since.
     bool UnitSilent() const { return unitSilent_; }
@@ -179,9 +180,12 @@ protected:
     // ramp entry's, a correction's, the operator's): the readings until now
     // are of before it, and no point is taken from them.
     void SendSetPointFrame(const QString& frame);
-    // The step, cycle or ramp entry ended: the points that still wait for
-    // its readings are counted not recorded (PointsNotRecorded).
-    void EndWaitingPoints();
+    // The step, cycle or ramp entry ends (called while the run is still
+    // in it): the points that still wait for fresh readings are stored with
+    // the last readings received after its set points, or counted not
+    // recorded (PointsNotRecorded) when none came. True when they were
+    // stored: the kind shows them as it shows the points of RecordPoint.
+    bool EndWaitingPoints();
 
     // The status bar once the run is over, shown by every ShutDown through
     // the kind's panels: the progress panel ("StepTime") and the planned end
@@ -273,7 +277,10 @@ private:
     // over from the ticks before a start).
     ReadingsAge readings_;
     bool unitSilent_ = false;  // a point was not recorded, no frame was parsed since
+    bool storeDue(const std::vector<qint64>& due, const std::function<void()>& save,
+                  const std::function<void()>& stored);
     std::vector<qint64> waitingDue_;  // run seconds of the points due that wait for fresh readings
+    std::function<void()> waitingSave_, waitingStored_;  // how RecordPoint would store them
     bool onlyWaiting_ = false;        // PointDue answered for the waiting points only
 };
 
