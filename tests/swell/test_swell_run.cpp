@@ -262,6 +262,44 @@ TEST_F(SwellRunLoop, EveryIntervalOfBothStepsHasItsRowOfFreshReadings) {
     }
 }
 
+// Line faults between the unit's frames: noise in front of a frame (it is
+// lost), a tick that finds only a frame of 7 commas, or a frame a little
+// late. The unit is heard throughout: a point whose tick saw no good frame
+// waits and is taken with the next good one, stored at its own time; every
+// due point of both steps is stored once, with readings from after its
+// step's set points.
+TEST_F(SwellRunLoop, LineFaultsBetweenGoodFramesLoseNoPoint) {
+    w.steps({{1, 100, 5, 0, 1, 1}, {1, 100, 5, 0, 1, 1}});  // a point a second
+    const quint32 t0 = clock.ms;
+    start();
+    w.SendSetPoints();  // the window's Start sends the first step's set points
+    bool shownSilent = false;
+    for (int n = 1; n <= 400 && w.RunState == kRunning; ++n) {
+        clock.advance(1000);
+        const double sentAt = (clock.ms - t0) / 1000.0;  // the frame's pressure: when it was sent
+        switch (n % 7) {
+        case 1: w.input += QStringLiteral("x7#%q"); w.reading(100, sentAt); break;
+        case 3: w.input += QStringLiteral("#01,100,0,0,0,0,0,1.5") + kEnd; break;
+        case 4: break;  // late: the next tick reads it
+        case 5: w.reading(100, sentAt - 1); w.reading(100, sentAt); break;
+        default: w.reading(100, sentAt); break;
+        }
+        w.Tick();
+        shownSilent = shownSilent || w.status == "No Response";
+    }
+    ASSERT_EQ(w.RunState, kIdle);
+    EXPECT_FALSE(shownSilent);
+    EXPECT_EQ(w.PointsNotRecorded, 0);
+    ASSERT_EQ(w.setPointMs.size(), 2u);
+    ASSERT_GT(w.rowTimes.size(), 110u);
+    for (size_t i = 0; i < w.rowTimes.size(); ++i) {
+        SCOPED_TRACE(w.rowTimes[i]);
+        EXPECT_EQ(w.rowTimes[i], w.rowTimes.front() + double(i));  // every second, once
+        const int step = w.rows[i].first;
+        EXPECT_GT(t0 + w.rowReadings[i] * 1000, w.setPointMs[size_t(step - 1)]);
+    }
+}
+
 // A unit silent on an open line leaves its last readings in place: the run
 // goes on by them (the step's end, the next step's set points), but a point
 // whose readings are no longer the unit's present ones (those of its tick or
