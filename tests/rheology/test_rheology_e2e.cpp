@@ -607,16 +607,19 @@ TEST_F(RunEndToEnd, EveryRampPointHoldsItsOwnEntrysSpeedAndStress) {
 // A point due on the tick after a step's set points waits for the next
 // fresh readings; when the step ends on that tick (a step of 3 s), it is
 // counted not recorded rather than filed under the next step with that
-// step's readings. Every row holds its own step's speed and lies after its
-// own step's set points.
+// step's readings. One that waits on the step's last tick because a line
+// fault spoilt its frame takes the step's last readings. Every row holds its
+// own step's speed and lies after its own step's set points.
 TEST_F(RunEndToEnd, APointStillWaitingWhenItsStepEndsIsNeverFiledUnderTheNext) {
     const struct Case {
         double minutes;
         std::vector<double> firstStepTimes;
         int notRecorded;
+        int spoiltTick;  // the harness's tick whose frame a fault spoils (0: none)
     } cases[] = {
-        {0.05, {}, 1},     // 3 s: its one point fell due on the tick that ended it
-        {0.1, {5, 6}, 0},  // 6 s: the point at 5 s is taken at 6 s
+        {0.05, {}, 1, 0},            // 3 s: its one point fell due on the tick that ended it
+        {0.1, {5, 6}, 0, 0},         // 6 s: the point at 5 s is taken at 6 s
+        {0.12, {5, 6, 7, 8}, 0, 7},  // 8 s, its last tick's frame spoilt: 8 holds the readings of 7
     };
     UnitSimulator unit;
     setUpUnit(unit, 1);
@@ -630,6 +633,9 @@ TEST_F(RunEndToEnd, APointStillWaitingWhenItsStepEndsIsNeverFiledUnderTheNext) {
         StoreSequence(conn, name, {seqStep(c.minutes, 100, 5, 100, 1, 0, 0, 0, 1, 0),
                                    seqStep(0.5, 100, 5, 300, 1, 0, 0, 0, 1, 0)});
         SimulatedRun run(*w, unit, clock);
+        run.lineFault = [&](int tick) {
+            return tick == c.spoiltTick ? UnitSimulator::LineFault::Frame7 : UnitSimulator::LineFault::None;
+        };
         ASSERT_TRUE(run.tick());
         pickAndStart(*w, name, name);
         ASSERT_TRUE(run.tickUntil([&] { return w->RunState == 0; }));
