@@ -102,7 +102,7 @@ struct SwellRunBench {
         s.RawVoltage = 2 + 0.001 * (points % 500);
         w->ElapsedSeconds = points;
         ++points;
-        w->FramesParsed(1);  // the readings above came in a frame
+        w->FramesParsed(1, 0);  // the readings above came in a frame
         w->RecordSwellPoint();
     }
 };

@@ -49,7 +49,7 @@ void PvtRun::ShutDown() {
 }
 
 void PvtRun::SendCoolingSetPoint() {
-    SendFrame(unit::SetPointFrame(32, reply.SamplePress, reply.SampleSpeed, FrameMode));
+    SendSetPointFrame(unit::SetPointFrame(32, reply.SamplePress, reply.SampleSpeed, FrameMode));
     RunState = kCooling;
     ShowPanel(QStringLiteral("Status"), QStringLiteral("Test Cooling"));
 }
@@ -66,7 +66,7 @@ void PvtRun::Timer1_Timer() {
     ++TickCount;
     reply.watch.SetMaxPressure(MaxPressure());
     const unit::PvtReplyResult result = reply.Parse(ReceiveInput(), RunState == kRunning);
-    FramesParsed(result.framesParsed);
+    FramesParsed(result.framesParsed, result.frameDropped ? 1 : 0);
     unit::ReactToTrips(reply.watch, result.trips, [this] { ShutDown(); }, unit::TripMessageBox);
     ShowReply(result);
     if (NoResponse()) ShowActiveFlag(unit::NoResponseCaption());
@@ -86,9 +86,7 @@ void PvtRun::RunTick() {
     ReadClocks();
     if (StepTick == 1) return;
     if (StepTick == 2) {
-        SendFrame(StepFrame());
-        // The readings until now are of before the step's set points.
-        SetPointsSent();
+        SendSetPointFrame(StepFrame());
         SetTimerInterval(kAfterSetPointMs);
         return;
     }
@@ -104,6 +102,8 @@ void PvtRun::RunTick() {
         AddPvtGridRow();
 
     if (StepOver(reply.SampleTemp)) {
+        // Points that still wait are this step's, never the next one's.
+        if (EndWaitingPoints()) AddPvtGridRow();
         const bool complete = NextCycleOrStep();
         StepStartSeconds = ElapsedSeconds;
         if (complete) {

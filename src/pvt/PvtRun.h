@@ -83,7 +83,6 @@ protected:
     // What the unit has sent since the last call (CommError when the port
     // went away).
     virtual QString ReceiveInput() = 0;
-    virtual void SendFrame(const QString& frame) = 0;
     virtual void SetTimerInterval(int ms, bool enable = false) = 0;
     // Makes the TEST_RESULT row of the present point and hands it to the
     // database (StoreRow); once stored, the chart is redrawn from the stored

@@ -110,6 +110,8 @@ void RheologyRun::StepPhaseTick(quint32 now) {
         }
     }
     if (StepOver(mReply.readings.mSampleTemp)) {
+        // Points that still wait are the step's, never the next step's or ramp's.
+        if (EndWaitingPoints()) PlotAllSeries();
         // The grid follows the recorded points: a silent unit's last readings
         // are no new sample of the step.
         if (!UnitSilent()) UpdateResultGrid();
@@ -135,7 +137,8 @@ void RheologyRun::RampPhaseTick(quint32 now) {
     mRampElapsedSec = WholeSeconds(tick::MsBetween(mRampStartMs, now));
 
     if (mRampTick == 1) {
-        SendFrame(unit::SetPointFrame(StepValue(mStepTemp), StepValue(mStepPress), rampValue(mRampSpeed), mBobNumber));
+        SendSetPointFrame(
+            unit::SetPointFrame(StepValue(mStepTemp), StepValue(mStepPress), rampValue(mRampSpeed), mBobNumber));
         mPhase = kRampPhase;
         mLastTempControlMs = tick::timeGetTime();
         mTempCommand = StepValue(mStepTemp);
@@ -148,6 +151,10 @@ void RheologyRun::RampPhaseTick(quint32 now) {
         }
     }
     if (double(mRampElapsedSec) >= rampValue(mRampSeconds)) {
+        if (EndWaitingPoints()) {
+            UpdateResultGrid();
+            PlotAllSeries();
+        }
         ++mRampEntryNo;
         mRampTick = 0;
         mRampElapsedSec = 0;
@@ -198,9 +205,7 @@ void RheologyRun::StepStartSetPoints() {
     mPressCommand = CurStep == 1 ? 0.0 : mStepPress.value(CurStep - 1);
     mPressCommand = NextPressCommand(StepValue(mStepPressRate), mPressCommand, StepValue(mStepPress));
 
-    SendFrame(unit::SetPointFrame(mTempCommand, mPressCommand, StepValue(mStepSpeed), mBobNumber));
-    // The readings until now are of before the step's set points.
-    SetPointsSent();
+    SendSetPointFrame(unit::SetPointFrame(mTempCommand, mPressCommand, StepValue(mStepSpeed), mBobNumber));
     mLastTempControlMs = tick::timeGetTime();
     mLastPressControlMs = tick::timeGetTime();
     mPhase = kStepPhase;
@@ -247,7 +252,7 @@ void RheologyRun::TempControlStep() {
     const double rate = StepValue(mStepTempRate);
     if (rate == 0) return;
     mTempCommand = CorrectedTempCommand(rate, mTempCommand, mReply.readings.mSampleTemp, StepValue(mStepTemp));
-    SendFrame(unit::SetPointFrame(mTempCommand, mPressCommand, StepValue(mStepSpeed), mBobNumber));
+    SendSetPointFrame(unit::SetPointFrame(mTempCommand, mPressCommand, StepValue(mStepSpeed), mBobNumber));
     SetTimerInterval(kAfterSetPointMs);
 }
 
@@ -260,6 +265,6 @@ void RheologyRun::PressureRampStep() {
 }
 
 void RheologyRun::SendSetPointsNow() {
-    SendFrame(unit::SetPointFrame(mTempCommand, mPressCommand, StepValue(mStepSpeed), mBobNumber));
+    SendSetPointFrame(unit::SetPointFrame(mTempCommand, mPressCommand, StepValue(mStepSpeed), mBobNumber));
     SetTimerInterval(kAfterSetPointMs);
 }

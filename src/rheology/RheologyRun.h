@@ -113,8 +113,6 @@ public:
 
 protected:
     // ---- what the run needs of its window ----------------------------------
-    // Writes one frame to the unit.
-    virtual void SendFrame(const QString& frame) = 0;
     // The run loop's timer interval; `enable` also switches the timer on.
     virtual void SetTimerInterval(int ms, bool enable = false) = 0;
     // Makes the result row of the present point (TEST_RESULT) and hands it

@@ -249,7 +249,7 @@ void frmRealTime::ParseUnitReply() {
     const QPointer<frmRealTime> self(this);
     mReply.watch.SetMaxPressure(MaxPress());
     const unit::ReplyResult result = mReply.ParseUnitReply(MSComm1, RunState == runloop::kStepRunning);
-    FramesParsed(result.framesParsed);
+    FramesParsed(result.framesParsed, result.frameDropped ? 1 : 0);
     reactToTrips(result.trips);
     if (self) showReply(result);
 }

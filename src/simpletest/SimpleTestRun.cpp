@@ -94,7 +94,7 @@ void SimpleTestRun::Tick() {
         reply.ClearBuffer();
     } else {
         const unit::ReplyResult result = reply.Parse(input ? input() : QString(), RunState == kRunning);
-        replies.Parsed(result.framesParsed);
+        replies.Parsed(result.framesParsed, result.frameDropped ? 1 : 0);
         unit::ReactToTrips(reply.watch, result.trips, [this] { ShutDown(); }, unit::TripMessageBox);
         if (showReply) showReply(result);
     }

@@ -186,8 +186,8 @@ void SwellRun::Tick() {
             Message(message);
             return true;
         });
-        // Only a good frame counts as an answer of the unit.
-        FramesParsed(result.framesParsed);
+        // Only a good frame gives readings; one that fails still says the unit sends.
+        FramesParsed(result.framesParsed, result.framesDropped);
         ShowReply(result);
     }
     if (NoResponse()) ShowStatus(unit::NoResponseCaption());
@@ -218,7 +218,6 @@ void SwellRun::Tick() {
         // A frame that could not be sent has stopped the run: nothing more
         // is recorded as if the unit had it.
         if (RunState != kRunning) return;
-        SetPointsSent();
         RestartStepClock();
         RecordStartMs = tick::timeGetTime();
         RecordSeconds = 0;

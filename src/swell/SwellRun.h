@@ -157,7 +157,6 @@ protected:
 
     // ---- what the run needs of its window ------------------------------------
     virtual QString ReadInput() = 0;                 // what the port has received ("" when closed)
-    virtual void SendFrame(const QString& frame) = 0;
     virtual void SetTimerInterval(int ms) = 0;
     virtual double PressSetPoint() = 0;              // the pressure box
     virtual void ShowStep(int step) = 0;             // the boxes show a step's set points

@@ -162,9 +162,7 @@ void frmSWMTest::sendBoxSetPoints() {
     takeBoxSetPoints();
     // The box holds display units; the unit takes °F.
     CommandText = SetPointFrame(TempFromDisplay(SetTemp), SetPress, SetSpeed, FrameMode);
-    SendFrame(CommandText);
-    // The readings until now are of before these set points.
-    SetPointsSent();
+    SendSetPointFrame(CommandText);
     Timer1.Interval(kAfterSetPointMs);
 }
 

@@ -123,6 +123,8 @@ void SequenceRun::BeginSequence() {
     PointsMissed = 0;
     unitSilent_ = false;
     waitingDue_.clear();
+    waitingSave_ = {};
+    waitingStored_ = {};
     onlyWaiting_ = false;
     RunClock.Start();
     RestartStepClock();
@@ -149,6 +151,7 @@ bool SequenceRun::StepOver(double sampleTemp) const {
 }
 
 bool SequenceRun::NextCycleOrStep() {
+    EndWaitingPoints();
     ++CurCycle;
     if (double(CurCycle) > StepValue(mStepCycles)) {
         CurCycle = 1;
@@ -165,14 +168,34 @@ bool SequenceRun::StopOutsideBand(double pressure, double reference, bool settle
     return true;
 }
 
-void SequenceRun::FramesParsed(int frames) {
-    readings_.Parsed(frames);
+void SequenceRun::FramesParsed(int frames, int dropped) {
+    readings_.Parsed(frames, dropped);
     if (frames > 0) unitSilent_ = false;
 }
 
 void SequenceRun::InputDiscarded(bool heldFrame) { readings_.Discarded(heldFrame); }
 
-void SequenceRun::SetPointsSent() { readings_.Outdated(); }
+void SequenceRun::SendSetPointFrame(const QString& frame) {
+    // Marked first: a frame that fails half-way may still have reached the unit.
+    readings_.Outdated();
+    SendFrame(frame);
+}
+
+bool SequenceRun::EndWaitingPoints() {
+    if (waitingDue_.empty()) return false;
+    const std::vector<qint64> due = std::exchange(waitingDue_, {});
+    const std::function<void()> save = std::exchange(waitingSave_, {});
+    const std::function<void()> stored = std::exchange(waitingStored_, {});
+    onlyWaiting_ = false;
+    // The readings of the next step or entry are not these points' readings;
+    // the last of their own, received after its set points, are.
+    if (save && readings_.SinceSetPoints() && !readings_.Silent()) {
+        storeDue(due, save, stored);
+        return true;
+    }
+    PointsNotRecorded += int(due.size());
+    return false;
+}
 
 QString SequenceRun::ProgressText(const QString& normal) const {
     if (unitSilent_) return PointsNotRecordedText(PointsNotRecorded);
@@ -202,10 +225,12 @@ bool SequenceRun::RecordPoint(const std::function<void()>& save, const std::func
     std::vector<qint64> due = std::exchange(waitingDue_, {});
     if (!std::exchange(onlyWaiting_, false)) due.push_back(ElapsedSeconds);
     if (!readings_.Fresh() && !readings_.Silent()) {
-        // The unit is heard, but the readings are of before the step's set
-        // points (its first tick throws its input away): the points wait
-        // for the next fresh ones.
+        // The unit is heard, but the readings are of before the set points
+        // (the tick after them throws its input away) or line faults spoilt
+        // the frames since: the points wait for the next fresh ones.
         waitingDue_ = std::move(due);
+        waitingSave_ = save;
+        waitingStored_ = stored;
         return false;
     }
     if (!readings_.Fresh()) {
@@ -218,6 +243,11 @@ bool SequenceRun::RecordPoint(const std::function<void()>& save, const std::func
         }
         return false;
     }
+    return storeDue(due, save, stored);
+}
+
+bool SequenceRun::storeDue(const std::vector<qint64>& due, const std::function<void()>& save,
+                           const std::function<void()>& stored) {
     // Each point at its own time, with the present readings.
     const qint64 now = ElapsedSeconds;
     struct Restore {

@@ -107,33 +107,37 @@ public:
     int DropWaitingRows();
 
     // ---- what the unit sends -------------------------------------------------------
-    // A recorded point holds the unit's present readings (ReadingsAge: those
-    // of its tick's parse or the tick before's, never those of before the
-    // set points it is recorded under). A point due on a tick that has only
-    // older readings while the unit is heard (the first tick of a step,
-    // which throws its input away) waits, and is taken with the first fresh
-    // readings on a following tick, stored with the run time it fell due
-    // at: no point is lost and none is stored stale. A unit that falls silent on a line that
-    // stays open (a cable pulled from a USB adapter, a unit that hangs)
-    // leaves its last readings in place; the run goes on by them (steps,
-    // cycles, set points, the band), but records no point until frames come
-    // again, and shows the unit silent.
+    // What a recorded point holds, for every kind and every recording (a
+    // step's, a cycle's, a ramp entry's): the unit's present readings
+    // (ReadingsAge), received after the last set-point frame went out
+    // (SendSetPointFrame marks the readings of before it old) and on the
+    // point's own tick or the tick before. A point due on a tick without
+    // such readings while the unit is heard (the tick after set points, a
+    // tick whose frame line noise spoilt or a split frame left unfinished)
+    // waits, and is taken with the first fresh readings on a following tick
+    // of its own step or ramp entry, stored with the run time it fell due
+    // at. A point still waiting when its step, cycle or ramp entry ends
+    // (EndWaitingPoints) is stored with the last readings of its own step or
+    // entry received after its set points, or counted in PointsNotRecorded
+    // when none came; it is never filed under the next one. A unit that falls silent on a line that stays open (a
+    // cable pulled from a USB adapter, a unit that hangs) leaves its last
+    // readings in place; the run goes on by them (steps, cycles, set points,
+    // the band), but records no point until frames come again, and shows
+    // the unit silent.
     //
     // Each tick tells the run what came, run or not: the good frames its
-    // parse took (0 when none came), or, on a tick that throws its input
-    // away, whether that input held a frame. Each kind tells it when the
-    // set points of a step go out (SetPointsSent).
-    void FramesParsed(int frames);
+    // parse took and those it dropped (0 when none came), or, on a tick that
+    // throws its input away, whether that input held a frame.
+    void FramesParsed(int frames, int dropped);
     void InputDiscarded(bool heldFrame);
-    // The set points went out: the readings until now are of before them.
-    void SetPointsSent();
     // Points fell due while the readings were not fresh and wait for them.
     bool PointWaiting() const { return !waitingDue_.empty(); }
     // No frame came for longer than ReadingsAge's limit: the window shows "No
     // Response" (every kind checks it on every tick, after the input).
     bool NoResponse() const { return readings_.Silent(); }
     // Points of this run not recorded because the readings were no longer
-    // the unit's present ones (0 when the run starts).
+    // the unit's present ones, or because their step or ramp entry ended
+    // before any readings of it came (0 when the run starts).
     int PointsNotRecorded = 0;
     // A point was not recorded and no frame was parsed since.
     bool UnitSilent() const { return unitSilent_; }
@@ -170,6 +174,19 @@ public:
     virtual void ShutDown() = 0;
 
 protected:
+    // Writes one frame to the unit (the window's line).
+    virtual void SendFrame(const QString& frame) = 0;
+    // Every set-point frame of a run goes out here (a step's, a cycle's, a
+    // ramp entry's, a correction's, the operator's): the readings until now
+    // are of before it, and no point is taken from them.
+    void SendSetPointFrame(const QString& frame);
+    // The step, cycle or ramp entry ends (called while the run is still
+    // in it): the points that still wait for fresh readings are stored with
+    // the last readings received after its set points, or counted not
+    // recorded (PointsNotRecorded) when none came. True when they were
+    // stored: the kind shows them as it shows the points of RecordPoint.
+    bool EndWaitingPoints();
+
     // The status bar once the run is over, shown by every ShutDown through
     // the kind's panels: the progress panel ("StepTime") and the planned end
     // ("EndTime") are emptied, since no step runs and no end is planned any
@@ -196,7 +213,8 @@ protected:
     // within the step's tolerance of its temperature (both needed).
     bool StepOver(double sampleTemp) const;
     // The next cycle of the step, or the next step at cycle 1, its clock
-    // restarted. True when that was the last: the sequence is complete.
+    // restarted (EndWaitingPoints first). True when that was the last: the
+    // sequence is complete.
     bool NextCycleOrStep();
     // True when the run stopped because the pressure left the band: ShutDown
     // first, then "pressure inactive, test will be stopped.".
@@ -259,7 +277,10 @@ private:
     // over from the ticks before a start).
     ReadingsAge readings_;
     bool unitSilent_ = false;  // a point was not recorded, no frame was parsed since
+    bool storeDue(const std::vector<qint64>& due, const std::function<void()>& save,
+                  const std::function<void()>& stored);
     std::vector<qint64> waitingDue_;  // run seconds of the points due that wait for fresh readings
+    std::function<void()> waitingSave_, waitingStored_;  // how RecordPoint would store them
     bool onlyWaiting_ = false;        // PointDue answered for the waiting points only
 };
 

@@ -255,7 +255,7 @@ TEST_P(ExitWithPointsWaiting, EveryWayOutAsksNamingEachTest) {
     auto lock = std::make_unique<testing_support::LockedDatabase>(db.path());
     auto tickBoth = [&] {
         tick();
-        w5.FramesParsed(1);
+        w5.FramesParsed(1, 0);
         w5.Timer1.Tick();
     };
     for (int i = 0; i < 100 && (w->RowsWaiting() < 2 || w5.RowsWaiting() < 1); ++i) tickBoth();

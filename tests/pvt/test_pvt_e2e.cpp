@@ -427,10 +427,12 @@ TEST_F(PvtLine, WhatARealUnitDoesThatTheWindowMustSurvive) {
 }
 
 // A point a second against a unit whose frames keep a time of their own: on
-// time, up to 0.4 s late, split across a tick, then silent for 12 s. Each
+// time, up to 0.4 s late, split across a tick, behind line faults that spoil
+// them (noise, fields alone, frames of 7 and 10 commas), then silent for
+// 12 s. Each
 // frame carries the time it was sent (tenths of a second, as its pressure),
-// so every stored row tells how old its readings were. Late and split frames
-// lose no point and never show the unit silent; in the silence no row holds
+// so every stored row tells how old its readings were. Late, split and
+// spoilt frames lose no point and never show the unit silent; in the silence no row holds
 // readings older than 3.5 s, and "No Response" shows within 3 s of the last
 // frame.
 TEST_F(PvtLine, ReadingsAgeThroughLateAndSplitFramesAndASilence) {
@@ -445,12 +447,19 @@ TEST_F(PvtLine, ReadingsAgeThroughLateAndSplitFramesAndASilence) {
         const char* name;
         std::function<int(int)> lateMs;  // frame n's delay
         std::function<bool(int)> split;  // frame n in two pieces 200 ms apart
+        std::function<UnitSimulator::LineFault(int)> fault;  // what the line puts before frame n
     };
+    using Fault = UnitSimulator::LineFault;
     const Case cases[] = {
-        {"on time", nullptr, nullptr},
-        {"up to 0.4 s late", [](int n) { return n % 3 == 0 ? 400 : n % 5 == 0 ? 250 : 0; }, nullptr},
-        {"split across a tick", nullptr, [](int n) { return n % 2 == 0; }},
-        {"late and split", [](int n) { return n % 4 == 0 ? 400 : 0; }, [](int n) { return n % 3 == 0; }},
+        {"on time", nullptr, nullptr, nullptr},
+        {"up to 0.4 s late", [](int n) { return n % 3 == 0 ? 400 : n % 5 == 0 ? 250 : 0; }, nullptr, nullptr},
+        {"split across a tick", nullptr, [](int n) { return n % 2 == 0; }, nullptr},
+        {"late and split", [](int n) { return n % 4 == 0 ? 400 : 0; }, [](int n) { return n % 3 == 0; }, nullptr},
+        {"spoilt, late and split", [](int n) { return n % 4 == 0 ? 400 : 0; }, [](int n) { return n % 5 == 0; },
+         [](int n) {
+             const Fault kinds[] = {Fault::Noise8, Fault::FieldsAlone, Fault::Frame7, Fault::Noise20, Fault::Frame10};
+             return n % 3 == 0 ? Fault::None : kinds[n % 5];
+         }},
     };
     constexpr int kFramesUntilSilence = 40;
     constexpr int kSilenceMs = 12000;
@@ -473,6 +482,7 @@ TEST_F(PvtLine, ReadingsAgeThroughLateAndSplitFramesAndASilence) {
             r.pressure = double(at - t0) / 100;
             sim.setReadings(r);
             const QByteArray frame = sim.statusFrame();
+            if (c.fault && c.fault(k) != Fault::None) pieces.emplace_back(at, sim.faultBytes(c.fault(k), unsigned(k)));
             const bool split = c.split && c.split(k);
             if (split) {
                 pieces.emplace_back(at, frame.left(frame.size() / 2));

@@ -34,7 +34,7 @@ public:
     void tick(int ms = -1) {
         clock_.advance(ms < 0 ? interval : ms);
         ++ticks;
-        FramesParsed(silent ? 0 : 1);
+        FramesParsed(silent ? 0 : 1, 0);
         RunTick();
     }
     // Ticks until the run is idle (at most `limit` ticks); false when it is not.

@@ -98,7 +98,7 @@ protected:
     // stand for the unit's frames: each tick brings some.
     void tick() {
         clock.advance(w->Timer1.Interval() > 0 ? w->Timer1.Interval() : 1000);
-        w->FramesParsed(1);
+        w->FramesParsed(1, 0);
         w->Timer1.Tick();
     }
     void tickWhile(const std::function<bool()>& cond, int limit = 100000) {

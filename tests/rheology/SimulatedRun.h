@@ -37,6 +37,9 @@ public:
     // split, its first half before the tick and the rest after.
     enum class FrameTiming { BeforeTick, AfterTick, Split };
     std::function<FrameTiming(int tick)> frameTiming;  // by the tick's number from 1; empty: BeforeTick
+    // What a noisy line puts before the tick's frame (UnitSimulator::LineFault);
+    // empty: nothing.
+    std::function<testing_support::UnitSimulator::LineFault(int tick)> lineFault;
     // How many milliseconds after its due time each tick runs (the program
     // held by other work); empty: on time.
     std::function<int(int tick)> lateMs;
@@ -49,6 +52,8 @@ public:
         unit_.advance(ms / 1000.0);
         const FrameTiming timing = frameTiming ? frameTiming(ticks + 1) : FrameTiming::BeforeTick;
         const QByteArray frame = unit_.statusFrame();
+        const QByteArray fault = lineFault ? unit_.faultBytes(lineFault(ticks + 1), unsigned(ticks + 1)) : QByteArray();
+        if (!unitSilent && !fault.isEmpty() && !sendBytes(fault)) return false;
         if (!unitSilent && timing == FrameTiming::BeforeTick && !sendFrame()) return false;
         if (!unitSilent && timing == FrameTiming::Split && !sendBytes(frame.left(frame.size() / 2))) return false;
 

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
+#include <map>
 #include <utility>
 
 using namespace unit_tests;
@@ -534,6 +535,173 @@ TEST_F(RunEndToEnd, TheFirstPointHoldsReadingsFromAfterTheSetPoints) {
         EXPECT_NEAR(rows->columns[3][i].toDouble(), 100 * bob::ShearRatePerRpm(bob::kB1.radiusCm), 0.01);  // 1/s
     }
     EXPECT_EQ(w->PointsNotRecorded, 0);
+}
+
+namespace {
+
+// One stored row of the run tests below: where and when, and what it holds.
+struct PointRow {
+    int step = 0, entry = 0;
+    double time = 0, shearRate = 0, stress = 0;
+};
+
+std::vector<PointRow> pointRows(clsConnection& conn, qint32 testId) {
+    db::Command cmd(conn.ADOConnection(),
+                    QStringLiteral("SELECT RAMP_NO, RAMP_STEP_NO, RESULT_TIME, RESULT_SPEED, RESULT_SHEAR_STRESS "
+                                   "FROM TEST_RESULT WHERE TEST_ID = %1 ORDER BY rowid")
+                        .arg(testId));
+    const auto rows = cmd.execute();
+    std::vector<PointRow> out;
+    for (int i = 0; i < rows->columns[0].size(); ++i)
+        out.push_back({rows->columns[0][i].toInt(), rows->columns[1][i].toInt(), rows->columns[2][i].toDouble(),
+                       rows->columns[3][i].toDouble(), rows->columns[4][i].toDouble()});
+    return out;
+}
+
+// What a row at `rpm` holds with the B1 bob, the unit's fluid being of 50 cP.
+double shearRateAt(double rpm) { return rpm * bob::ShearRatePerRpm(bob::kB1.radiusCm); }
+double stressAt(double rpm) {
+    return 50 * rpm * UnitSimulator::kShearRatePerRpm / 100 / unit::StressDivisor(bob::ShearRatePerRpm(bob::kB1.radiusCm));
+}
+
+}  // namespace
+
+// A ramp entry's set points go out on its first tick, on which a point at a
+// 1 s interval falls due: it waits for the readings under the entry's speed
+// and is stored at its own time with them. Every ramp row holds its own
+// entry's speed and the stress of that speed, never the step's or the entry
+// before's.
+TEST_F(RunEndToEnd, EveryRampPointHoldsItsOwnEntrysSpeedAndStress) {
+    UnitSimulator unit;
+    setUpUnit(unit, 1);
+    writePorts({1});
+    StoreSequence(conn, "Ramp", {seqStep(1, 100, 5, 300, 1, 0, 1, 0, 1, 0)}, {{100, 5, 1}, {200, 5, 1}, {400, 5, 1}});
+    frmMDIRealTime mdi(&conn);
+    QPointer<frmRealTime> w = openUnitOne(mdi);
+    ASSERT_TRUE(w && w->MSComm1.PortOpen());
+    SimulatedRun run(*w, unit, clock);
+    ASSERT_TRUE(run.tick());
+    pickAndStart(*w, "Ramp", "Ramp points");
+    ASSERT_TRUE(run.tickUntil([&] { return w->RunState == 0; }));
+
+    const auto setPoints = run.setPoints();
+    ASSERT_EQ(setPoints.size(), 4u);  // the step's, then one per entry
+    const double speeds[] = {300, 100, 200, 400};
+    std::map<int, std::vector<double>> entryTimes;
+    for (const PointRow& r : pointRows(conn, w->TestId)) {
+        SCOPED_TRACE(testing::Message() << "entry " << r.entry << " time " << r.time);
+        ASSERT_TRUE(r.entry >= 0 && r.entry <= 3);
+        EXPECT_NEAR(r.shearRate, shearRateAt(speeds[r.entry]), 1e-6);
+        EXPECT_NEAR(r.stress, stressAt(speeds[r.entry]), 0.1);
+        if (r.entry > 0) entryTimes[r.entry].push_back(r.time);
+    }
+    // Each entry's first point is that of the tick its set points went out on.
+    for (int entry = 1; entry <= 3; ++entry) {
+        SCOPED_TRACE(entry);
+        ASSERT_FALSE(entryTimes[entry].empty());
+        EXPECT_EQ(entryTimes[entry].front(), double(setPoints[size_t(entry)].first));
+    }
+    EXPECT_EQ(w->PointsNotRecorded, 0);
+}
+
+// A point due on the tick after a step's set points waits for the next
+// fresh readings; when the step ends on that tick (a step of 3 s), it is
+// counted not recorded rather than filed under the next step with that
+// step's readings. One that waits on the step's last tick because a line
+// fault spoilt its frame takes the step's last readings. Every row holds its
+// own step's speed and lies after its own step's set points.
+TEST_F(RunEndToEnd, APointStillWaitingWhenItsStepEndsIsNeverFiledUnderTheNext) {
+    const struct Case {
+        double minutes;
+        std::vector<double> firstStepTimes;
+        int notRecorded;
+        int spoiltTick;  // the harness's tick whose frame a fault spoils (0: none)
+    } cases[] = {
+        {0.05, {}, 1, 0},            // 3 s: its one point fell due on the tick that ended it
+        {0.1, {5, 6}, 0, 0},         // 6 s: the point at 5 s is taken at 6 s
+        {0.12, {5, 6, 7, 8}, 0, 7},  // 8 s, its last tick's frame spoilt: 8 holds the readings of 7
+    };
+    UnitSimulator unit;
+    setUpUnit(unit, 1);
+    writePorts({1});
+    frmMDIRealTime mdi(&conn);
+    QPointer<frmRealTime> w = openUnitOne(mdi);
+    ASSERT_TRUE(w && w->MSComm1.PortOpen());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.minutes);
+        const QString name = QStringLiteral("Short step %1").arg(c.minutes);
+        StoreSequence(conn, name, {seqStep(c.minutes, 100, 5, 100, 1, 0, 0, 0, 1, 0),
+                                   seqStep(0.5, 100, 5, 300, 1, 0, 0, 0, 1, 0)});
+        SimulatedRun run(*w, unit, clock);
+        run.lineFault = [&](int tick) {
+            return tick == c.spoiltTick ? UnitSimulator::LineFault::Frame7 : UnitSimulator::LineFault::None;
+        };
+        ASSERT_TRUE(run.tick());
+        pickAndStart(*w, name, name);
+        ASSERT_TRUE(run.tickUntil([&] { return w->RunState == 0; }));
+        const auto setPoints = run.setPoints();
+        ASSERT_EQ(setPoints.size(), 2u);
+        const double stepSpeed[] = {0, 100, 300};
+        std::vector<double> firstStepTimes;
+        int secondStepRows = 0;
+        for (const PointRow& r : pointRows(conn, w->TestId)) {
+            SCOPED_TRACE(testing::Message() << "step " << r.step << " time " << r.time);
+            ASSERT_TRUE(r.step == 1 || r.step == 2);
+            EXPECT_NEAR(r.shearRate, shearRateAt(stepSpeed[r.step]), 1e-6);
+            EXPECT_GE(r.time, double(setPoints[size_t(r.step - 1)].first));
+            if (r.step == 1) firstStepTimes.push_back(r.time);
+            secondStepRows += r.step == 2;
+        }
+        EXPECT_EQ(firstStepTimes, c.firstStepTimes);
+        EXPECT_GT(secondStepRows, 20);
+        EXPECT_EQ(w->PointsNotRecorded, c.notRecorded);
+    }
+}
+
+// Minutes of a noisy line at a 1 s recording interval: between the unit's
+// good frames come noise (8 and 20 bytes), a few fields alone, frames of 7
+// and 10 commas, and frames split across a tick or a little late. A good
+// frame behind such a fault is lost or read a tick later, two ticks in a row
+// at times; the unit is heard throughout, so every due point is stored,
+// once, with the next good frame's readings.
+TEST_F(RunEndToEnd, LineFaultsBetweenGoodFramesCostNoDuePoint) {
+    UnitSimulator unit;
+    setUpUnit(unit, 1);
+    writePorts({1});
+    StoreSequence(conn, "Three minutes", {seqStep(3, 100, 5, 300, 1, 0, 0, 0, 1, 0)});
+    frmMDIRealTime mdi(&conn);
+    QPointer<frmRealTime> w = openUnitOne(mdi);
+    ASSERT_TRUE(w && w->MSComm1.PortOpen());
+    SimulatedRun run(*w, unit, clock);
+    ASSERT_TRUE(run.tick());
+    pickAndStart(*w, "Three minutes", "Noisy line");
+
+    using Fault = UnitSimulator::LineFault;
+    using Timing = SimulatedRun::FrameTiming;
+    // A fault on about every other tick, of a kind and with a frame timing
+    // drawn from a fixed sequence.
+    const Fault kinds[] = {Fault::Noise8, Fault::Noise20, Fault::FieldsAlone, Fault::Frame7, Fault::Frame10};
+    const auto draw = [](int tick, unsigned salt) { return (unsigned(tick) * 2654435761u + salt) >> 7; };
+    run.lineFault = [&](int tick) { return draw(tick, 1) % 2 ? kinds[draw(tick, 7) % 5] : Fault::None; };
+    run.frameTiming = [&](int tick) {
+        const unsigned d = draw(tick, 13) % 6;
+        return d == 0 ? Timing::Split : d == 1 ? Timing::AfterTick : Timing::BeforeTick;
+    };
+    int silentTicks = 0;
+    ASSERT_TRUE(run.tickUntil([&] {
+        silentTicks += w->lblActiveFlag->text() == "No Response" || w->StepTime->text().startsWith("No readings");
+        return w->RunState == 0;
+    }));
+    EXPECT_EQ(silentTicks, 0);
+    EXPECT_EQ(w->PointsNotRecorded, 0);
+    const std::vector<PointRow> rows = pointRows(conn, w->TestId);
+    ASSERT_GT(rows.size(), 170u);
+    EXPECT_EQ(rows.front().time, 5);  // the first due, on the tick after the set points
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].time);
+        EXPECT_EQ(rows[i].time, rows.front().time + double(i));  // every second, once
+        EXPECT_NEAR(rows[i].shearRate, shearRateAt(300), 1e-6);
+    }
 }
 
 // Minutes at a 1 s recording interval as a lab meets them: the unit's frames

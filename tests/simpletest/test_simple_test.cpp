@@ -248,8 +248,8 @@ TEST_F(SimpleTest, ThePressureSetPointIsCheckedAgainstTheUnitsOwnMaximum) {
     EXPECT_EQ(r.run.Start("350", "25000", "300"), SimpleTestRun::StartCheck::Ok);
 }
 
-// Ticks a second apart: "No Response" once no frame was decoded for more
-// than a tick.
+// Ticks a second apart: "No Response" once no frame came for more than a
+// tick, or none could be decoded for more than 10 s.
 TEST_F(SimpleTest, NoResponseOnlyWhileNoFrameIsDecoded) {
     testing_support::ManualClock clock;
     RecordedRun replying;  // a frame every other tick: the others came late
@@ -261,11 +261,11 @@ TEST_F(SimpleTest, NoResponseOnlyWhileNoFrameIsDecoded) {
     EXPECT_TRUE(replying.status.isEmpty());
 
     RecordedRun garbage;  // text arrives, but no frame in it
-    for (int i = 1; i <= 3; ++i) {
+    for (int i = 1; i <= 12; ++i) {
         clock.advance(1000);
         garbage.received = QStringLiteral("noise") + QChar(kEnd);
         garbage.run.Tick();
-        EXPECT_EQ(garbage.status, i == 3 ? "No Response" : "") << i;
+        EXPECT_EQ(garbage.status, i == 12 ? "No Response" : "") << i;
     }
 }
 

@@ -446,7 +446,7 @@ void UnitSimulator::updateStressLocked() {
     if (physics_.viscosityCp) readings_.stress = *physics_.viscosityCp * readings_.speed * kShearRatePerRpm / 100.0;
 }
 
-void UnitSimulator::sendNoise(int length, unsigned seed) {
+QByteArray UnitSimulator::noise(int length, unsigned seed) {
     QByteArray noise;
     unsigned x = seed ? seed : 1;
     while (noise.size() < length) {
@@ -454,7 +454,21 @@ void UnitSimulator::sendNoise(int length, unsigned seed) {
         const char c = char(0x20 + (x >> 16) % 95);
         if (c != ',') noise += c;
     }
-    sendRaw(noise);
+    return noise;
+}
+
+void UnitSimulator::sendNoise(int length, unsigned seed) { sendRaw(noise(length, seed)); }
+
+QByteArray UnitSimulator::faultBytes(LineFault fault, unsigned seed) const {
+    switch (fault) {
+    case LineFault::None: return {};
+    case LineFault::Noise8: return noise(8, seed);
+    case LineFault::Noise20: return noise(20, seed);
+    case LineFault::FieldsAlone: return "#01,1,2";
+    case LineFault::Frame7: return frameWithCommas(7);
+    case LineFault::Frame10: return frameWithCommas(10);
+    }
+    return {};
 }
 
 QByteArray UnitSimulator::frameWithCommas(int commas) const {

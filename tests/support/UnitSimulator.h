@@ -110,6 +110,13 @@ public:
     // ---- faults --------------------------------------------------------------
     // Sends bytes that are no frame: printable, no comma, no code 26.
     void sendNoise(int length, unsigned seed = 1);
+    static QByteArray noise(int length, unsigned seed = 1);
+    // What a noisy line puts between a unit's frames, as a lab meets it:
+    // 8 or 20 bytes of noise, a few fields alone ("#01,1,2", no code 26),
+    // or a frame of 7 or 10 commas. Each spoils the good frame that follows
+    // in the same read, or ends the read before it.
+    enum class LineFault { None, Noise8, Noise20, FieldsAlone, Frame7, Frame10 };
+    QByteArray faultBytes(LineFault fault, unsigned seed = 1) const;
     // A status frame with that many commas (fields cut or padded).
     QByteArray frameWithCommas(int commas) const;
     void sendFrameWithCommas(int commas);

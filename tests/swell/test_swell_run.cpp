@@ -48,11 +48,15 @@ public:
         ++reads;
         return std::exchange(input, QString());
     }
-    void SendFrame(const QString& f) override { sent << f; }
+    // Set points are written down by SendSetPoints; `sent` holds the others.
+    void SendFrame(const QString& f) override {
+        if (!f.startsWith(QChar(unit::kSetPointCode))) sent << f;
+    }
     void SetTimerInterval(int ms) override { intervals.push_back(ms); }
     double PressSetPoint() override { return pressBox.toDouble(); }
     void ShowStep(int step) override { pressBox = QString::number(mStepPress.value(step)); }
     void SendSetPoints() override {
+        SendSetPointFrame(SetPointFrame(100, 0, 0, 1));
         ++setPointsSent;
         setPointMs.push_back(tick::timeGetTime());
         intervals.push_back(kAfterSetPointMs);  // as the window's timer: the next tick 3 s on
@@ -235,7 +239,6 @@ TEST_F(SwellRunLoop, EveryIntervalOfBothStepsHasItsRowOfFreshReadings) {
         w.RecordInterval = c.interval;
         w.BeginRun();
         w.SendSetPoints();  // the window's Start sends the first step's set points
-        w.SetPointsSent();
         quint32 nextFrameMs = t0 + 300;
         for (int i = 0; i < 400 && w.RunState == kRunning; ++i) {
             clock.advance(w.intervals.empty() ? 1000 : w.intervals.back());
@@ -256,6 +259,44 @@ TEST_F(SwellRunLoop, EveryIntervalOfBothStepsHasItsRowOfFreshReadings) {
         }
         EXPECT_EQ(perStep[1], perStep[2]);
         EXPECT_EQ(w.PointsNotRecorded, 0);
+    }
+}
+
+// Line faults between the unit's frames: noise in front of a frame (it is
+// lost), a tick that finds only a frame of 7 commas, or a frame a little
+// late. The unit is heard throughout: a point whose tick saw no good frame
+// waits and is taken with the next good one, stored at its own time; every
+// due point of both steps is stored once, with readings from after its
+// step's set points.
+TEST_F(SwellRunLoop, LineFaultsBetweenGoodFramesLoseNoPoint) {
+    w.steps({{1, 100, 5, 0, 1, 1}, {1, 100, 5, 0, 1, 1}});  // a point a second
+    const quint32 t0 = clock.ms;
+    start();
+    w.SendSetPoints();  // the window's Start sends the first step's set points
+    bool shownSilent = false;
+    for (int n = 1; n <= 400 && w.RunState == kRunning; ++n) {
+        clock.advance(1000);
+        const double sentAt = (clock.ms - t0) / 1000.0;  // the frame's pressure: when it was sent
+        switch (n % 7) {
+        case 1: w.input += QStringLiteral("x7#%q"); w.reading(100, sentAt); break;
+        case 3: w.input += QStringLiteral("#01,100,0,0,0,0,0,1.5") + kEnd; break;
+        case 4: break;  // late: the next tick reads it
+        case 5: w.reading(100, sentAt - 1); w.reading(100, sentAt); break;
+        default: w.reading(100, sentAt); break;
+        }
+        w.Tick();
+        shownSilent = shownSilent || w.status == "No Response";
+    }
+    ASSERT_EQ(w.RunState, kIdle);
+    EXPECT_FALSE(shownSilent);
+    EXPECT_EQ(w.PointsNotRecorded, 0);
+    ASSERT_EQ(w.setPointMs.size(), 2u);
+    ASSERT_GT(w.rowTimes.size(), 110u);
+    for (size_t i = 0; i < w.rowTimes.size(); ++i) {
+        SCOPED_TRACE(w.rowTimes[i]);
+        EXPECT_EQ(w.rowTimes[i], w.rowTimes.front() + double(i));  // every second, once
+        const int step = w.rows[i].first;
+        EXPECT_GT(t0 + w.rowReadings[i] * 1000, w.setPointMs[size_t(step - 1)]);
     }
 }
 
@@ -333,12 +374,13 @@ TEST_F(SwellRunLoop, ARateBeyondTheCountersRangeRecordsNothing) {
 
 TEST_F(SwellRunLoop, NoResponseOnceNoGoodFrameCameForMoreThanATick) {
     // Idle, a tick a second: ticks read the port; a unit that sends only
-    // frames that do not fit is shown as not answering from the third tick.
-    for (int i = 1; i <= 3; ++i) {
+    // frames that do not fit is sending, but is shown as not answering once
+    // none could be read for more than 10 s.
+    for (int i = 1; i <= 12; ++i) {
         clock.advance(1000);
         w.input = "noise" + QString(kEnd);
         w.Tick();
-        EXPECT_EQ(w.status, i == 3 ? "No Response" : "") << i;
+        EXPECT_EQ(w.status, i == 12 ? "No Response" : "") << i;
     }
     // A good frame every other tick (the others late) is a unit answering.
     w.status.clear();

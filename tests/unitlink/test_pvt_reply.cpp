@@ -276,8 +276,8 @@ TEST_F(PvtReplyTest, AReadingWithoutLogarithmOrVolumeKeepsTheLastValues) {
     EXPECT_EQ(p.Density, 0);
 }
 
-// What the run counts as the unit heard (runloop::ReadingsAge): the frames
-// decoded, never a frame dropped.
+// What the run takes readings from (runloop::ReadingsAge): the frames
+// decoded, never a frame dropped (which only says that the unit sends).
 TEST_F(PvtReplyTest, OnlyADecodedFrameCountsAsAReply) {
     EXPECT_EQ(parse(QString()).framesParsed, 0);
     const PvtReplyResult noise = parse(QStringLiteral("noise") + kEnd);  // a dropped frame is no reply

@@ -158,20 +158,20 @@ TEST_F(UnitLineTest, AUnitThatSendsOnItsOwnAndThenFallsSilent) {
     // whether the unit is heard.
     testing_support::ManualClock clock;
     runloop::ReadingsAge heard;
-    heard.Parsed(1);
+    heard.Parsed(1, 0);
     unit.setSilent(true);
     QThread::msleep(50);
     port.Input();  // what was on its way
     for (int tick = 1; tick <= 2; ++tick) {
         clock.advance(1000);
-        heard.Parsed(parser.ParseUnitReply(port, false).framesParsed);
+        heard.Parsed(parser.ParseUnitReply(port, false).framesParsed, 0);
         EXPECT_EQ(heard.Silent(), tick == 2) << tick;
     }
     EXPECT_EQ(parser.texts.txtSampleTemp, "75.0");  // the last readings stay
 
     unit.setSilent(false);
     clock.advance(1000);
-    heard.Parsed(tickUntilFrame().framesParsed);
+    heard.Parsed(tickUntilFrame().framesParsed, 0);
     EXPECT_FALSE(heard.Silent());
 }
 

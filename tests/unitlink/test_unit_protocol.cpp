@@ -360,9 +360,9 @@ TEST_F(ReplyParserTest, ATripInOneFrameClearsEveryCountBeforeTheNextFrame) {
     EXPECT_EQ(parser.watch.counts.overTemperature + parser.watch.counts.overPressure + parser.watch.counts.inactive, 0);
 }
 
-// What the run counts as the unit heard (runloop::ReadingsAge): the frames
-// parsed. Silence and text that holds no frame parse none, and the last
-// readings stay on show.
+// What the run takes readings from (runloop::ReadingsAge): the frames
+// parsed; a frame dropped only says that the unit sends. Silence and text
+// that holds no frame parse none, and the last readings stay on show.
 TEST_F(ReplyParserTest, SilenceAndGarbageParseNoFrameAndTheReadingsStay) {
     EXPECT_EQ(parse(reply8("01", 300)).framesParsed, 1);
     EXPECT_EQ(parse(QString()).framesParsed, 0);

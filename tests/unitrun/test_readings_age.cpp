@@ -14,9 +14,10 @@ using testing_support::ManualClock;
 
 namespace {
 
-// What one tick found: frames parsed, none, or input thrown away with or
+// What one tick found: frames parsed, only frames that could not be read
+// (noise in front, a wrong comma count), none, or input thrown away with or
 // without a frame in it; or, within the tick before, a set-point frame sent.
-enum class Input { Frame, Nothing, DiscardedFrame, DiscardedNothing, SetPoints };
+enum class Input { Frame, Bad, Nothing, DiscardedFrame, DiscardedNothing, SetPoints };
 
 struct Tick {
     int afterMs;  // since the tick before
@@ -28,7 +29,7 @@ struct Tick {
 }  // namespace
 
 TEST(ReadingsAge, OneTickWithoutAFrameIsTheLinesWayTwoAreSilence) {
-    constexpr Input F = Input::Frame, N = Input::Nothing, DF = Input::DiscardedFrame, DN = Input::DiscardedNothing,
+    constexpr Input F = Input::Frame, B = Input::Bad, N = Input::Nothing, DF = Input::DiscardedFrame, DN = Input::DiscardedNothing,
                     SP = Input::SetPoints;
     const struct Case {
         const char* name;
@@ -63,6 +64,18 @@ TEST(ReadingsAge, OneTickWithoutAFrameIsTheLinesWayTwoAreSilence) {
         {"frames back on a tick that throws them away",
          {{0, F, false, true}, {1000, N, false, true}, {1000, N, true, false}, {3000, DF, false, false},
           {1000, F, false, true}}},
+        // Line faults spoil frames, a few in a row at times: the unit is
+        // heard, and the readings of before the spoilt frame are no longer
+        // its present ones; the next good frame's are.
+        {"a spoilt frame, then a late one",
+         {{0, F, false, true}, {1000, B, false, false}, {1000, N, false, false}, {1000, F, false, true}}},
+        {"spoilt frames in a row",
+         {{0, F, false, true}, {1000, B, false, false}, {1000, B, false, false}, {1000, N, false, false},
+          {1000, B, false, false}, {1000, F, false, true}}},
+        // Frames that all fail for 10 s are no answer.
+        {"only spoilt frames",
+         {{0, F, false, true}, {1000, B, false, false}, {9000, B, false, false}, {1000, B, false, false},
+          {1000, B, true, false}, {1000, F, false, true}}},
         {"a unit never heard",
          {{0, N, false, false}, {1000, N, false, false}, {1000, N, true, false}}},
     };
@@ -76,8 +89,9 @@ TEST(ReadingsAge, OneTickWithoutAFrameIsTheLinesWayTwoAreSilence) {
         for (const Tick& t : c.ticks) {
             clock.advance(t.afterMs);
             switch (t.input) {
-            case Input::Frame: age.Parsed(1); break;
-            case Input::Nothing: age.Parsed(0); break;
+            case Input::Frame: age.Parsed(1, 0); break;
+            case Input::Bad: age.Parsed(0, 1); break;
+            case Input::Nothing: age.Parsed(0, 0); break;
             case Input::DiscardedFrame: age.Discarded(true); break;
             case Input::DiscardedNothing: age.Discarded(false); break;
             case Input::SetPoints: age.Outdated(); break;

@@ -211,6 +211,7 @@ public:
     void ShutDown() override {}
 
 protected:
+    void SendFrame(const QString&) override {}
     void ShowPointNotRecorded(int) override {}
     QString RowNotSavedText(int, const QString& description) const override { return RowNotSavedMessage(description); }
     void InsertRow(const ResultPoint& row, int waitMs) override { InsertResultRow(records_, row, waitMs); }
