@@ -126,7 +126,11 @@ public:
         if (event->type() == QEvent::WindowBlocked) {
             QWindow* own = static_cast<QWidget*>(watched)->windowHandle();
             QWindow* modal = QGuiApplication::modalWindow();
-            if (own && modal && modal != own) own->setTransientParent(modal);
+            // A modal window of the box's own (a question asked over it) blocks
+            // it as it would any window it belongs to; made its transient the
+            // box would be its own ancestor.
+            if (own && modal && modal != own && !own->isAncestorOf(modal, QWindow::IncludeTransients))
+                own->setTransientParent(modal);
         }
         return false;
     }

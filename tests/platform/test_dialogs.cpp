@@ -184,6 +184,31 @@ TEST(Notify, ABoxShownAtOnceIsClosedOverAnyModalWindow) {
     ui::setHandler(scripted);
 }
 
+// A question asked while a box has the keyboard (the operator clicked it)
+// belongs to the box, and holds it as a question holds its window: answered,
+// the box is within reach again and is closed with a click.
+TEST(Notify, AQuestionAskedOverTheBoxHoldsItUntilAnswered) {
+    ui::Handler* scripted = ui::setHandler(nullptr);
+    ui::Notify(QStringLiteral("Pressure too high, test shutting down."));
+    ASSERT_EQ(openBoxes().size(), 1);
+    QMessageBox* box = openBoxes()[0];
+    box->activateWindow();
+    QCoreApplication::processEvents();
+    QWidget* questionParent = nullptr;
+    QTimer::singleShot(0, [&] {
+        QWidget* question = QApplication::activeModalWidget();
+        questionParent = question ? question->parentWidget() : nullptr;
+        if (question) question->close();
+    });
+    EXPECT_EQ(ui::MsgBox(QStringLiteral("Sure?"), ui::vbYesNo), ui::vbNo);
+    EXPECT_EQ(questionParent, box);
+    ASSERT_EQ(openBoxes().size(), 1);
+    testing_support::ClickAsTheOperator(box->button(QMessageBox::Ok));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ui::OpenNotifications(), 0);
+    ui::setHandler(scripted);
+}
+
 // Within a source's scope (a unit window's tick) the box names the source:
 // the same words from two units are two boxes, from one unit one box.
 TEST(Notify, TheRealBoxNamesItsSource) {
