@@ -48,10 +48,11 @@ FolderLock::FolderLock(const QString& folder, const QString& fileName)
     // O_NONBLOCK: a FIFO put there does not hold the open.
     constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     int fd = ::open(name.constData(), O_RDWR | O_CREAT | kFlags, kEveryUser);
-    // A lock file this user may not write (left so by an older program) is
-    // still locked; only its holder is not written down.
+    // A lock file this user may not write (left so by an older program, or on
+    // a read-only disk) is still locked; only its holder is not written down.
     const bool writable = fd >= 0;
-    if (!writable && errno == EACCES) fd = ::open(name.constData(), O_RDONLY | kFlags);
+    if (!writable && (errno == EACCES || errno == EPERM || errno == EROFS))
+        fd = ::open(name.constData(), O_RDONLY | kFlags);
     if (fd < 0) {
         error_ = whyNotOpened(name, errno);
         return;
