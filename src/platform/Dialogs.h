@@ -102,9 +102,9 @@ int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = Q
 // whatever window closes meanwhile: it belongs to no window. It never takes
 // the keyboard. Over a modal window (a question, a dialog) it shows at once
 // and can be closed there, the modal window keeping the keyboard; one that
-// opens later leaves the box within reach all the same. Only a box `when`
-// AfterDialogs waits, unseen, until no modal window is open. A question of
-// MsgBox is shown above the boxes left open.
+// opens later leaves the box within reach all the same. Only a box asked to
+// wait (NotifyWhen::AfterDialogs) waits, unseen, until no modal window is
+// open. A question of MsgBox is shown above the boxes left open.
 void Notify(const QString& prompt, int style = vbOKOnly, const QString& title = QString(),
             NotifyWhen when = NotifyWhen::AtOnce);
 // The boxes of Notify still open.
