@@ -8,7 +8,8 @@
 // The data folder is the working folder: the database, the settings file and
 // every other file of the program are taken from it. It is held for the
 // program's whole life (one program per data folder), before anything of it
-// is opened.
+// is opened; a folder it cannot hold, for whatever reason, it leaves alone
+// and ends with 1 once the operator has read why.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Z3080DAQ"));

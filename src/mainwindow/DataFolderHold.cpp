@@ -21,6 +21,13 @@ QString FolderInUseMessage(const QString& folder, qint64 holder) {
              holder > 0 ? QStringLiteral(" (process %1)").arg(holder) : QString());
 }
 
+QString FolderLockFailedMessage(const QString& folder, const QString& lockFile, const QString& reason) {
+    return QStringLiteral("The data folder %1 cannot be held: its lock file %2 could not be taken (%3). Only one "
+                          "program may use a data folder at a time, which cannot be made sure without the lock: "
+                          "this one opens nothing and ends.")
+        .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(lockFile), reason);
+}
+
 DataFolderHold::DataFolderHold(const QString& folder)
     : lock_(folder, kLockFileName),
       lockFile_(lock_.path()),
@@ -28,15 +35,12 @@ DataFolderHold::DataFolderHold(const QString& folder)
 
 std::unique_ptr<DataFolderHold> DataFolderHold::Take(const QString& folder) {
     std::unique_ptr<DataFolderHold> hold(new DataFolderHold(folder));
-    if (hold->lock_.heldElsewhere()) {
-        const QString text = FolderInUseMessage(QDir(folder).absolutePath(), hold->lock_.holder());
-        tellOnStderr(text);
-        ui::MsgBox(text, ui::vbCritical);
-        return nullptr;
-    }
-    if (!hold->lock_.held())
-        tellOnStderr(QStringLiteral("The data folder %1 is used without its lock: %2 could not be made (%3).")
-                         .arg(QDir::toNativeSeparators(QDir(folder).absolutePath()),
-                              QDir::toNativeSeparators(hold->lock_.path()), hold->lock_.error()));
-    return hold;
+    if (hold->lock_.held()) return hold;
+    const QString text = hold->lock_.heldElsewhere()
+                             ? FolderInUseMessage(QDir(folder).absolutePath(), hold->lock_.holder())
+                             : FolderLockFailedMessage(QDir(folder).absolutePath(), hold->lock_.path(),
+                                                       hold->lock_.error());
+    tellOnStderr(text);
+    ui::MsgBox(text, ui::vbCritical);
+    return nullptr;
 }

@@ -17,8 +17,10 @@ public:
     // Holds `folder`. When another program holds it, says which folder and,
     // where known, which process (FolderInUseMessage) on stderr and in a
     // message box, and returns nullptr: the caller then opens nothing and ends.
-    // A folder whose lock file cannot be made (a folder not writable) is
-    // used without the lock, which is said on stderr: no program can write there.
+    // So too, saying the folder, the lock file and the system's reason
+    // (FolderLockFailedMessage), when the lock cannot be taken at all: a
+    // folder used without its lock could be another program's at the same
+    // time (one that runs as another user, say), so there is no exception.
     static std::unique_ptr<DataFolderHold> Take(const QString& folder);
 
     const FolderLock& lock() const { return lock_; }
@@ -35,3 +37,9 @@ private:
 // 4711). Only one program may use a data folder at a time: this one opens
 // nothing and ends." (without the process when it is not known, holder 0).
 QString FolderInUseMessage(const QString& folder, qint64 holder);
+
+// "The data folder /data/lab cannot be held: its lock file
+// /data/lab/Z3080daq.lock could not be taken (Permission denied: ...). Only
+// one program may use a data folder at a time, which cannot be made sure
+// without the lock: this one opens nothing and ends."
+QString FolderLockFailedMessage(const QString& folder, const QString& lockFile, const QString& reason);

@@ -13,6 +13,7 @@
 #include <QMimeDatabase>
 #include <QPushButton>
 #include <QSet>
+#include <QWindow>
 
 namespace ui {
 
@@ -111,6 +112,30 @@ private:
     QMetaObject::Connection watching_;
 };
 
+// Keeps a box that shows at once within the operator's reach over modal
+// windows. A modal window blocks the input of every window that is not its
+// own: a box merely on top of it would be seen but could not be closed until
+// the modal window went. Whenever one blocks the box, the box becomes that
+// window's own (its transient), which takes nothing from it: the modal window
+// keeps the keyboard and stays modal. The box still belongs to no widget, so
+// it stays when the modal window goes.
+class WithinReachOfModal : public QObject {
+public:
+    explicit WithinReachOfModal(QWidget* box) : QObject(box) { box->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowBlocked) {
+            QWindow* own = static_cast<QWidget*>(watched)->windowHandle();
+            QWindow* modal = QGuiApplication::modalWindow();
+            // A modal window of the box's own (a question asked over it) blocks
+            // it as it would any window it belongs to; made its transient the
+            // box would be its own ancestor.
+            if (own && modal && modal != own && !own->isAncestorOf(modal, QWindow::IncludeTransients))
+                own->setTransientParent(modal);
+        }
+        return false;
+    }
+};
+
 class QtHandler : public Handler {
 public:
     int message(const MessageRequest& r) override {
@@ -149,8 +174,9 @@ public:
     void notify(const MessageRequest& r, std::function<void()> closed) override {
         // The box belongs to no window: a box parented to the window active
         // when it came would go with that window (a dialog, a question). It
-        // never takes the keyboard, and while a modal window is open (which
-        // blocks every other) it waits until none is (ShowWhenNoModal).
+        // never takes the keyboard. Over a modal window it shows at once
+        // (WithinReachOfModal); only a box that may wait does, until no modal
+        // window is open (ShowWhenNoModal).
         auto* box = new QMessageBox(iconOf(r.style), r.title, r.prompt, QMessageBox::Ok);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -158,10 +184,13 @@ public:
         // Above the program's windows (set after the modality, which resets the flags).
         box->setWindowFlag(Qt::WindowStaysOnTopHint);
         QObject::connect(box, &QObject::destroyed, [closed = std::move(closed)] { closed(); });
-        if (QWidget* modal = QApplication::activeModalWidget())
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && r.when == NotifyWhen::AfterDialogs) {
             new ShowWhenNoModal(box, modal);
-        else
-            box->show();
+            return;
+        }
+        if (r.when == NotifyWhen::AtOnce) new WithinReachOfModal(box);
+        box->show();
     }
     std::optional<QString> input(const InputRequest& r) override {
         bool ok = false;
@@ -229,8 +258,8 @@ QStringList& notifySources() {
 NotifySource::NotifySource(const QString& name) { notifySources().push_back(name.trimmed()); }
 NotifySource::~NotifySource() { notifySources().pop_back(); }
 
-void Notify(const QString& prompt, int style, const QString& title) {
-    MessageRequest r{prompt, style, title.isEmpty() ? appTitle() : title};
+void Notify(const QString& prompt, int style, const QString& title, NotifyWhen when) {
+    MessageRequest r{prompt, style, title.isEmpty() ? appTitle() : title, when};
     if (!notifySources().isEmpty() && !notifySources().back().isEmpty())
         r.title += QStringLiteral(" - ") + notifySources().back();
     const QString key = r.title + QChar(0x1f) + r.prompt;

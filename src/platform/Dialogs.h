@@ -37,10 +37,23 @@ QString appTitle();
 // What a cancelled file or print dialog says when the caller reports the cancel.
 inline const QString kCancelDescription = QStringLiteral("Cancel was selected.");
 
+// When a box of Notify comes up while a modal window (a dialog, a question)
+// is open.
+enum class NotifyWhen {
+    // At once, over the modal window, which keeps the keyboard: a trip, a
+    // point lost or at risk, a failure. The one rule for every box that
+    // says something the operator must see now.
+    AtOnce,
+    // Once no modal window is open: only a refusal that loses nothing (the
+    // database refusing points that the spool keeps).
+    AfterDialogs,
+};
+
 struct MessageRequest {
     QString prompt;
     int style = vbOKOnly;
     QString title;  // the title shown (the application's title when none was given)
+    NotifyWhen when = NotifyWhen::AtOnce;  // a box of Notify's
 };
 
 struct InputRequest {
@@ -87,10 +100,13 @@ int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = Q
 // prompt and title still open is not shown again over it. The box stays
 // above the program's windows and goes only when the operator closes it,
 // whatever window closes meanwhile: it belongs to no window. It never takes
-// the keyboard, and never opens over a modal window (a question, a dialog):
-// it waits, unseen, until none is open. A question of MsgBox is shown above
-// the boxes left open.
-void Notify(const QString& prompt, int style = vbOKOnly, const QString& title = QString());
+// the keyboard. Over a modal window (a question, a dialog) it shows at once
+// and can be closed there, the modal window keeping the keyboard; one that
+// opens later leaves the box within reach all the same. Only a box asked to
+// wait (NotifyWhen::AfterDialogs) waits, unseen, until no modal window is
+// open. A question of MsgBox is shown above the boxes left open.
+void Notify(const QString& prompt, int style = vbOKOnly, const QString& title = QString(),
+            NotifyWhen when = NotifyWhen::AtOnce);
 // The boxes of Notify still open.
 int OpenNotifications();
 

@@ -8,6 +8,12 @@
 // (the file dialogs refuse it, db::ReservedFile). The file is never removed:
 // a program that opened it before the removal would lock a file no other
 // program sees.
+//
+// The lock file is made readable and writable by every user whatever the
+// umask, so that a file left by one user's program never keeps another
+// user's from the folder's lock. It must be a file of the folder's own: a
+// symbolic link in its place is refused (the lock would be on whatever file
+// it names, or nowhere).
 
 #include <QString>
 
@@ -22,11 +28,14 @@ public:
     const QString& path() const { return path_; }
     // Whether this program holds the folder.
     bool held() const { return fd_ >= 0; }
-    // Held by another program: the process holding it, 0 when not known.
+    // Held by another program.
     bool heldElsewhere() const { return heldElsewhere_; }
+    // The process holding it (heldElsewhere), as its lock file names it; 0
+    // when not known.
     qint64 holder() const { return holder_; }
-    // Neither: the lock file could not be opened (a folder that is not
-    // writable, ...), in the system's words.
+    // Neither: the lock could not be taken (a lock file this user may not
+    // open, a symbolic link in its place, a folder where it cannot be made,
+    // ...), in the system's words and, where known, the file's owner and mode.
     const QString& error() const { return error_; }
 
 private:

@@ -139,7 +139,8 @@ void ReportRowsWaiting(const QString& reason) {
     // Only the refusal that made points wait where none waited says it.
     if (WaitingRows::WaitingInProgram() != 1) return;
     const ui::NotifySource program{QString()};
-    ui::Notify(RowsWaitingNotice(reason));
+    // It loses nothing: the one box that may wait for an open dialog to close.
+    ui::Notify(RowsWaitingNotice(reason), ui::vbOKOnly, QString(), ui::NotifyWhen::AfterDialogs);
 }
 
 QString RowsWaitingQuestion(const QString& unit, const QString& test, int count, const QString& reason) {

@@ -79,7 +79,8 @@ QStringList RowsWaitingShortTexts(int count, const QString& reason, int inMemory
 // The one notice of the program when recorded points begin to wait while
 // none waited (a refusal that loses nothing: the spool keeps them). Shown
 // under the program's title, not a unit's: at most one box while points wait
-// in any window, whichever unit's refusal came first.
+// in any window, whichever unit's refusal came first. Over an open dialog it
+// waits until the dialog closes (ui::NotifyWhen::AfterDialogs).
 void ReportRowsWaiting(const QString& reason);
 // Its words: "Recorded points wait for the database (database is locked): ..."
 QString RowsWaitingNotice(const QString& reason);

@@ -19,9 +19,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QCryptographicHash>
+#include <QGuiApplication>
 #include <QThread>
 #include <functional>
+#include <dlfcn.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testing_support::ScriptedDialogs;
@@ -91,14 +96,33 @@ TEST(DataFolderHold, TheFileDialogsRefuseTheLockFileAndTheSpool) {
 
 // ---------------------------------------------------------------- the real program
 
+// How the program is started: as this user or as the unprivileged user
+// nobody, under a umask of its own, offscreen or on the X server of the tests.
+struct StartAs {
+    bool nobody = false;
+    int umask = -1;  // -1: this process's
+    bool onTheXServer = false;
+};
+
+constexpr uid_t kNobody = 65534;
+
 // The program started in a data folder, offscreen.
 class Program {
 public:
-    explicit Program(const QString& folder) {
+    explicit Program(const QString& folder, StartAs as = {}) {
         process_.setWorkingDirectory(folder);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), as.onTheXServer ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
+        if (as.nobody) {
+            env.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        }
         process_.setProcessEnvironment(env);
+        process_.setChildProcessModifier([as] {
+            if (as.umask >= 0) ::umask(mode_t(as.umask));
+            if (as.nobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+                _exit(126);
+        });
         process_.start(QStringLiteral(Z3080_PROGRAM), {});
         EXPECT_TRUE(process_.waitForStarted(30000));
     }
@@ -110,6 +134,11 @@ public:
     }
     qint64 pid() const { return process_.processId(); }
     bool running() const { return process_.state() == QProcess::Running; }
+    // Ended by itself: its exit code (-1 when it did not end, or was killed).
+    int endedWith(int waitMs) {
+        if (!process_.waitForFinished(waitMs) && process_.state() != QProcess::NotRunning) return -1;
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
     void kill() {
         process_.kill();  // SIGKILL
         EXPECT_TRUE(process_.waitForFinished(30000));
@@ -190,6 +219,196 @@ TEST(OneProgramPerDataFolder, ASecondStartOpensNothingAndAKilledProgramLeavesNoL
     Program next(folder.dir());
     ASSERT_TRUE(until([&] { return namedHolder(folder.dir()) == next.pid() && opensTheDatabase(next, database); }));
     EXPECT_FALSE(next.stderrHolding(QString()).contains(QStringLiteral("in use")));
+}
+
+// ---------------------------------------------------------------- a lock that cannot be taken
+
+// The operator's Return on the X server of the tests, through its XTEST
+// extension (libXtst, loaded when there): nullptr-free only where both are.
+class XServerKeys {
+public:
+    XServerKeys() {
+        x11_ = ::dlopen("libX11.so.6", RTLD_NOW);
+        xtst_ = ::dlopen("libXtst.so.6", RTLD_NOW);
+        if (!x11_ || !xtst_) return;
+        open_ = reinterpret_cast<void* (*)(const char*)>(::dlsym(x11_, "XOpenDisplay"));
+        close_ = reinterpret_cast<int (*)(void*)>(::dlsym(x11_, "XCloseDisplay"));
+        flush_ = reinterpret_cast<int (*)(void*)>(::dlsym(x11_, "XFlush"));
+        keycode_ = reinterpret_cast<unsigned char (*)(void*, unsigned long)>(::dlsym(x11_, "XKeysymToKeycode"));
+        key_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(::dlsym(xtst_, "XTestFakeKeyEvent"));
+        if (open_ && close_ && flush_ && keycode_ && key_) display_ = open_(nullptr);
+    }
+    ~XServerKeys() {
+        if (display_) close_(display_);
+        if (xtst_) ::dlclose(xtst_);
+        if (x11_) ::dlclose(x11_);
+    }
+    bool usable() const { return display_ != nullptr; }
+    void pressReturn() {
+        const unsigned code = keycode_(display_, 0xff0d);  // XK_Return
+        key_(display_, code, 1, 0);
+        key_(display_, code, 0, 0);
+        flush_(display_);
+    }
+
+private:
+    void* x11_ = nullptr;
+    void* xtst_ = nullptr;
+    void* display_ = nullptr;
+    void* (*open_)(const char*) = nullptr;
+    int (*close_)(void*) = nullptr;
+    int (*flush_)(void*) = nullptr;
+    unsigned char (*keycode_)(void*, unsigned long) = nullptr;
+    int (*key_)(void*, unsigned, int, unsigned long) = nullptr;
+};
+
+// The data folder's files as they are: names, sizes, times and contents
+// (the lock file's place read as a link, not followed).
+QStringList folderState(const QString& folder) {
+    QStringList state;
+    const QDir dir(folder);
+    for (const QFileInfo& f : dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                                                QDir::Name)) {
+        QString line = f.fileName();
+        if (f.isSymLink()) {
+            line += QStringLiteral(" -> ") + f.symLinkTarget();
+        } else {
+            struct stat st {};
+            ::stat(QFile::encodeName(f.filePath()).constData(), &st);
+            line += QStringLiteral(" %1 %2.%3").arg(st.st_size).arg(st.st_mtim.tv_sec).arg(st.st_mtim.tv_nsec);
+            QFile file(f.filePath());
+            if (::geteuid() == 0 && f.isFile() && file.open(QIODevice::ReadOnly))
+                line += QLatin1Char(' ') + QString::fromLatin1(
+                    QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+        }
+        state << line;
+    }
+    return state;
+}
+
+// Whether nobody can run the program (the tree it lives in may be closed to it).
+bool nobodyCanRunTheProgram() {
+    QProcess check;
+    check.setChildProcessModifier([] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) _exit(126);
+    });
+    check.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("test -x \"$0\""),
+                                             QStringLiteral(Z3080_PROGRAM)});
+    return check.waitForFinished(30000) && check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0;
+}
+
+// A data folder whose lock cannot be taken, the way `lockCase` makes it.
+// The program started there opens nothing: it says on stderr why (the folder,
+// the lock file and the system's reason) and waits in its message box; the
+// folder's files are as they were (no database journal, no spool, the lock
+// file's place untouched). Where the operator's Return can be given (on the
+// X server of the tests) the box is closed and the program ends with 1.
+enum class LockCase { DanglingLink, UnreadableFile };
+
+void aStartThatCannotTakeTheLock(LockCase lockCase, bool onTheXServer) {
+    TempDb folder;
+    const QString canonical = QFileInfo(folder.dir()).canonicalFilePath();
+    const QString lockFile = QDir(canonical).filePath(kLockFileName);
+    StartAs as;
+    as.onTheXServer = onTheXServer;
+    QString reason;
+    if (lockCase == LockCase::DanglingLink) {
+        ASSERT_TRUE(QFile::link(QDir(canonical).filePath(QStringLiteral("elsewhere.lock")), lockFile));
+        reason = QStringLiteral("it is a symbolic link to ");
+    } else {
+        // A lock file left by another user's program, closed to this one's.
+        QFile left(lockFile);
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        left.write("4711\n");
+        left.close();
+        if (::geteuid() == 0) {
+            // Root opens any file: the program runs as nobody, on a folder
+            // open to it, where only the lock file (root's, 0600) keeps it out.
+            if (!nobodyCanRunTheProgram()) GTEST_SKIP() << "the user nobody cannot run " << Z3080_PROGRAM;
+            ASSERT_EQ(::chmod(QFile::encodeName(canonical).constData(), 0777), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0666), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0600), 0);
+            as.nobody = true;
+            as.onTheXServer = false;  // the X server's key is root's
+        } else {
+            ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0), 0);
+        }
+        reason = QStringLiteral("Permission denied: the file belongs to ");
+    }
+    const QStringList before = folderState(canonical);
+
+    Program program(canonical, as);
+    const QString said = FolderLockFailedMessage(canonical, lockFile, reason);
+    const QString saidUpToTheReason = said.left(said.indexOf(reason) + reason.size());
+    const QString err = program.stderrHolding(saidUpToTheReason);
+    EXPECT_TRUE(err.contains(saidUpToTheReason)) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("this one opens nothing and ends."))) << err.toStdString();
+
+    // It waits in its message box, having opened none of the folder's files.
+    QThread::msleep(200);
+    ASSERT_TRUE(program.running());
+    for (const QString& file : program.openFiles()) EXPECT_FALSE(file.startsWith(canonical)) << file.toStdString();
+    EXPECT_EQ(folderState(canonical), before);
+
+    if (!as.onTheXServer) return;  // killed: nothing answers the box offscreen
+    XServerKeys keys;
+    if (!keys.usable()) GTEST_SKIP() << "no XTEST on this X server (libXtst)";
+    int ended = -1;
+    for (int tries = 0; tries < 100 && ended < 0; ++tries) {
+        keys.pressReturn();  // once the box has the keyboard, it closes
+        ended = program.endedWith(200);
+    }
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(folderState(canonical), before);
+}
+
+TEST(OneProgramPerDataFolder, ALockThatCannotBeTakenOpensNothingAndSaysWhy) {
+    for (const LockCase c : {LockCase::DanglingLink, LockCase::UnreadableFile}) {
+        SCOPED_TRACE(c == LockCase::DanglingLink ? "a dangling symbolic link" : "a lock file closed to the program");
+        aStartThatCannotTakeTheLock(c, false);
+    }
+}
+
+TEST(XDisplayOneProgramPerDataFolder, ARefusedStartEndsWithOneOnceItsBoxIsClosed) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+    aStartThatCannotTakeTheLock(LockCase::DanglingLink, true);
+}
+
+// The first program started under umask 077 (as root here), the second as
+// another user (nobody) on the same folder: the lock file is every user's,
+// so the second is refused as any second program is, naming the first; once
+// the first is gone, the lock file it left takes the other user's program.
+TEST(OneProgramPerDataFolder, AnotherUsersProgramIsKeptOutUnderAnyUmask) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to start the program as another user";
+    if (!nobodyCanRunTheProgram()) GTEST_SKIP() << "the user nobody cannot run " << Z3080_PROGRAM;
+    TempDb folder;
+    const QString canonical = QFileInfo(folder.dir()).canonicalFilePath();
+    ASSERT_EQ(::chmod(QFile::encodeName(canonical).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0666), 0);
+
+    StartAs first;
+    first.umask = 077;
+    auto holder = std::make_unique<Program>(canonical, first);
+    ASSERT_TRUE(until([&] { return namedHolder(canonical) == holder->pid() && opensTheDatabase(*holder, folder.path()); }));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(QDir(canonical).filePath(kLockFileName)).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u);
+
+    StartAs nobody;
+    nobody.nobody = true;
+    {
+        Program second(canonical, nobody);
+        const QString said = FolderInUseMessage(canonical, holder->pid());
+        const QString err = second.stderrHolding(said);
+        EXPECT_TRUE(err.contains(said)) << err.toStdString();
+        QThread::msleep(200);
+        ASSERT_TRUE(second.running());
+        for (const QString& file : second.openFiles()) EXPECT_FALSE(file.startsWith(canonical)) << file.toStdString();
+    }
+
+    holder->kill();
+    Program next(canonical, nobody);
+    ASSERT_TRUE(until([&] { return namedHolder(canonical) == next.pid() && opensTheDatabase(next, folder.path()); }));
 }
 
 }  // namespace

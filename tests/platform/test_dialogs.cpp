@@ -4,8 +4,10 @@
 
 #include "platform/Dialogs.h"
 #include "support/ScriptedDialogs.h"
+#include "support/WindowSystemInput.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -14,21 +16,13 @@
 
 namespace {
 
+// The boxes of Notify open (a question of a window is that window's own).
 QList<QMessageBox*> openBoxes() {
     QList<QMessageBox*> boxes;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) boxes << box;
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && !box->parentWidget()) boxes << box;
     return boxes;
 }
-
-// Whether a message box was told that a modal window blocks it.
-struct BlockedSeen : QObject {
-    bool seen = false;
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::WindowBlocked && qobject_cast<QMessageBox*>(watched)) seen = true;
-        return false;
-    }
-};
 
 }  // namespace
 
@@ -73,16 +67,20 @@ TEST(Notify, ATestCanLeaveTheBoxOpen) {
 
 // A box that comes while another window is active (the test information
 // dialog, a question, any dialog) belongs to no window: it stays, open and
-// on top, when that window closes and goes. Over a modal window it does not
-// open at all until that window has gone: it covers no question and takes
-// none of its keys.
+// on top, when that window closes and goes. Over a modal window a box shows
+// at once, the modal window staying the active one; only the box that may
+// wait (a refusal that loses nothing) does not open until that window has
+// gone: it covers no question.
 TEST(Notify, TheBoxStaysWhenTheWindowActiveAtItsComingCloses) {
     ui::Handler* scripted = ui::setHandler(nullptr);  // the real boxes
     const QString words = QStringLiteral("Pressure too high, test shutting down.");
     struct Case {
         const char* what;
         bool modal;
-    } cases[] = {{"a dialog shown", false}, {"a modal dialog answered", true}};
+        ui::NotifyWhen when;
+    } cases[] = {{"a dialog shown", false, ui::NotifyWhen::AtOnce},
+                 {"a modal dialog answered", true, ui::NotifyWhen::AtOnce},
+                 {"a modal dialog answered, a box that may wait", true, ui::NotifyWhen::AfterDialogs}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QPointer<QDialog> dialog = new QDialog;
@@ -92,14 +90,9 @@ TEST(Notify, TheBoxStaysWhenTheWindowActiveAtItsComingCloses) {
         if (c.modal) {
             QTimer::singleShot(0, [&] {
                 active = QApplication::activeModalWidget();
-                BlockedSeen blocked;
-                qApp->installEventFilter(&blocked);
-                ui::Notify(words);  // from a tick while the dialog is open
+                ui::Notify(words, ui::vbOKOnly, QString(), c.when);  // from a tick while the dialog is open
                 QCoreApplication::processEvents();
-                qApp->removeEventFilter(&blocked);
-                EXPECT_FALSE(blocked.seen);
-                // Not shown over the dialog, but open all the same.
-                EXPECT_TRUE(openBoxes().isEmpty());
+                EXPECT_EQ(openBoxes().size(), c.when == ui::NotifyWhen::AtOnce ? 1 : 0);
                 EXPECT_EQ(ui::OpenNotifications(), 1);
                 EXPECT_EQ(QApplication::activeModalWidget(), active);
                 dialog->accept();
@@ -125,10 +118,94 @@ TEST(Notify, TheBoxStaysWhenTheWindowActiveAtItsComingCloses) {
         EXPECT_TRUE(boxes[0]->windowFlags() & Qt::WindowStaysOnTopHint);
         EXPECT_TRUE(boxes[0]->testAttribute(Qt::WA_ShowWithoutActivating));
         EXPECT_EQ(ui::OpenNotifications(), 1);
-        boxes[0]->close();  // the operator's OK
+        testing_support::ClickAsTheOperator(boxes[0]->button(QMessageBox::Ok));  // the operator's OK
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(ui::OpenNotifications(), 0);
     }
+    ui::setHandler(scripted);
+}
+
+// A box shown at once is within the operator's reach over any modal window:
+// one open when it came, one opened after it, a question opened over a
+// dialog. A click on its OK closes it there; the modal window stays open and
+// modal. (A box merely on top would be blocked as every window not the
+// modal window's own.)
+TEST(Notify, ABoxShownAtOnceIsClosedOverAnyModalWindow) {
+    ui::Handler* scripted = ui::setHandler(nullptr);
+    const QString words = QStringLiteral("Pressure too high, test shutting down.");
+    enum Came { WhileOpen, BeforeTheDialog, BeforeAQuestionOverTheDialog };
+    const struct {
+        const char* what;
+        Came came;
+    } cases[] = {{"over an open dialog", WhileOpen},
+                 {"before a dialog opened", BeforeTheDialog},
+                 {"before a question opened over the dialog", BeforeAQuestionOverTheDialog}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog dialog;
+        QWidget* modalWhenClicked = nullptr;
+        QWidget* modalAfterClick = nullptr;
+        int boxesAfterClick = -1;
+        // The operator's click on the box's OK while `modal` is open.
+        const auto clickTheBox = [&] {
+            modalWhenClicked = QApplication::activeModalWidget();
+            const QList<QMessageBox*> boxes = openBoxes();
+            if (boxes.size() == 1) testing_support::ClickAsTheOperator(boxes[0]->button(QMessageBox::Ok));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            boxesAfterClick = int(openBoxes().size());
+            modalAfterClick = QApplication::activeModalWidget();
+        };
+        if (c.came == BeforeTheDialog) ui::Notify(words);
+        QTimer::singleShot(0, [&] {
+            if (c.came == WhileOpen) ui::Notify(words);
+            if (c.came != BeforeAQuestionOverTheDialog) {
+                clickTheBox();
+            } else {
+                ui::Notify(words);
+                QMessageBox question(QMessageBox::Question, ui::appTitle(), QStringLiteral("Sure?"),
+                                     QMessageBox::Yes | QMessageBox::No, &dialog);
+                QTimer::singleShot(0, [&] {
+                    clickTheBox();
+                    EXPECT_EQ(modalWhenClicked, &question);
+                    question.reject();
+                });
+                question.exec();
+            }
+            dialog.reject();
+        });
+        dialog.exec();
+        EXPECT_EQ(boxesAfterClick, 0);
+        EXPECT_EQ(modalAfterClick, modalWhenClicked);
+        EXPECT_NE(modalWhenClicked, nullptr);
+        EXPECT_EQ(ui::OpenNotifications(), 0);
+        for (QMessageBox* box : openBoxes()) box->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ui::setHandler(scripted);
+}
+
+// A question asked while a box has the keyboard (the operator clicked it)
+// belongs to the box, and holds it as a question holds its window: answered,
+// the box is within reach again and is closed with a click.
+TEST(Notify, AQuestionAskedOverTheBoxHoldsItUntilAnswered) {
+    ui::Handler* scripted = ui::setHandler(nullptr);
+    ui::Notify(QStringLiteral("Pressure too high, test shutting down."));
+    ASSERT_EQ(openBoxes().size(), 1);
+    QMessageBox* box = openBoxes()[0];
+    box->activateWindow();
+    QCoreApplication::processEvents();
+    QWidget* questionParent = nullptr;
+    QTimer::singleShot(0, [&] {
+        QWidget* question = QApplication::activeModalWidget();
+        questionParent = question ? question->parentWidget() : nullptr;
+        if (question) question->close();
+    });
+    EXPECT_EQ(ui::MsgBox(QStringLiteral("Sure?"), ui::vbYesNo), ui::vbNo);
+    EXPECT_EQ(questionParent, box);
+    ASSERT_EQ(openBoxes().size(), 1);
+    testing_support::ClickAsTheOperator(box->button(QMessageBox::Ok));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ui::OpenNotifications(), 0);
     ui::setHandler(scripted);
 }
 

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +75,73 @@ TEST(FolderLock, AKilledHolderLeavesNoLock) {
     QFile f(next.path());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll().trimmed().toLongLong(), qint64(::getpid()));
+}
+
+// Whatever keeps the lock from being taken, it is not held, and why is said:
+// a symbolic link in the file's place (dangling or not) is refused, not
+// followed; so is anything but a file; a file this user may not open says
+// whose it is and its mode (as root, who opens any file, that case is the
+// child-process test's of the real program).
+TEST(FolderLock, ALockThatCannotBeTakenIsNotHeldAndSaysWhy) {
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* what;
+        std::function<void(const QString& lockFile)> put;
+        QString reason;
+    } cases[] = {
+        {"a dangling symbolic link", [](const QString& f) { QFile::link(f + ".gone", f); },
+         QStringLiteral("it is a symbolic link to ")},
+        {"a symbolic link to a file",
+         [](const QString& f) {
+             QFile target(f + ".elsewhere");
+             ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+             QFile::link(target.fileName(), f);
+         },
+         QStringLiteral("it is a symbolic link to ")},
+        {"a folder", [](const QString& f) { QDir().mkdir(f); }, QStringLiteral("Is a directory")},
+        {"a FIFO", [](const QString& f) { ::mkfifo(QFile::encodeName(f).constData(), 0666); },
+         QStringLiteral("it is not a file")},
+        {"a file of mode 000",
+         [](const QString& f) {
+             QFile file(f);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.setPermissions(QFileDevice::Permissions());
+         },
+         root ? QString() : QStringLiteral("Permission denied: the file belongs to ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.reason.isEmpty()) continue;  // as root
+        QTemporaryDir folder;
+        const QString lockFile = QDir(folder.path()).filePath(kName);
+        c.put(lockFile);
+        const FolderLock lock(folder.path(), kName);
+        EXPECT_FALSE(lock.held());
+        EXPECT_FALSE(lock.heldElsewhere());
+        EXPECT_TRUE(lock.error().startsWith(c.reason)) << lock.error().toStdString();
+    }
+}
+
+// The lock file is every user's, whatever the umask of the program that made
+// it or made it before: another user's program takes the lock on it.
+TEST(FolderLock, TheLockFileIsEveryUsersWhateverTheUmask) {
+    QTemporaryDir folder;
+    const QString lockFile = QDir(folder.path()).filePath(kName);
+    const mode_t umaskBefore = ::umask(077);
+    {
+        const FolderLock lock(folder.path(), kName);
+        EXPECT_TRUE(lock.held());
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(lockFile).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u);
+
+    // One left at 0600 by an earlier program of this user is opened up too.
+    ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0600), 0);
+    EXPECT_TRUE(FolderLock(folder.path(), kName).held());
+    ASSERT_EQ(::stat(QFile::encodeName(lockFile).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u);
+    ::umask(umaskBefore);
 }
 
 TEST(FolderLock, AFolderWithoutRoomForTheFileIsNeitherHeldNorHeldElsewhere) {

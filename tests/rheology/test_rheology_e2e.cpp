@@ -21,12 +21,18 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TransferReads.h"
 #include "support/UnitSimulator.h"
+#include "support/WindowSystemInput.h"
 #include "unitlink/StoredTransferRead.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -803,7 +809,8 @@ public:
 // While the box of a point the database refused is left open, the unit
 // reports 35000 psi: the window's ticks go on under the box, the tenth frame
 // over the limit trips on its own tick, the stop frame goes out then and the
-// trip's box opens beside the first.
+// trip's box opens beside the first. The trip's box shows at once over any
+// dialog; the first, a refusal that loses nothing, may wait for one to close.
 TEST_F(RunEndToEnd, ABoxLeftOpenHoldsNoTickBackAndATripStopsTheUnitOnItsTick) {
     UnitSimulator unit;
     setUpUnit(unit, 1);
@@ -837,6 +844,9 @@ TEST_F(RunEndToEnd, ABoxLeftOpenHoldsNoTickBackAndATripStopsTheUnitOnItsTick) {
     EXPECT_EQ(w->RunState, 0);
     EXPECT_EQ(boxes.texts(), (QStringList{runloop::RowsWaitingNotice("database is locked"),
                                           "Pressure too high, test shutting down."}));
+    ASSERT_EQ(boxes.messages.size(), 2u);
+    EXPECT_EQ(boxes.messages[0].when, ui::NotifyWhen::AfterDialogs);
+    EXPECT_EQ(boxes.messages[1].when, ui::NotifyWhen::AtOnce);
     EXPECT_EQ(ui::OpenNotifications(), 2);
     boxes.closeNotifications();
 }
@@ -904,6 +914,99 @@ TEST_F(RunEndToEnd, AStartTheDatabaseRefusesHoldsNoTickBackAndAnotherUnitTripsOn
     EXPECT_TRUE(boxes.texts().contains("Pressure too high, test shutting down.")) << boxes.texts().join(';').toStdString();
     boxes.closeNotifications();
 }
+
+namespace {
+
+// Unit 1 records while a modal dialog is open over the windows (as the main
+// window's Open Saved Test), its text box holding the keyboard, and the unit
+// reports 35000 psi: the stop frame goes out on the tick of the tenth frame
+// and the trip's box is shown at once over the dialog, which stays open and
+// modal; the box is closed there with a click, the dialog still open. On an
+// X server the dialog keeps the keyboard, the operator's keys reaching its
+// text box; the offscreen platform hands the keyboard to every window it
+// shows, so there only the rest is seen.
+class TripOverADialog : public RunEndToEnd {
+protected:
+    void tripWhileADialogIsOpen() {
+        UnitSimulator unit;
+        setUpUnit(unit, 1);
+        writePorts({1});
+        StoreSequence(conn, "Three minutes", {seqStep(3, 100, 5, 300, 1, 0, 0, 0, 1, 0)});
+        frmMDIRealTime mdi(&conn);
+        QPointer<frmRealTime> w = openUnitOne(mdi);
+        ASSERT_TRUE(w && w->MSComm1.PortOpen());
+        SimulatedRun run(*w, unit, clock);
+        ASSERT_TRUE(run.tick());
+        pickAndStart(*w, "Three minutes", "Trip over a dialog");
+        ASSERT_TRUE(run.tickUntil([&] { return w->StepSeconds >= 10; }));
+
+        const QString words = QStringLiteral("Pressure too high, test shutting down.");
+        const auto tripBox = [&]() -> QMessageBox* {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible() && box->text() == words)
+                    return box;
+            return nullptr;
+        };
+        const bool keyboardSeen = QGuiApplication::platformName() == QLatin1String("xcb");
+        struct RealBoxes {
+            ui::Handler* scripted = ui::setHandler(nullptr);
+            ~RealBoxes() { ui::setHandler(scripted); }
+        } realBoxes;
+
+        QDialog dialog(&mdi);
+        auto* typed = new QLineEdit(&dialog);
+        (new QVBoxLayout(&dialog))->addWidget(typed);
+        int tripTick = 0;
+        bool shownWhileOpen = false;
+        bool closedWhileOpen = false;
+        QTimer::singleShot(0, [&] {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+            unit.runOverPressure(15, 35000);
+            for (int i = 1; i <= 15; ++i) {
+                ASSERT_TRUE(run.tick());
+                if (tripTick == 0 && run.stops() > 0) tripTick = i;
+            }
+            QCoreApplication::processEvents();
+            QMessageBox* box = tripBox();
+            shownWhileOpen = box && dialog.isVisible() && QApplication::activeModalWidget() == &dialog;
+            if (keyboardSeen) {
+                QTest::qWait(200);  // time for the window system to hand the keyboard over, were it to
+                EXPECT_EQ(QApplication::activeWindow(), &dialog);
+                EXPECT_EQ(QApplication::focusWidget(), typed);
+                testing_support::TypeAsTheOperator(QStringLiteral("ok"));
+                EXPECT_EQ(typed->text(), "ok");
+            }
+            if (box) testing_support::ClickAsTheOperator(box->button(QMessageBox::Ok));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closedWhileOpen = !tripBox() && dialog.isVisible() && QApplication::activeModalWidget() == &dialog;
+            dialog.reject();
+        });
+        dialog.exec();
+
+        EXPECT_EQ(tripTick, 10);
+        EXPECT_EQ(run.stops(), 1);
+        EXPECT_EQ(w->RunState, 0);
+        EXPECT_TRUE(shownWhileOpen);
+        EXPECT_TRUE(closedWhileOpen);
+        EXPECT_EQ(ui::OpenNotifications(), 0);
+        if (QMessageBox* left = tripBox()) left->close();
+    }
+};
+
+class XDisplayTripOverADialog : public TripOverADialog {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+        TripOverADialog::SetUp();
+    }
+};
+
+}  // namespace
+
+TEST_F(TripOverADialog, TheTripBoxIsShownAtOnceOverAModalDialogAndClosedThere) { tripWhileADialogIsOpen(); }
+
+TEST_F(XDisplayTripOverADialog, TheDialogKeepsTheKeyboardUnderTheTripBox) { tripWhileADialogIsOpen(); }
 
 namespace {
 
