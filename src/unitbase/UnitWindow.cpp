@@ -335,8 +335,12 @@ QString UnitWindow::PortFailureNote(const comm::CommError& error, const QString&
     QString note;
     if (!runStopped.isEmpty()) note += QLatin1Char('\r') + runStopped;
     if (error.number() == comm::ErrWriteDevice)
-        note += QStringLiteral("\rThe unit did not receive the last command: check that it has stopped.");
+        note += QLatin1Char('\r') + NotReceivedNote();
     return note;
+}
+
+QString UnitWindow::NotReceivedNote() {
+    return QStringLiteral("The unit did not receive the last command: check that it has stopped.");
 }
 
 void UnitWindow::CloseFromExit() {

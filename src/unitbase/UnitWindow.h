@@ -197,6 +197,9 @@ public:
     // for a frame that could not be written, that the unit may not have had
     // its last command.
     static QString PortFailureNote(const comm::CommError& error, const QString& runStopped);
+    // The note of a frame that did not reach the unit: "The unit did not
+    // receive the last command: check that it has stopped."
+    static QString NotReceivedNote();
 
     // n for a label reading exactly "Unit n" (n = 1 .. 8), else 0.
     static int UnitOfCaption(const QString& caption);
