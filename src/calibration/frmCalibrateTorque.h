@@ -225,6 +225,12 @@ private:
     void Initial_LSM_Tab();
     void showPistonHeights();  // the height boxes of the chosen piston (none before a choice)
     void Form_Unload();
+    // The last question of every way out (Return, the close box): while a
+    // torque run is under way (from its start frame until it is over) it
+    // asks, naming the unit; Yes sends the unit the stop frame, which ends
+    // its run, and the window goes; No keeps the window and the run. True
+    // when the way out goes on.
+    bool stopTorqueRunToLeave();
     void Read_Torque_Cal_Reply();
     // The steps of a torque start after its start frame, each at the end of
     // its wait: the run frame, then the port's input thrown away and the
