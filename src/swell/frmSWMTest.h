@@ -184,6 +184,7 @@ private:
     void StopRun() override { ShutDown(); }
     QString PortFailureMessage(const comm::CommError& error, bool wasRunning) const override;
     QString RunningTestName() const override;
+    QString RunningSequenceName() const override { return SeqName; }
     // The sequence picker (UnitWindow): the chosen sequence loaded.
     bool PickerRecordsReady() override { return haveRecords(); }
     bool PickerDeletedOnClose() const override { return true; }

@@ -150,6 +150,15 @@ QString UnitWindow::WindowHoldingDevice(const QString& device) {
     return QString();
 }
 
+QString UnitWindow::UnitRunningSequence(const QString& name) {
+    if (name.isEmpty()) return QString();
+    for (const QString& unit : UnitsRunningTests()) {
+        for (const UnitWindow* w : liveWindows())
+            if (w->UnitLabel() == unit && w->TestRunning() && w->RunningSequenceName() == name) return unit;
+    }
+    return QString();
+}
+
 qint32 UnitWindow::RecordingTestId() const {
     const runloop::SequenceRun* run = RecordingRun();
     return run && TestRunning() ? run->TestId : 0;

@@ -221,6 +221,11 @@ public:
     // device path, comm::DevicePath), so that another window that cannot
     // open the port can name the one holding it; empty when none holds it.
     static QString WindowHoldingDevice(const QString& device);
+    // The label of the unit whose window runs a test (TestRunning) of the
+    // stored sequence named `name` (as stored, letter case and all), so that
+    // the sequence editor does not delete it under the run; empty when none
+    // does.
+    static QString UnitRunningSequence(const QString& name);
     // The TEST_ID of the test whose rows this window records now; 0 when none.
     // The run's test (runloop::SequenceRun::TestId) while a test runs, for
     // the windows that record (RecordingRun: rheology, PVT, swell); 0 for
@@ -296,6 +301,10 @@ protected:
     virtual QString PortFailureMessage(const comm::CommError& error, bool wasRunning) const;
     // The name of the running test, as the failure message names it.
     virtual QString RunningTestName() const { return QString(); }
+
+    // The name of the stored sequence the window's test runs (read while
+    // TestRunning); empty for a kind that runs none.
+    virtual QString RunningSequenceName() const { return QString(); }
 
     // ---- what the sequence picker needs of each kind --------------------------------
     // The record objects the picker reads the stored names through; none for

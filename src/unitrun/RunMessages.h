@@ -37,6 +37,12 @@ QString PressureTooHighMessage(double maxPress);
 QString PressureInactiveMessage();   // "pressure inactive, test will be stopped."
 // Select Sequence refused while a test runs.
 QString SequenceLockedMessage();
+// Refresh Test Sequence that takes nothing, the test going on with the steps
+// it has (RefreshRefusal): the sequence no longer stored, holding no steps,
+// or changed in a step the test has already run (`step`, the first).
+QString SequenceGoneMessage(const QString& name);
+QString SequenceWithoutStepsMessage(const QString& name);
+QString SequenceChangedBehindMessage(const QString& name, int step);
 // The refusal of a download of the unit's stored test while a test runs.
 QString RetrieveLockedMessage();
 // Start (or a download) refused: the bob does not fit the cup (a fresh
