@@ -369,7 +369,8 @@ bool UnitWindow::CloseRefused(QCloseEvent* event, bool testRunning, const QStrin
         return true;
     }
     if (testRunning) {
-        ui::MsgBox(refusal);
+        // Inside the container or not, the box names the unit left running.
+        ui::MsgBox(refusal + runloop::TestRunningOnText({UnitLabel()}));
         event->ignore();
         return true;
     }

@@ -385,7 +385,8 @@ protected:
     // The first part of a close (Form_Unload): true when the close is
     // refused, the event ignored. A close asked for from within a tick (a
     // message box of the tick still open) waits silently until the tick is
-    // over; one asked for while a test runs is refused with the refusal said;
+    // over; one asked for while a test runs is refused with the refusal said,
+    // naming the unit (runloop::TestRunningOnText);
     // one with recorded points waiting asks (LeaveOrStoreRowsWaiting, unless
     // the multi-unit window's close has asked: RowsWaitingAnswered).
     bool CloseRefused(QCloseEvent* event, bool testRunning, const QString& refusal);

@@ -170,7 +170,11 @@ QString RowsWaitingQuestion(const QString& unit, const QString& test, int count,
 // ---- the ways out ---------------------------------------------------------------------------
 
 QString ExitRefusalMessage(const QStringList& units) {
-    return QStringLiteral("Cannot exit while test is running.\nTest running on: ") + units.join(QStringLiteral(", "));
+    return QStringLiteral("Cannot exit while test is running.") + TestRunningOnText(units);
+}
+
+QString TestRunningOnText(const QStringList& units) {
+    return QStringLiteral("\nTest running on: ") + units.join(QStringLiteral(", "));
 }
 
 QString WayOutQuestion(const QStringList& waiting, WayOut way, int stillWaiting, const PointsInMemory& inMemory) {

@@ -104,6 +104,9 @@ enum class WayOut { Exit, CloseWindows, CloseWindow };
 // while units run tests, naming them: "Cannot exit while test is
 // running.\nTest running on: Unit 2, Unit 5".
 QString ExitRefusalMessage(const QStringList& units);
+// The line that names the units running a test, which a refused way out adds
+// to its words: "\nTest running on: Unit 2, Unit 5".
+QString TestRunningOnText(const QStringList& units);
 // The points of a way out that the spool could not keep (held in memory
 // only): how many, and each unit's test with its count ("Unit 3, test "Mud
 // A": 3 points").

@@ -266,7 +266,7 @@ TEST_F(PvtWindow, StopAsksOnlyWhileRunningAndClosingIsRefusedThen) {
     EXPECT_FALSE(w->close());
     EXPECT_EQ(dialogs.texts().last(),
               "PVT test cannot be closed while a test is running. Click the Stop button if you want to stop the "
-              "test.");
+              "test.\nTest running on: Unit 1");
     dialogs.answers.push_back(ui::vbYes);
     w->cmdStop->click();
     EXPECT_EQ(w->RunState, 0);

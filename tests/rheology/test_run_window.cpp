@@ -430,7 +430,7 @@ TEST_F(RunWindow, TheWindowDoesNotCloseWhileATestRuns) {
     start();
     ASSERT_EQ(w->RunState, kStepRunning);
     EXPECT_FALSE(w->close());
-    EXPECT_EQ(dialogs.texts(), QStringList{"Cannot exit while test is running."});
+    EXPECT_EQ(dialogs.texts(), QStringList{"Cannot exit while test is running.\nTest running on: Z3080 1"});
     w->cmdStop->click();
     EXPECT_TRUE(w->close());
 }

@@ -312,7 +312,7 @@ TEST_F(SimpleTest, TheWindowRunsAUnitEndToEnd) {
 
     // Closing is refused while the test runs.
     m->SubWindowOf(w)->close();
-    EXPECT_EQ(dialogs.texts().last(), "Cannot exit while test is running.");
+    EXPECT_EQ(dialogs.texts().last(), "Cannot exit while test is running.\nTest running on: Unit 2");
     ASSERT_NE(m->SimpleTestWindows[2], nullptr);
 
     w->cmdStop->click();

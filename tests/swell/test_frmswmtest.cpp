@@ -478,7 +478,7 @@ TEST_F(SwellWindow, StopAsksDuringARunAndTheWindowStaysOpenWhileItRuns) {
     w->cmdStart->click();
     EXPECT_EQ(w->RunState, 0);
     EXPECT_EQ(dialogs.texts(), QStringList({"LSM test cannot be closed while a test is running. Click the Stop "
-                                            "button if you want to stop the test.",
+                                            "button if you want to stop the test.\nTest running on: Unit 1",
                                             "Are you sure you want to stop the test?",
                                             "Are you sure you want to stop the test?"}));
     EXPECT_EQ(w->reply.state.SampleLength, 0);
