@@ -387,6 +387,10 @@ void frmSWMTest::closeEvent(QCloseEvent* event) {
                      QStringLiteral("LSM test cannot be closed while a test is running. Click the Stop button if you "
                                     "want to stop the test.")))
         return;
+    // Set points sent with no test running (Preheat, SET) would hold the unit
+    // with nothing watching it: the way out ends them with the stop frame
+    // before the port is let go (a frame the line refuses is said).
+    if (RunState == kPreheating) ShutDown();
     ReleaseUnit(Units());
     event->accept();
 }
