@@ -214,7 +214,7 @@ void frmCalibrateTorque::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
-        if (!stopTorqueRunToLeave()) {
+        if (!StopTorqueRunToLeave()) {
             event->ignore();
             return;
         }
@@ -230,14 +230,14 @@ void frmCalibrateTorque::cmdReturn_Click(int) {
     if (CaliState == 1 &&
         ui::MsgBox(QStringLiteral("Calibration data not complete, are you sure you want to exit?"), ui::vbYesNo) == ui::vbNo)
         return;
-    if (!stopTorqueRunToLeave()) return;
+    if (!StopTorqueRunToLeave()) return;
     Form_Unload();
     returning_ = true;
     close();
     returning_ = false;
 }
 
-bool frmCalibrateTorque::stopTorqueRunToLeave() {
+bool frmCalibrateTorque::StopTorqueRunToLeave() {
     if (!torqueRun_) return true;
     // Leaving the run as it is would leave the unit running its profile with
     // nothing reading it, and the port let go.

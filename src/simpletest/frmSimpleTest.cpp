@@ -42,7 +42,9 @@ frmSimpleTest::frmSimpleTest(QWidget* parent)
     Form_Load();
 }
 
-frmSimpleTest::~frmSimpleTest() {
+frmSimpleTest::~frmSimpleTest() { EndWhatTheUnitWasTold(); }
+
+void frmSimpleTest::EndWhatTheUnitWasTold() {
     if (Dynamic) Dynamic->SwitchUnitOff();
 }
 

@@ -33,6 +33,8 @@ public:
     // A window that goes without its close (its container destroyed) still
     // ends what its oscillatory panel told the unit, while its port is there.
     ~frmSimpleTest() override;
+    // The oscillatory panel's oscillation ended (frmDynamic::SwitchUnitOff).
+    void EndWhatTheUnitWasTold() override;
 
     // ---- handlers ---------------------------------------------------------
     void cmdStart_Click();

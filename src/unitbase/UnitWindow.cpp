@@ -498,6 +498,14 @@ bool UnitWindow::LeaveOrStoreRowsWaiting(const std::vector<UnitWindow*>& windows
     }
 }
 
+void UnitWindow::EndWhatUnitsWereTold() {
+    // A window may go away under a box of another's failure.
+    std::vector<QPointer<UnitWindow>> windows;
+    for (UnitWindow* w : liveWindows()) windows.emplace_back(w);
+    for (const QPointer<UnitWindow>& w : windows)
+        if (w) w->EndWhatTheUnitWasTold();
+}
+
 void UnitWindow::ReleaseUnit(int unitNumber) {
     EnableContainerEntry(unitNumber);
     if (MSComm1.PortOpen()) MSComm1.PortOpen(false);

@@ -256,6 +256,13 @@ public:
     // default, stays. True when the way out goes on (none waits, or No).
     static bool LeaveOrStoreRowsWaiting(const std::vector<UnitWindow*>& windows, runloop::WayOut way,
                                         const QString& title = QString());
+    // What a window told its unit outside a test, which runs on by itself
+    // (the oscillatory panel's oscillation, set points sent with no test
+    // running), ended: the off or stop frame, sent by the window's own way
+    // out. The program's Exit ends it in every window alive
+    // (EndWhatUnitsWereTold) before the process ends.
+    virtual void EndWhatTheUnitWasTold() {}
+    static void EndWhatUnitsWereTold();
     // The way out that closes this window has asked already (the multi-unit
     // window's close): its own close does not ask again while this holds.
     void RowsWaitingAnswered(bool answered) { rowsWaitingAnswered_ = answered; }
