@@ -7,4 +7,14 @@ QString TorqueProblemText() { return QStringLiteral("Calibration Completed, Prob
 QString TorqueRunningText() { return QStringLiteral("Calibration in Progress."); }
 QString TorqueNotStartedText() { return QStringLiteral("Calibration not started."); }
 
+QString TorqueRunWayOutQuestion(const QString& unit) {
+    return QStringLiteral("The torque calibration of %1 is running. Stop it and exit?").arg(unit);
+}
+
+QString TorqueStopNotSentText(const QString& unit) {
+    return QStringLiteral("The torque calibration of %1 could not be stopped: the unit did not receive the stop "
+                          "command. Check that it has stopped.")
+        .arg(unit);
+}
+
 }  // namespace calibration

@@ -13,4 +13,10 @@ QString TorqueProblemText();  // "Calibration Completed, Problem detected. "
 QString TorqueRunningText();  // "Calibration in Progress."
 QString TorqueNotStartedText();  // "Calibration not started." (a start that sent nothing)
 
+// The question of a way out of the window while a torque run is under way,
+// naming its unit ("Unit 2"): Yes stops the run (the stop frame) and goes.
+QString TorqueRunWayOutQuestion(const QString& unit);
+// A way out whose stop frame the line did not take.
+QString TorqueStopNotSentText(const QString& unit);
+
 }  // namespace calibration

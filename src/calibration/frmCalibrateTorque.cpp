@@ -3,6 +3,7 @@
 #include "calibration/CalibrationMath.h"
 #include "calibration/ClockSeconds.h"
 #include "calibration/CalibrationWindowParts.h"
+#include "calibration/TorqueRunStatus.h"
 #include "data/BobGeometry.h"
 #include "data/Globals.h"
 #include "data/Numbers.h"
@@ -13,6 +14,7 @@
 #include "platform/PeChart.h"
 #include "data/UnitPorts.h"
 #include "unitbase/UnitWindow.h"
+#include "unitlink/UnitProtocol.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -212,6 +214,10 @@ void frmCalibrateTorque::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
+        if (!StopTorqueRunToLeave()) {
+            event->ignore();
+            return;
+        }
     }
     Form_Unload();
     event->accept();
@@ -224,10 +230,29 @@ void frmCalibrateTorque::cmdReturn_Click(int) {
     if (CaliState == 1 &&
         ui::MsgBox(QStringLiteral("Calibration data not complete, are you sure you want to exit?"), ui::vbYesNo) == ui::vbNo)
         return;
+    if (!StopTorqueRunToLeave()) return;
     Form_Unload();
     returning_ = true;
     close();
     returning_ = false;
+}
+
+bool frmCalibrateTorque::StopTorqueRunToLeave() {
+    if (!torqueRun_) return true;
+    // Leaving the run as it is would leave the unit running its profile with
+    // nothing reading it, and the port let go.
+    const QString unit = unitOfOpenPort();
+    if (ui::MsgBox(TorqueRunWayOutQuestion(unit), ui::vbYesNo + ui::vbExclamation + ui::vbDefaultButton2) != ui::vbYes)
+        return false;
+    // The run may have ended under the question: its unit is stopped already.
+    if (!torqueRun_) return true;
+    try {
+        MSComm1.Output(unit::StopFrame());
+    } catch (const std::exception&) {
+        // Said without holding the way out back: the window goes all the same.
+        ui::Notify(TorqueStopNotSentText(unit));
+    }
+    return true;
 }
 
 void frmCalibrateTorque::showFrame(int tab) {

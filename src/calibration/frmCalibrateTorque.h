@@ -76,6 +76,12 @@ public:
     // caller closes its own port before. A unit without a port in the
     // settings selects nothing.
     static frmCalibrateTorque* ShowOnTab(int tab, int unit);
+    // The last question of every way out (Return, the close box, the
+    // program's Exit): while a torque run is under way (from its start frame
+    // until it is over) it asks, naming the unit; Yes sends the unit the stop
+    // frame, which ends its run; No keeps the window and the run. True when
+    // the way out goes on.
+    bool StopTorqueRunToLeave();
 
     // ---- state -------------------------------------------------------------
     int CurrentTab = 1;                 // the tab whose frame is shown (1 .. 3)

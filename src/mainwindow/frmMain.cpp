@@ -447,6 +447,19 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // What windows told units outside a test ends with the program: a torque
+    // run is asked about (No stays), an oscillation or set points sent with
+    // no test running get their off or stop frame.
+    bool leaves = true;
+    TrapErrors([&] {
+        if (frmCalibrateTorque* calibration = frmCalibrateTorque::Instance())
+            leaves = calibration->StopTorqueRunToLeave();
+        if (leaves) UnitWindow::EndWhatUnitsWereTold();
+    });
+    if (!leaves) {
+        event->ignore();
+        return;
+    }
     event->accept();
     if (EndProcess) EndProcess();
 }

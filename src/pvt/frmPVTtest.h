@@ -212,6 +212,7 @@ protected:
     double MaxPressure() const override { return MaxPress(); }
     void StopRun() override { ShutDown(); }
     QString RunningTestName() const override;
+    QString RunningSequenceName() const override { return SeqName; }
     // The sequence picker (UnitWindow): the chosen sequence loaded.
     void SequencePicked(const QString& name) override;
     // Start's parts (UnitWindow::StartClicked): a sequence and a calibrated

@@ -50,16 +50,22 @@ void frmPVTtest::SequencePicked(const QString& name) {
 bool frmPVTtest::loadSteps(bool picked) {
     // The steps up to this unit's Max Pressure.
     const LoadedSequence loaded = LoadSteps(SeqName, MaxPress());
+    // A running test whose sequence is gone, or changed in the steps it has
+    // run, keeps the steps it has: its step, clock, set points and end.
+    const auto refreshRefused = [&] {
+        if (picked) return false;
+        const QString kept = RefreshRefusal(SeqName, *this, CurStep, loaded.sequenceId,
+                                            loaded.result != LoadResult::NoSteps, loaded.tables);
+        if (kept.isEmpty()) return false;
+        ui::MsgBox(kept);
+        return true;
+    };
+    if (loaded.result == LoadResult::NoSteps && refreshRefused()) return false;
     SeqInfoRow = loaded.seqInfoRow;
     SeqId = loaded.sequenceId;
     if (loaded.result == LoadResult::NoSteps) {
-        if (picked) {
-            ui::MsgBox(QStringLiteral("this sequence no data,cannot test"));
-            SeqName.clear();
-        } else if (SeqId == 0) {
-            ui::MsgBox(QStringLiteral("The sequence \"") + SeqName +
-                       QStringLiteral("\" is no longer stored; the test goes on with the steps it has."));
-        }
+        ui::MsgBox(QStringLiteral("this sequence no data,cannot test"));
+        SeqName.clear();
         return false;
     }
     if (const std::optional<QString> problem = SequenceProblem(loaded.tables)) {
@@ -73,6 +79,7 @@ bool frmPVTtest::loadSteps(bool picked) {
         if (picked) SeqName.clear();
         return false;
     }
+    if (refreshRefused()) return false;
     TakeSteps(loaded.tables);
     return true;
 }
@@ -183,7 +190,8 @@ void frmPVTtest::cmdStop_Click() { StopClicked(); }
 void frmPVTtest::cmdRefresh_Click() { RefreshClicked(); }
 
 void frmPVTtest::RefreshRun() {
-    loadSteps(false);
+    // A refused reload keeps the run as it was.
+    if (!loadSteps(false)) return;
     RestartStepClock();
     if (CurStep > mStepCount) {
         ShutDown();

@@ -287,6 +287,7 @@ private:
     bool RunActive() const override { return RunState != runloop::kIdle; }
     void StopRun() override { ShutDown(); }
     QString RunningTestName() const override;
+    QString RunningSequenceName() const override { return mSequenceName; }
     // The sequence picker (UnitWindow): the chosen sequence loaded.
     void SequencePicked(const QString& name) override;
     // Start's parts (UnitWindow::StartClicked): a sequence loaded; its tables

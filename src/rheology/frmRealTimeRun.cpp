@@ -41,25 +41,31 @@ void frmRealTime::SequencePicked(const QString& name) {
 
 bool frmRealTime::LoadSequenceTables(bool refresh) {
     const LoadedSequence loaded = LoadSteps(mSequenceName, MaxPress());
+    // A running test whose sequence is gone, or changed in the steps it has
+    // run, keeps the steps it has: its step, clock, set points and end.
+    const auto refreshRefused = [&] {
+        if (!refresh) return false;
+        const QString kept = RefreshRefusal(mSequenceName, *this, CurStep, loaded.sequenceId,
+                                            loaded.result != LoadResult::NoSteps, loaded.tables);
+        if (kept.isEmpty()) return false;
+        ui::MsgBox(kept);
+        return true;
+    };
+    if (loaded.result == LoadResult::NoSteps && refreshRefused()) return false;
     mSeqInfoRow = loaded.seqInfoRow;
     mCurSeqId = loaded.sequenceId;
     switch (loaded.result) {
     case LoadResult::NoSteps:
-        if (!refresh) {
-            ui::MsgBox(NoDataMessage());
-            mSequenceName.clear();
-            return false;
-        }
-        // The running steps stay; ramp entries found are taken.
-        if (refuseOutOfLimits(loaded, refresh)) return false;
-        if (loaded.hasRampEntries) TakeRampEntries(loaded.tables);
-        return true;
+        ui::MsgBox(NoDataMessage());
+        mSequenceName.clear();
+        return false;
     case LoadResult::PressureTooHigh:
         // The tables loaded before stay whole.
         RefusePressure();
         return false;
     case LoadResult::Loaded:
         if (refuseOutOfLimits(loaded, refresh)) return false;
+        if (refreshRefused()) return false;
         TakeSteps(loaded.tables);
         // A sequence without ramp entries has none (its ramp steps run as
         // plain steps), whatever an earlier sequence had.
@@ -82,7 +88,9 @@ bool frmRealTime::refuseOutOfLimits(const LoadedSequence& loaded, bool refresh) 
 
 void frmRealTime::RefusePressure() {
     ui::MsgBox(PressureTooHighMessage(MaxPress()));
-    mSequenceName.clear();
+    // A running test keeps the name of the sequence it runs: its steps stay,
+    // and the sequence editor asks for it (UnitRunningSequence).
+    if (!TestRunning()) mSequenceName.clear();
     // Offered also after a refused refresh: its choice loads once the run is over.
     OpenPicker();
 }

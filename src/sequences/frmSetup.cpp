@@ -19,6 +19,7 @@
 #include "sequences/frmCopyPaste.h"
 #include "sequences/frmDeleteSteps.h"
 #include "sequences/frmInsertStep.h"
+#include "unitbase/UnitWindow.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -974,13 +975,33 @@ void frmSetup::openStoredSequence(const QString& name, bool keepGrids) {
     BuildPreviewProfile();
 }
 
+QString frmSetup::DeleteQuestion(const QString& name) {
+    if (name.isEmpty()) return QStringLiteral("Are you sure you want to delete this test setup and test results?");
+    return QStringLiteral("Are you sure you want to delete the test setup \"") + name + QStringLiteral("\"?");
+}
+
+QString frmSetup::DeleteRefusal(const QString& name, const QString& unit) {
+    return QStringLiteral("The sequence \"") + name + QStringLiteral("\" cannot be deleted while ") + unit +
+           QStringLiteral(" runs a test with it: stop the test or let it end, then press Delete again.");
+}
+
 void frmSetup::cmdDelete_Click() {
-    if (ui::MsgBox(QStringLiteral("Are you sure you want to delete this test setup and test results?"),
-                   ui::vbOKCancel) != ui::vbOK)
-        return;
+    const QString name = selectedSequenceName();
+    // A running test's sequence stays: its Refresh reads it, and the test's
+    // record names it.
+    const auto refusedWhileRunning = [&name] {
+        const QString unit = UnitWindow::UnitRunningSequence(name);
+        if (unit.isEmpty()) return false;
+        ui::MsgBox(DeleteRefusal(name, unit));
+        return true;
+    };
+    if (refusedWhileRunning()) return;
+    if (ui::MsgBox(DeleteQuestion(name), ui::vbOKCancel) != ui::vbOK) return;
+    // A test may have started with it while the question was open.
+    if (refusedWhileRunning()) return;
     const qint32 shown = store_.mSeqId;
     if (!WriteOrRefuse(
-            store_.mConnection, [&] { store_.DeleteSequence(selectedSequenceName()); },
+            store_.mConnection, [&] { store_.DeleteSequence(name); },
             QStringLiteral("The sequence was not deleted"), QStringLiteral("Nothing was deleted"))) {
         store_.mSeqId = shown;
         return;

@@ -207,7 +207,12 @@ public slots:
     void cmdNew_Click();
     void cmdSaveChange_Click();
     void cmdSaveas_Click();
+    // Delete: refused while a unit runs a test of the selected sequence
+    // (UnitWindow::UnitRunningSequence), naming the unit; else the question,
+    // naming the sequence, then the sequence deleted.
     void cmdDelete_Click();
+    static QString DeleteQuestion(const QString& name);
+    static QString DeleteRefusal(const QString& name, const QString& unit);
 
     // Settings tab (frmSetupSettings.cpp).
     void cmdSave_Click();

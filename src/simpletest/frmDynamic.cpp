@@ -3,8 +3,10 @@
 #include "dialogs/NamedControls.h"
 #include "platform/Dialogs.h"
 #include "platform/PeChart.h"
+#include "unitbase/UnitWindow.h"
 
 #include <QGroupBox>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,6 +80,7 @@ frmDynamic::frmDynamic(QWidget* parent) : QDialog(parent) {
     Panel.send = [this](const QString& f) {
         if (!send) throw std::runtime_error("no port");
         send(f);
+        unitOscillating_ = f != osc::OffFrame();
     };
     Panel.texts = [this] {
         return osc::PanelTexts{txtStrain->text(),    txtFreq->text(),    txtTempSetPoint->text(), txtStrain2->text(),
@@ -152,10 +155,23 @@ void frmDynamic::Timer1_Timer() {
 
 void frmDynamic::cmdReturn_Click() { close(); }
 
-void frmDynamic::hideEvent(QHideEvent* event) {
-    // The sweep clock ends with the panel; nothing is sent.
+void frmDynamic::SwitchUnitOff() {
     Timer1.Enabled(false);
     Panel.Sweeping = false;
+    setButton(cmdStart_Stop, false);
     setButton(cmdStart_Stop2, false);
+    if (!unitOscillating_) return;
+    try {
+        Panel.send(osc::OffFrame());
+    } catch (...) {
+        // Said without holding the way out back: the panel goes all the same.
+        ui::Notify(osc::PortErrorMessage() + QLatin1Char('\r') + UnitWindow::NotReceivedNote());
+    }
+}
+
+void frmDynamic::hideEvent(QHideEvent* event) {
+    // Minimised by the window system the panel is still open and goes on;
+    // hidden by the program (its close, Escape) it is a way out.
+    if (!event->spontaneous()) SwitchUnitOff();
     QDialog::hideEvent(event);
 }

@@ -7,6 +7,12 @@
 // The two on/off buttons read "Start" while off and "Stop" while on. A frame
 // that cannot be sent shows the port error and switches the pressed button
 // back off; so does a box that holds no number, with its message.
+//
+// Every way out of the panel (Return, its close box, Escape, its unit
+// window's close) ends what it told the unit: a unit left oscillating (the
+// last frame it took an oscillation frame) gets the off frame, and the sweep
+// clock stops. The oscillation frame holds a set point that never ends by
+// itself, and once the panel is gone nothing watches the unit.
 
 #include "platform/TickTimer.h"
 #include "simpletest/OscillationSweep.h"
@@ -36,6 +42,13 @@ public:
     void cmdStart_Stop2_ValueChanged(bool value);
     void Timer1_Timer();
     void cmdReturn_Click();
+    // The way out's end (SwitchUnitOff): the off frame when the unit was left
+    // oscillating, both buttons off and the sweep clock stopped. An off frame
+    // the line does not take is said in a box that holds nothing back.
+    void SwitchUnitOff();
+    // True while the last frame the unit took from the panel was an
+    // oscillation frame.
+    bool UnitOscillating() const { return unitOscillating_; }
 
     osc::OscillationPanel Panel;
     tick::TickTimer Timer1;
@@ -70,6 +83,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    bool unitOscillating_ = false;
     // Runs a button's handler (or the timer's tick); a failed send shows the
     // port error and switches the button back off. From a tick the message
     // holds nothing back (ui::Notify): the units' ticks go on.

@@ -42,6 +42,12 @@ frmSimpleTest::frmSimpleTest(QWidget* parent)
     Form_Load();
 }
 
+frmSimpleTest::~frmSimpleTest() { EndWhatTheUnitWasTold(); }
+
+void frmSimpleTest::EndWhatTheUnitWasTold() {
+    if (Dynamic) Dynamic->SwitchUnitOff();
+}
+
 void frmSimpleTest::createControls() {
     MakeHeadingLabels(QStringLiteral("Z3080 1"), {10, 8, 150, 26}, QStringLiteral("INACTIVE"), {170, 8, 220, 26});
 
@@ -142,6 +148,7 @@ void frmSimpleTest::Form_Load() {
 void frmSimpleTest::closeEvent(QCloseEvent* event) {
     if (CloseRefused(event, RunState != kIdle, QStringLiteral("Cannot exit while test is running.")))
         return;
+    // The panel's close ends its oscillation before the port is let go.
     if (Dynamic) Dynamic->close();
     ReleaseUnit(UnitOfCaption(lblInstName->text()));
     event->accept();

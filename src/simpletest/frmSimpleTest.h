@@ -30,6 +30,11 @@ public:
     static constexpr int kLayoutWidth = 554, kLayoutHeight = 540;
 
     explicit frmSimpleTest(QWidget* parent = nullptr);  // creates the controls and runs Form_Load
+    // A window that goes without its close (its container destroyed) still
+    // ends what its oscillatory panel told the unit, while its port is there.
+    ~frmSimpleTest() override;
+    // The oscillatory panel's oscillation ended (frmDynamic::SwitchUnitOff).
+    void EndWhatTheUnitWasTold() override;
 
     // ---- handlers ---------------------------------------------------------
     void cmdStart_Click();

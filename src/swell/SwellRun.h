@@ -45,7 +45,7 @@ namespace swell {
 // in the others they read the replies only.
 inline constexpr int kIdle = 0;        // no test runs
 inline constexpr int kRunning = 1;     // from BeginRun to ShutDown
-inline constexpr int kPreheating = 4;  // Preheat sent the set points with no test running
+inline constexpr int kPreheating = 4;  // Preheat or SET sent the set points with no test running
 // Nothing sets kCooling; the window still takes it for a running test
 // (Select and closing are refused, a port failure says the run stopped).
 inline constexpr int kCooling = 6;

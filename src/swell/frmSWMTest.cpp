@@ -382,11 +382,19 @@ void frmSWMTest::Timer1_Timer() {
 
 void frmSWMTest::cmdExit_Click() { CloseFromExit(); }
 
+void frmSWMTest::EndWhatTheUnitWasTold() {
+    if (RunState == kPreheating) ShutDown();
+}
+
 void frmSWMTest::closeEvent(QCloseEvent* event) {
     if (CloseRefused(event, RunState == kRunning || RunState == kCooling,
                      QStringLiteral("LSM test cannot be closed while a test is running. Click the Stop button if you "
                                     "want to stop the test.")))
         return;
+    // Set points sent with no test running (Preheat, SET) would hold the unit
+    // with nothing watching it: the way out ends them with the stop frame
+    // before the port is let go (a frame the line refuses is said).
+    EndWhatTheUnitWasTold();
     ReleaseUnit(Units());
     event->accept();
 }

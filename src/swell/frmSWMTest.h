@@ -70,6 +70,9 @@ public:
     void cmdCalibrate_Click();
     void cmdStart_Click();
     void cmdExit_Click();
+    // Set points sent with no test running (Preheat, SET) ended with the stop
+    // frame; every way out of the window ends them.
+    void EndWhatTheUnitWasTold() override;
     void txtInterval_Change();
     void Timer1_Timer();
     // The chart rebuilt for the checked boxes (also each box's click).
@@ -184,6 +187,7 @@ private:
     void StopRun() override { ShutDown(); }
     QString PortFailureMessage(const comm::CommError& error, bool wasRunning) const override;
     QString RunningTestName() const override;
+    QString RunningSequenceName() const override { return SeqName; }
     // The sequence picker (UnitWindow): the chosen sequence loaded.
     bool PickerRecordsReady() override { return haveRecords(); }
     bool PickerDeletedOnClose() const override { return true; }

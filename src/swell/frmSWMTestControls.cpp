@@ -48,7 +48,8 @@ void frmSWMTest::SetCalibration(const SwellCalibration& c) {
 
 void frmSWMTest::cmdTempSet_Click() {
     if (!RequirePort(QStringLiteral("The set points cannot be sent"))) return;
-    sendSetPoints();
+    // Set points sent with no test running hold the unit as Preheat's do.
+    if (sendSetPoints() && RunState == kIdle) RunState = kPreheating;
 }
 
 void frmSWMTest::cmdPreHeat_Click() {

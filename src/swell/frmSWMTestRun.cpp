@@ -79,6 +79,16 @@ void frmSWMTest::cmdRefresh_Click() { RefreshClicked(); }
 void frmSWMTest::RefreshRun() {
     if (!haveRecords()) return;
     const LoadedSwellSequence loaded = LoadSwellSequence(SeqName, MaxPress(), mConnection, *mSeqInfo, *mSeqRamp);
+    // A running test whose sequence is gone, or changed in the steps it has
+    // run, keeps the steps it has: its step, clock, set points and end.
+    const auto refreshRefused = [&] {
+        const QString kept =
+            runloop::RefreshRefusal(SeqName, *this, CurStep, loaded.sequenceNo, loaded.hasSteps, loaded.steps);
+        if (kept.isEmpty()) return false;
+        ui::MsgBox(kept);
+        return true;
+    };
+    if (!loaded.hasSteps && refreshRefused()) return;
     if (loaded.hasSteps) {
         // Steps no run can count, or with a value a step may not hold, are
         // refused; the running ones stay.
@@ -90,6 +100,7 @@ void frmSWMTest::RefreshRun() {
             ui::MsgBox(loaded.problem);
             return;
         }
+        if (refreshRefused()) return;
         TakeSteps(loaded.steps);
     }
     SequenceNo = loaded.sequenceNo;

@@ -150,6 +150,15 @@ QString UnitWindow::WindowHoldingDevice(const QString& device) {
     return QString();
 }
 
+QString UnitWindow::UnitRunningSequence(const QString& name) {
+    if (name.isEmpty()) return QString();
+    for (const QString& unit : UnitsRunningTests()) {
+        for (const UnitWindow* w : liveWindows())
+            if (w->UnitLabel() == unit && w->TestRunning() && w->RunningSequenceName() == name) return unit;
+    }
+    return QString();
+}
+
 qint32 UnitWindow::RecordingTestId() const {
     const runloop::SequenceRun* run = RecordingRun();
     return run && TestRunning() ? run->TestId : 0;
@@ -335,8 +344,12 @@ QString UnitWindow::PortFailureNote(const comm::CommError& error, const QString&
     QString note;
     if (!runStopped.isEmpty()) note += QLatin1Char('\r') + runStopped;
     if (error.number() == comm::ErrWriteDevice)
-        note += QStringLiteral("\rThe unit did not receive the last command: check that it has stopped.");
+        note += QLatin1Char('\r') + NotReceivedNote();
     return note;
+}
+
+QString UnitWindow::NotReceivedNote() {
+    return QStringLiteral("The unit did not receive the last command: check that it has stopped.");
 }
 
 void UnitWindow::CloseFromExit() {
@@ -356,7 +369,8 @@ bool UnitWindow::CloseRefused(QCloseEvent* event, bool testRunning, const QStrin
         return true;
     }
     if (testRunning) {
-        ui::MsgBox(refusal);
+        // Inside the container or not, the box names the unit left running.
+        ui::MsgBox(refusal + runloop::TestRunningOnText({UnitLabel()}));
         event->ignore();
         return true;
     }
@@ -482,6 +496,14 @@ bool UnitWindow::LeaveOrStoreRowsWaiting(const std::vector<UnitWindow*>& windows
             if (runloop::SequenceRun* run = w->RecordingRun()) run->StoreWaitingRows();
         stillWaiting = RowsWaitingIn(alive());
     }
+}
+
+void UnitWindow::EndWhatUnitsWereTold() {
+    // A window may go away under a box of another's failure.
+    std::vector<QPointer<UnitWindow>> windows;
+    for (UnitWindow* w : liveWindows()) windows.emplace_back(w);
+    for (const QPointer<UnitWindow>& w : windows)
+        if (w) w->EndWhatTheUnitWasTold();
 }
 
 void UnitWindow::ReleaseUnit(int unitNumber) {

@@ -197,6 +197,9 @@ public:
     // for a frame that could not be written, that the unit may not have had
     // its last command.
     static QString PortFailureNote(const comm::CommError& error, const QString& runStopped);
+    // The note of a frame that did not reach the unit: "The unit did not
+    // receive the last command: check that it has stopped."
+    static QString NotReceivedNote();
 
     // n for a label reading exactly "Unit n" (n = 1 .. 8), else 0.
     static int UnitOfCaption(const QString& caption);
@@ -218,6 +221,11 @@ public:
     // device path, comm::DevicePath), so that another window that cannot
     // open the port can name the one holding it; empty when none holds it.
     static QString WindowHoldingDevice(const QString& device);
+    // The label of the unit whose window runs a test (TestRunning) of the
+    // stored sequence named `name` (as stored, letter case and all), so that
+    // the sequence editor does not delete it under the run; empty when none
+    // does.
+    static QString UnitRunningSequence(const QString& name);
     // The TEST_ID of the test whose rows this window records now; 0 when none.
     // The run's test (runloop::SequenceRun::TestId) while a test runs, for
     // the windows that record (RecordingRun: rheology, PVT, swell); 0 for
@@ -248,6 +256,13 @@ public:
     // default, stays. True when the way out goes on (none waits, or No).
     static bool LeaveOrStoreRowsWaiting(const std::vector<UnitWindow*>& windows, runloop::WayOut way,
                                         const QString& title = QString());
+    // What a window told its unit outside a test, which runs on by itself
+    // (the oscillatory panel's oscillation, set points sent with no test
+    // running), ended: the off or stop frame, sent by the window's own way
+    // out. The program's Exit ends it in every window alive
+    // (EndWhatUnitsWereTold) before the process ends.
+    virtual void EndWhatTheUnitWasTold() {}
+    static void EndWhatUnitsWereTold();
     // The way out that closes this window has asked already (the multi-unit
     // window's close): its own close does not ask again while this holds.
     void RowsWaitingAnswered(bool answered) { rowsWaitingAnswered_ = answered; }
@@ -293,6 +308,10 @@ protected:
     virtual QString PortFailureMessage(const comm::CommError& error, bool wasRunning) const;
     // The name of the running test, as the failure message names it.
     virtual QString RunningTestName() const { return QString(); }
+
+    // The name of the stored sequence the window's test runs (read while
+    // TestRunning); empty for a kind that runs none.
+    virtual QString RunningSequenceName() const { return QString(); }
 
     // ---- what the sequence picker needs of each kind --------------------------------
     // The record objects the picker reads the stored names through; none for
@@ -373,7 +392,8 @@ protected:
     // The first part of a close (Form_Unload): true when the close is
     // refused, the event ignored. A close asked for from within a tick (a
     // message box of the tick still open) waits silently until the tick is
-    // over; one asked for while a test runs is refused with the refusal said;
+    // over; one asked for while a test runs is refused with the refusal said,
+    // naming the unit (runloop::TestRunningOnText);
     // one with recorded points waiting asks (LeaveOrStoreRowsWaiting, unless
     // the multi-unit window's close has asked: RowsWaitingAnswered).
     bool CloseRefused(QCloseEvent* event, bool testRunning, const QString& refusal);

@@ -65,6 +65,22 @@ QString SequenceLockedMessage() {
     return QStringLiteral("A test is running: the sequence cannot be changed until the test has stopped.");
 }
 
+QString SequenceGoneMessage(const QString& name) {
+    return QStringLiteral("The sequence \"") + name +
+           QStringLiteral("\" is no longer stored; the test goes on with the steps it has.");
+}
+
+QString SequenceWithoutStepsMessage(const QString& name) {
+    return QStringLiteral("The sequence \"") + name +
+           QStringLiteral("\" holds no steps now; the test goes on with the steps it has.");
+}
+
+QString SequenceChangedBehindMessage(const QString& name, int step) {
+    return QStringLiteral("The sequence \"") + name + QStringLiteral("\" was changed in step ") +
+           QString::number(step) +
+           QStringLiteral(", which the test has already run; the test goes on with the steps it has.");
+}
+
 QString RetrieveLockedMessage() {
     return QStringLiteral("A test is running: the unit's stored test can be retrieved once the test has stopped.");
 }
@@ -155,7 +171,11 @@ QString RowsWaitingQuestion(const QString& unit, const QString& test, int count,
 // ---- the ways out ---------------------------------------------------------------------------
 
 QString ExitRefusalMessage(const QStringList& units) {
-    return QStringLiteral("Cannot exit while test is running.\nTest running on: ") + units.join(QStringLiteral(", "));
+    return QStringLiteral("Cannot exit while test is running.") + TestRunningOnText(units);
+}
+
+QString TestRunningOnText(const QStringList& units) {
+    return QStringLiteral("\nTest running on: ") + units.join(QStringLiteral(", "));
 }
 
 QString WayOutQuestion(const QStringList& waiting, WayOut way, int stillWaiting, const PointsInMemory& inMemory) {

@@ -37,6 +37,12 @@ QString PressureTooHighMessage(double maxPress);
 QString PressureInactiveMessage();   // "pressure inactive, test will be stopped."
 // Select Sequence refused while a test runs.
 QString SequenceLockedMessage();
+// Refresh Test Sequence that takes nothing, the test going on with the steps
+// it has (RefreshRefusal): the sequence no longer stored, holding no steps,
+// or changed in a step the test has already run (`step`, the first).
+QString SequenceGoneMessage(const QString& name);
+QString SequenceWithoutStepsMessage(const QString& name);
+QString SequenceChangedBehindMessage(const QString& name, int step);
 // The refusal of a download of the unit's stored test while a test runs.
 QString RetrieveLockedMessage();
 // Start (or a download) refused: the bob does not fit the cup (a fresh
@@ -99,6 +105,9 @@ enum class WayOut { Exit, CloseWindows, CloseWindow };
 // while units run tests, naming them: "Cannot exit while test is
 // running.\nTest running on: Unit 2, Unit 5".
 QString ExitRefusalMessage(const QStringList& units);
+// The line that names the units running a test, which a refused way out adds
+// to its words: "\nTest running on: Unit 2, Unit 5".
+QString TestRunningOnText(const QStringList& units);
 // The points of a way out that the spool could not keep (held in memory
 // only): how many, and each unit's test with its count ("Unit 3, test "Mud
 // A": 3 points").

@@ -1,5 +1,7 @@
 #include "unitrun/SequenceLoading.h"
 
+#include "unitrun/RunMessages.h"
+
 #include "data/Numbers.h"
 #include "data/SequenceLimits.h"
 #include "data/clsSEQUENCE_INFO.h"
@@ -155,6 +157,46 @@ QString CheckRunTables(const RunTables& t, double maxPress) {
         if (const auto p = seqlimits::CheckStep(s, stepOf(t, s, s), s - 1, limits)) return p->message;
     for (int j = 1; j <= t.mRampEntryCount; ++j)
         if (const auto p = seqlimits::CheckRampEntry(j, rampEntryOf(t, j), limits)) return p->message;
+    return QString();
+}
+
+// ---- Refresh of a running test -----------------------------------------------------
+
+namespace {
+
+// The first step before `curStep` whose values differ between the tables
+// (or that one of them lacks); 0 when none.
+int FirstChangedStepBefore(const RunTables& a, const RunTables& b, int curStep) {
+    const QVector<double> RunTables::*columns[] = {
+        &RunTables::mStepMinutes, &RunTables::mStepTemp,     &RunTables::mStepTempError, &RunTables::mStepSpeed,
+        &RunTables::mStepInterval, &RunTables::mStepPress,   &RunTables::mStepRunRamp,   &RunTables::mStepTempRate,
+        &RunTables::mStepCycles,   &RunTables::mStepPressRate,
+    };
+    for (int step = 1; step < curStep; ++step) {
+        if (step > a.mStepCount || step > b.mStepCount) return step;
+        for (const auto column : columns)
+            if ((a.*column).value(step) != (b.*column).value(step)) return step;
+    }
+    return 0;
+}
+
+bool SameRampList(const RunTables& a, const RunTables& b) {
+    return a.mRampEntryCount == b.mRampEntryCount && a.mRampSpeed == b.mRampSpeed &&
+           a.mRampSeconds == b.mRampSeconds && a.mRampInterval == b.mRampInterval;
+}
+
+}  // namespace
+
+QString RefreshRefusal(const QString& name, const RunTables& running, int curStep, qint32 storedId,
+                       bool storedHasSteps, const RunTables& stored) {
+    if (storedId == 0) return SequenceGoneMessage(name);
+    if (!storedHasSteps) return SequenceWithoutStepsMessage(name);
+    if (const int step = FirstChangedStepBefore(running, stored, curStep); step > 0)
+        return SequenceChangedBehindMessage(name, step);
+    // A ramp already run after a step: its list is part of what was run.
+    for (int step = 1; step < curStep; ++step)
+        if (running.mStepRunRamp.value(step) == 1 && !SameRampList(running, stored))
+            return SequenceChangedBehindMessage(name, step);
     return QString();
 }
 

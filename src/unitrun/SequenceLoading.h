@@ -90,4 +90,17 @@ LoadedSequence LoadSequence(const QString& name, double maxPress, clsConnection*
 // no step numbers: those are checked when the sequence is loaded.
 QString CheckRunTables(const RunTables& t, double maxPress);
 
+// ---- Refresh of a running test -----------------------------------------------------
+
+// Why Refresh Test Sequence takes nothing of the sequence as stored now, as
+// the message that says so; empty when it may take it. A running test keeps
+// the steps it has (its step, its clock, its set points, its planned end):
+//  - when the sequence is no longer stored (storedId 0) or holds no steps;
+//  - when a step the test has already run (those before `curStep`) differs
+//    from the one it ran, or is gone, and so does the ramp list a step
+//    already run ran.
+// The current step and those after it may change: Refresh is there for them.
+QString RefreshRefusal(const QString& name, const RunTables& running, int curStep, qint32 storedId,
+                       bool storedHasSteps, const RunTables& stored);
+
 }  // namespace runloop

@@ -13,6 +13,7 @@
 #include "platform/PeChart.h"
 #include "unitbase/UnitWindow.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
@@ -333,7 +334,8 @@ TEST_F(TorqueRuns, TheStartsWaitsHoldNothingBack) {
     ASSERT_TRUE(runToEnd());
     EXPECT_EQ(c.CaliStatus->text(), kSuccess);
 
-    // A window closed during the waits takes no step after them.
+    // A window closed during the waits (the stop frame after the start
+    // frame) takes no step after them.
     u.clearCommands();
     c.cmdStart_Click();
     ASSERT_TRUE(u.waitForCommands(1));
@@ -342,7 +344,8 @@ TEST_F(TorqueRuns, TheStartsWaitsHoldNothingBack) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 3500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(u.commands().size(), 1u);
+    ASSERT_EQ(u.commands().size(), 2u);
+    EXPECT_EQ(u.commands()[1].bytes, QByteArray("\x04\r"));
     EXPECT_FALSE(c.Timer1.Enabled());
 }
 
@@ -484,3 +487,61 @@ TEST_F(TorqueRuns, TheFluidTableInADecimalCommaLocale) {
 }
 
 }  // namespace
+
+// Every way out of the window during a torque run asks, naming the unit: Yes
+// sends the stop frame after the start and run frames, and the unit's run
+// ends there (no more points, no success, the bob file untouched); No keeps
+// the window and the run, which goes on to its end.
+TEST_F(TorqueRuns, AWayOutDuringARunAsksThenStopsTheUnit) {
+    const struct Case {
+        const char* name;
+        bool closeBox;  // else Return
+        int answer;
+    } cases[] = {
+        {"Return, Yes", false, ui::vbYes},
+        {"close box, Yes", true, ui::vbYes},
+        {"Return, No", false, ui::vbNo},
+        {"close box, No", true, ui::vbNo},
+    };
+    writePorts({0, 3});
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        dialogs.clear();
+        UnitSimulator& u = unit(3);
+        std::vector<std::pair<double, double>> profile;
+        for (int i = 1; i <= 40; ++i) profile.push_back({2.0 * i, double(i)});
+        u.setTorqueRun(profile, true, 40);
+        frmCalibrateTorque& c = open();
+        c.show();
+        chooseUnit(1, 0);
+        c.cmdStart_Click();
+        ASSERT_TRUE(u.waitForCommands(2));
+        ASSERT_TRUE(until([&] { c.Timer1.Tick(); }, [&] { return !c.TorquePoints.empty(); }));
+        dialogs.answers = {k.answer};
+        if (k.closeBox)
+            c.close();
+        else
+            c.cmdReturn[1]->click();
+        ASSERT_FALSE(dialogs.modal.empty());
+        EXPECT_EQ(dialogs.modal[0].prompt, "The torque calibration of Unit 2 is running. Stop it and exit?");
+        if (k.answer == ui::vbYes) {
+            EXPECT_FALSE(c.isVisible());
+            ASSERT_TRUE(u.waitForCommands(3));
+            EXPECT_EQ(u.commands()[0].code, 7);
+            EXPECT_EQ(u.commands()[1].bytes, QByteArray("\x03\r"));
+            EXPECT_EQ(u.commands()[2].bytes, QByteArray("\x04\r"));
+            EXPECT_FALSE(c.MSComm1.PortOpen());
+            EXPECT_NE(c.CaliStatus->text(), kSuccess);
+            EXPECT_FALSE(QFile::exists(QDir(dir.path()).filePath("BOBINFO.TXT")));
+        } else {
+            EXPECT_TRUE(c.isVisible());
+            EXPECT_FALSE(c.cmdStart->isEnabled());
+            ASSERT_TRUE(runToEnd());
+            EXPECT_EQ(c.TorquePoints.size(), 40u);
+            EXPECT_EQ(c.CaliStatus->text(), kSuccess);
+            for (const UnitSimulator::Command& cmd : u.commands()) EXPECT_NE(cmd.code, 4);
+        }
+        w.reset();
+        sim.reset();
+    }
+}

@@ -9,6 +9,8 @@
 
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmOpenTest.h"
+#include "simpletest/frmDynamic.h"
+#include "simpletest/frmSimpleTest.h"
 #include "support/DatabaseFaults.h"
 #include "unitrun/RowSpool.h"
 #include "data/Globals.h"
@@ -311,4 +313,35 @@ TEST_P(ExitWithPointsWaiting, EveryWayOutAsksNamingEachTest) {
         EXPECT_EQ(rows(a), storedA);
         EXPECT_EQ(rows(b), storedB);
     }
+}
+
+// The program's Exit ends what a window told a unit outside a test: the
+// oscillatory panel's oscillation gets its off frame before the process ends;
+// No to the exit question sends nothing.
+TEST_F(RunningUnitDoors, ExitEndsAnOscillationWithTheOffFrame) {
+    frmSimpleTest simple;
+    simple.lblInstName->setText("Unit 4");
+    simple.PortOpenHook = [] { return true; };
+    QStringList sent;
+    simple.SendHook = [&](const QString& f) { sent << f; };
+    simple.cmdDynamic->click();
+    ASSERT_TRUE(simple.Dynamic);
+    simple.Dynamic->txtStrain->setText("100");
+    simple.Dynamic->txtFreq->setText("2");
+    simple.Dynamic->txtTempSetPoint->setText("200");
+    simple.Dynamic->cmdStart_Stop->click();
+    ASSERT_EQ(sent.size(), 1);
+    auto m = openMain();
+
+    dialogs.clear();
+    dialogs.answers = {ui::vbNo};
+    m->cmdExit_Click();
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(sent.size(), 1);
+
+    dialogs.answers = {ui::vbYes};
+    m->cmdExit_Click();
+    EXPECT_EQ(ended, 1);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[1], osc::OffFrame());
 }

@@ -191,7 +191,7 @@ TEST_F(MultiUnitWindow, AChildClosedThroughItsFrameGivesBackItsEntryUnlessItsTes
     QMdiSubWindow* sub = m->SubWindowOf(w);
     w->RunState = 1;
     EXPECT_FALSE(sub->close());
-    EXPECT_EQ(dialogs.texts(), QStringList({"Cannot exit while test is running."}));
+    EXPECT_EQ(dialogs.texts(), QStringList({"Cannot exit while test is running.\nTest running on: Unit 2"}));
     EXPECT_FALSE(m->MenuAdd[2]->isEnabled());
     w->RunState = 0;
     w->lblInstName->setText(QStringLiteral("Unit 9"));  // not a unit label: no entry comes back

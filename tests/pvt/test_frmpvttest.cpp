@@ -266,7 +266,7 @@ TEST_F(PvtWindow, StopAsksOnlyWhileRunningAndClosingIsRefusedThen) {
     EXPECT_FALSE(w->close());
     EXPECT_EQ(dialogs.texts().last(),
               "PVT test cannot be closed while a test is running. Click the Stop button if you want to stop the "
-              "test.");
+              "test.\nTest running on: Unit 1");
     dialogs.answers.push_back(ui::vbYes);
     w->cmdStop->click();
     EXPECT_EQ(w->RunState, 0);
@@ -297,13 +297,14 @@ TEST_F(PvtWindow, RefreshTakesTheEditedSequence) {
     EXPECT_EQ(w->RunState, 1);
     EXPECT_EQ(w->EndTime->text(), "End Time: " + runloop::GeneralDate(clock.dateTime().addSecs(90 * 60)));
 
-    // Shortened below the current step: the test stops.
-    sql(QStringLiteral("DELETE FROM SEQUENCE_RAMP WHERE SEQUENCE_ID = %1 AND RAMP_NO > 1").arg(id));
+    // Shortened below the current step, the steps already run as they were:
+    // the test stops.
+    sql(QStringLiteral("DELETE FROM SEQUENCE_RAMP WHERE SEQUENCE_ID = %1 AND RAMP_NO > 2").arg(id));
     w->cmdRefresh->click();
     EXPECT_EQ(w->RunState, 0);
     EXPECT_EQ(w->Status->text(), "Test Stop");
     w->cmdRefresh->click();  // idle: nothing
-    EXPECT_EQ(w->mStepCount, 1);
+    EXPECT_EQ(w->mStepCount, 2);
 }
 
 // A step's speed from a shear rate has many decimals; the speed set-point

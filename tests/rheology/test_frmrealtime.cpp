@@ -203,7 +203,8 @@ TEST_F(RealTimeWindow, ClosingIsRefusedWhileATestRunsAndClosesThePortWhenIdle) {
         EXPECT_FALSE(w->close());
         EXPECT_TRUE(w->MSComm1.PortOpen());
     }
-    EXPECT_EQ(dialogs.texts(), QStringList({"Cannot exit while test is running.", "Cannot exit while test is running."}));
+    const QString refusal = "Cannot exit while test is running.\nTest running on: Z3080 1";  // the window's own label
+    EXPECT_EQ(dialogs.texts(), QStringList({refusal, refusal}));
     w->RunState = 0;
     w->cmdExit->click();
     EXPECT_FALSE(w->MSComm1.PortOpen());

@@ -430,7 +430,7 @@ TEST_F(RunWindow, TheWindowDoesNotCloseWhileATestRuns) {
     start();
     ASSERT_EQ(w->RunState, kStepRunning);
     EXPECT_FALSE(w->close());
-    EXPECT_EQ(dialogs.texts(), QStringList{"Cannot exit while test is running."});
+    EXPECT_EQ(dialogs.texts(), QStringList{"Cannot exit while test is running.\nTest running on: Z3080 1"});
     w->cmdStop->click();
     EXPECT_TRUE(w->close());
 }
@@ -490,6 +490,69 @@ TEST_F(RunWindow, RefreshReloadsTheSequenceAndRestartsTheStep) {
     w->cmdRefresh->click();
     EXPECT_EQ(w->RunState, kIdle);
     EXPECT_TRUE(w->cmdStart_Stop->isEnabled());
+}
+
+// Refresh with its sequence gone, holding no steps, or changed in a step the
+// test has already run says so and keeps the run as it was: the same step and
+// cycle, its clock going on, no new set point, the planned end as it was.
+TEST_F(RunWindow, RefreshKeepsTheRunWhenItsSequenceIsGoneOrChangedBehindIt) {
+    const struct Case {
+        const char* name;
+        const char* change;
+        QString message;
+    } cases[] = {
+        {"deleted", "DELETE FROM SEQUENCE_INFO WHERE SEQUENCE_NAME = 'Seq'",
+         "The sequence \"Seq\" is no longer stored; the test goes on with the steps it has."},
+        {"its steps deleted", "DELETE FROM SEQUENCE_RAMP",
+         "The sequence \"Seq\" holds no steps now; the test goes on with the steps it has."},
+        {"a step already run changed", "UPDATE SEQUENCE_RAMP SET RAMP_TEMP = 90 WHERE RAMP_NO = 1",
+         "The sequence \"Seq\" was changed in step 1, which the test has already run; the test goes on with "
+         "the steps it has."},
+        {"a step already run removed", "DELETE FROM SEQUENCE_RAMP WHERE RAMP_NO = 1",
+         "The sequence \"Seq\" was changed in step 1, which the test has already run; the test goes on with "
+         "the steps it has."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql("DELETE FROM SEQUENCE_RAMP");
+        sql("DELETE FROM SEQUENCE_INFO");
+        StoreSequence(conn, "Seq", {step(10, 75), step(10, 76), step(10, 77)});
+        w = std::make_unique<frmRealTime>();
+        w->InitialInst(&conn);
+        w->PortOpenHook = [] { return true; };
+        QStringList sent;
+        w->SendHook = [&](const QString& f) { sent << f; };
+        pick("Seq");
+        w->mReply.readings.mSampleTemp = 75;
+        TestEntry entry;
+        entry.name = c.name;
+        start(entry);
+        tickWhile([&] { return w->CurStep < 2; });
+        for (int i = 0; i < 49; ++i) tick();
+        ASSERT_EQ(w->CurStep, 2);
+        const qint64 stepSeconds = w->StepSeconds;
+        const qint64 stepMs = w->StepClock.Milliseconds();
+        const QString endTime = w->EndTime->text();
+        const int framesBefore = sent.size();
+        dialogs.clear();
+
+        sql(c.change);
+        w->cmdRefresh->click();
+        EXPECT_EQ(dialogs.texts(), QStringList{c.message});
+        EXPECT_EQ(w->RunState, kStepRunning);
+        EXPECT_EQ(w->CurStep, 2);
+        EXPECT_EQ(w->CurCycle, 1);
+        EXPECT_EQ(w->StepSeconds, stepSeconds);
+        EXPECT_EQ(w->StepClock.Milliseconds(), stepMs);
+        EXPECT_EQ(w->mStepCount, 3);
+        EXPECT_EQ(w->mStepTemp[1], 75);
+        EXPECT_EQ(w->EndTime->text(), endTime);
+        EXPECT_EQ(sent.size(), framesBefore);
+        tick();
+        EXPECT_EQ(w->StepSeconds, stepSeconds + 1);
+        EXPECT_EQ(sent.size(), framesBefore);  // the step's set points went out at its start, not again
+        w->cmdStop->click();
+    }
 }
 
 // A point the database refuses waits and is stored once the database takes

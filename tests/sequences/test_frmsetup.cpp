@@ -12,6 +12,7 @@
 #include "sequences/frmDeleteSteps.h"
 #include "sequences/frmInsertStep.h"
 #include "sequences/frmSetup.h"
+#include "unitbase/UnitWindow.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -919,7 +920,7 @@ TEST_F(Setup, DeleteRemovesTheSequenceWithItsSteps) {
 
     dialogs.clear();
     w->cmdDelete_Click();  // Alpha, selected
-    EXPECT_EQ(dialogs.texts(), QStringList{"Are you sure you want to delete this test setup and test results?"});
+    EXPECT_EQ(dialogs.texts(), QStringList{"Are you sure you want to delete the test setup \"Alpha\"?"});
     EXPECT_EQ(names(*w), QStringList{"Beta"});
     EXPECT_EQ(w->Store().mSeqId, beta);
     EXPECT_EQ(count("SELECT COUNT(*) FROM SEQUENCE_RAMP WHERE SEQUENCE_ID = ?", {alpha}), 0);
@@ -944,6 +945,53 @@ TEST_F(Setup, DeleteRemovesTheSequenceWithItsSteps) {
     w->cmdSaveChange_Click();
     EXPECT_EQ(dialogs.texts(), QStringList{"Currently no valid sequence selected."});
     EXPECT_EQ(count("SELECT COUNT(*) FROM SEQUENCE_RAMP"), 0);
+}
+
+// A unit window whose test runs a stored sequence, as the registry of the
+// unit windows sees it.
+class UnitRunning : public UnitWindow {
+public:
+    UnitRunning(const QString& unit, const QString& sequence)
+        : UnitWindow(UnitWindowKind::RealTime, "frmRealTime", unit + " Real Time Test", QSize(100, 100), [] {}),
+          sequence_(sequence) {
+        MakeHeadingLabels(unit, {0, 0, 50, 20}, "Running Test", {50, 0, 50, 20});
+    }
+    bool running = true;
+
+protected:
+    bool TestRunning() const override { return running; }
+    QString RunningSequenceName() const override { return sequence_; }
+
+private:
+    QString sequence_;
+};
+
+// Delete refuses the sequence a unit's running test runs, naming the unit,
+// and deletes nothing; the sequence of a test that has stopped, or another
+// one, goes after the question that names it.
+TEST_F(Setup, DeleteRefusesTheSequenceOfARunningTestNamingTheUnit) {
+    storeTwo();
+    UnitRunning unit3("Unit 3", "Alpha");
+    UnitRunning unit5("Unit 5", "alpha");  // another name: sequence names keep their case
+    auto w = open();
+    ASSERT_EQ(w->lstSeqName->currentItem()->text(), "Alpha");
+    w->cmdDelete_Click();
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{"The sequence \"Alpha\" cannot be deleted while Unit 3 runs a test with it: stop the test "
+                          "or let it end, then press Delete again."});
+    EXPECT_EQ(idOf("Alpha"), alpha);
+    EXPECT_EQ(stepsOf(alpha).size(), 3);
+    EXPECT_EQ(rampEntriesOf(alpha).size(), 2);
+    EXPECT_EQ(names(*w), (QStringList{"Alpha", "Beta"}));
+
+    // The test over: the question names the sequence, OK deletes it.
+    unit3.running = false;
+    dialogs.clear();
+    dialogs.answers = {ui::vbOK};
+    w->cmdDelete_Click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"Are you sure you want to delete the test setup \"Alpha\"?"});
+    EXPECT_EQ(idOf("Alpha"), 0);
+    EXPECT_EQ(names(*w), QStringList{"Beta"});
 }
 
 // A question at the list reload that keeps the unstored sequence keeps the

@@ -312,7 +312,7 @@ TEST_F(SimpleTest, TheWindowRunsAUnitEndToEnd) {
 
     // Closing is refused while the test runs.
     m->SubWindowOf(w)->close();
-    EXPECT_EQ(dialogs.texts().last(), "Cannot exit while test is running.");
+    EXPECT_EQ(dialogs.texts().last(), "Cannot exit while test is running.\nTest running on: Unit 2");
     ASSERT_NE(m->SimpleTestWindows[2], nullptr);
 
     w->cmdStop->click();
@@ -584,4 +584,105 @@ TEST_F(SimpleTest, FramesAfterATripStillOverTheLimitTripNothingMore) {
     feed(10);
     EXPECT_EQ(dialogs.texts().size(), 2);
     EXPECT_EQ(r.sent, QStringList({unit::StopFrame(), unit::StopFrame()}));
+}
+
+// Every way out of the oscillatory panel ends what it told the unit: the off
+// frame reaches the unit after the oscillation frame, whether a single
+// frequency or a sweep was on; a panel that left the unit off sends nothing.
+TEST_F(SimpleTest, EveryWayOutOfTheOscillatoryPanelSendsTheOffFrame) {
+    enum class Way { Return, CloseBox, Escape, UnitWindowClose };
+    const struct Case {
+        const char* name;
+        Way way;
+        bool sweep;
+    } cases[] = {
+        {"Return, single frequency", Way::Return, false},
+        {"Return, sweep", Way::Return, true},
+        {"close box, single frequency", Way::CloseBox, false},
+        {"close box, sweep", Way::CloseBox, true},
+        {"Escape, sweep", Way::Escape, true},
+        {"the unit window's close, single frequency", Way::UnitWindowClose, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnitSimulator unit;
+        unit.attachToPort(5);
+        auto* w = new frmSimpleTest;
+        const QPointer<frmSimpleTest> window(w);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->MSComm1.PortNumber(5);
+        w->MSComm1.Settings(QStringLiteral("115200,n,8,1"));
+        w->MSComm1.PortOpen(true);
+        w->lblInstName->setText("Unit 5");
+        w->cmdDynamic->click();
+        ASSERT_NE(w->Dynamic, nullptr);
+        frmDynamic& d = *w->Dynamic;
+        d.txtStrain->setText("100");
+        d.txtFreq->setText("2");
+        d.txtTempSetPoint->setText("200");
+        d.txtFreqStart->setText("1");
+        d.txtFreqEnd->setText("3");
+        d.txtInterval->setText("2");
+        (c.sweep ? d.cmdStart_Stop2 : d.cmdStart_Stop)->click();
+        ASSERT_TRUE(unit.waitForCommands(1));
+        EXPECT_EQ(unit.commands()[0].code, osc::kOscillationCode);
+        switch (c.way) {
+        case Way::Return: d.cmdReturn->click(); break;
+        case Way::CloseBox: d.close(); break;
+        case Way::Escape: d.reject(); break;
+        case Way::UnitWindowClose: w->close(); break;
+        }
+        ASSERT_TRUE(unit.waitForCommands(2));
+        EXPECT_EQ(unit.commands()[1].bytes, QByteArray("\x0b"));
+        QCoreApplication::processEvents();
+        if (window && window->Dynamic) {
+            // The panel gone from the screen ticks no sweep on: nothing more goes.
+            for (int i = 0; i < 12; ++i) window->Dynamic->Timer1.Tick();
+        }
+        unit.pump(100);
+        EXPECT_EQ(unit.commands().size(), 2u);
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+        delete window.data();
+    }
+}
+
+// A panel whose oscillation is already off (its own Stop, or a sweep that
+// ended) sends nothing more on its way out; an off frame the line refuses is
+// said, and the panel goes all the same.
+TEST_F(SimpleTest, TheOscillatoryPanelsWayOutSendsOnlyWhatIsNeeded) {
+    frmSimpleTest w;
+    w.PortOpenHook = [] { return true; };
+    QStringList sent;
+    bool refuse = false;
+    w.SendHook = [&](const QString& f) {
+        if (refuse) throw comm::CommError(comm::ErrWriteDevice, QStringLiteral("gone"));
+        sent << f;
+    };
+    w.lblInstName->setText("Unit 2");
+    w.cmdDynamic->click();
+    QPointer<frmDynamic> d = w.Dynamic;
+    d->txtStrain->setText("100");
+    d->txtFreq->setText("2");
+    d->txtTempSetPoint->setText("200");
+    d->cmdStart_Stop->click();
+    d->cmdStart_Stop->click();
+    ASSERT_EQ(sent.size(), 2);
+    d->cmdReturn->click();
+    EXPECT_EQ(sent.size(), 2);
+
+    w.cmdDynamic->click();
+    d = w.Dynamic;
+    d->txtStrain->setText("100");
+    d->txtFreq->setText("2");
+    d->txtTempSetPoint->setText("200");
+    d->cmdStart_Stop->click();
+    ASSERT_TRUE(d->UnitOscillating());
+    refuse = true;
+    d->cmdReturn->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!d || !d->isVisible());
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_EQ(dialogs.texts()[0], "Comm port error.  Please make sure the comm port is valid and available.\r"
+                                  "The unit did not receive the last command: check that it has stopped.");
+    EXPECT_TRUE(dialogs.modal.empty());
 }

@@ -304,6 +304,13 @@ void UnitSimulator::handle(const Command& c) {
         break;
     }
     case 4:
+        // A torque calibration under way ends: its points still to come are not sent.
+        outQueue_.erase(std::remove_if(outQueue_.begin(), outQueue_.end(),
+                                       [](const auto& q) {
+                                           return !q.second.isEmpty() &&
+                                                  (q.second.front() == char(8) || q.second.front() == char(9));
+                                       }),
+                        outQueue_.end());
         readings_.status = 0;
         readings_.speed = 0;
         readings_.tempSetPoint = kAmbientF;

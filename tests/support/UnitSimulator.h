@@ -11,7 +11,8 @@
 //  - download request (code 1 alone): sends the stored test, if one is set,
 //    and sends no status frames of its own until the next command;
 //  - stop (code 4): status 0, speed 0, set points back to ambient (75 °F,
-//    0 psi), answers a status frame;
+//    0 psi), a torque calibration under way ended (no more of its points),
+//    answers a status frame;
 //  - zero (code 8): stress and gel 0, answers a status frame;
 //  - manual temperature (code 9): takes the set point, answers a status frame;
 //  - any other frame: recorded, answers a status frame.

@@ -478,14 +478,57 @@ TEST_F(SwellWindow, StopAsksDuringARunAndTheWindowStaysOpenWhileItRuns) {
     w->cmdStart->click();
     EXPECT_EQ(w->RunState, 0);
     EXPECT_EQ(dialogs.texts(), QStringList({"LSM test cannot be closed while a test is running. Click the Stop "
-                                            "button if you want to stop the test.",
+                                            "button if you want to stop the test.\nTest running on: Unit 1",
                                             "Are you sure you want to stop the test?",
                                             "Are you sure you want to stop the test?"}));
     EXPECT_EQ(w->reply.state.SampleLength, 0);
-    // Preheating does not hold the window.
+    // Preheating does not hold the window; its close stops the unit.
+    QStringList sent;
+    w->SendHook = [&](const QString& f) { sent << f; };
     w->cmdPreHeat->click();
     EXPECT_EQ(w->RunState, 4);
     EXPECT_TRUE(w->close());
+    EXPECT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent.value(1), unit::StopFrame());
+}
+
+// Set points sent with no test running (Preheat, SET) end with the stop frame
+// at every way out of the window: its close, its Exit; a window that sent
+// none closes without a frame.
+TEST_F(SwellWindow, AWayOutEndsTheSetPointsSentWithNoTestRunning) {
+    writePorts({1});
+    const struct Case {
+        const char* name;
+        const char* button;  // pressed first; none: nothing sent
+        bool exitButton;
+    } cases[] = {
+        {"Preheat, close", "cmdPreHeat", false},
+        {"Preheat, Exit", "cmdPreHeat", true},
+        {"SET, close", "cmdTempSet", false},
+        {"nothing sent, close", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = open(1);
+        QStringList sent;
+        w->SendHook = [&](const QString& f) { sent << f; };
+        w->txtTemps->setText("200");
+        w->txtPress->setText("1000");
+        w->txtspeed->setText("0");
+        if (c.button) w->findChild<QPushButton*>(c.button)->click();
+        ASSERT_EQ(sent.size(), c.button ? 1 : 0);
+        if (c.exitButton)
+            w->cmdExit->click();
+        else
+            EXPECT_TRUE(w->close());
+        EXPECT_FALSE(w->isVisible());
+        if (c.button) {
+            ASSERT_EQ(sent.size(), 2);
+            EXPECT_EQ(sent[1], unit::StopFrame());
+        } else {
+            EXPECT_TRUE(sent.isEmpty());
+        }
+    }
 }
 
 TEST_F(SwellWindow, AStoredRowComesBeforeItsGridRow) {

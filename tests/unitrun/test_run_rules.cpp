@@ -378,3 +378,62 @@ TEST_F(SequenceLoad, AStoredValueAStepMayNotHoldIsNamedWithItsStep) {
     EXPECT_EQ(CheckRunTables(taken.tables, 30000), "");
     EXPECT_EQ(CheckRunTables(taken.tables, 20000), "Step 2: the pressure (psi) 25000 is out of range (0 to 20000).");
 }
+
+// What Refresh may take of a running test's sequence as stored now: the
+// current step and those after it may change; a step already run, the ramp
+// list a step already run ran, a sequence gone or without steps keep the run
+// as it was.
+TEST(RefreshOfARunningTest, TakesOnlyChangesFromTheCurrentStepOn) {
+    const auto tables = [](std::initializer_list<double> temps, double rampFlagOfStep1 = 0,
+                           std::initializer_list<double> rampSpeeds = {}) {
+        RunTables t;
+        for (double temp : temps) {
+            t.mStepMinutes << 10;
+            t.mStepTemp << temp;
+            t.mStepTempError << 5;
+            t.mStepSpeed << 300;
+            t.mStepInterval << 5;
+            t.mStepPress << 0;
+            t.mStepRunRamp << (t.mStepCount == 0 ? rampFlagOfStep1 : 0);
+            t.mStepTempRate << 2;
+            t.mStepCycles << 1;
+            t.mStepPressRate << 0;
+            ++t.mStepCount;
+        }
+        for (double speed : rampSpeeds) {
+            t.mRampSpeed << speed;
+            t.mRampSeconds << 60;
+            t.mRampInterval << 10;
+            ++t.mRampEntryCount;
+        }
+        return t;
+    };
+    const RunTables running = tables({100, 200, 300}, 1, {100, 200});
+    const QString behind1 = SequenceChangedBehindMessage("S", 1);
+    const struct Case {
+        const char* name;
+        int curStep;
+        qint32 storedId;
+        bool storedHasSteps;
+        RunTables stored;
+        QString refusal;
+    } cases[] = {
+        {"as it was", 2, 7, true, running, {}},
+        {"the current step changed", 2, 7, true, tables({100, 250, 300}, 1, {100, 200}), {}},
+        {"a later step added", 2, 7, true, tables({100, 200, 300, 400}, 1, {100, 200}), {}},
+        {"cut after the steps run", 3, 7, true, tables({100, 200}, 1, {100, 200}), {}},
+        {"a step already run changed", 3, 7, true, tables({100, 250, 300}, 1, {100, 200}),
+         SequenceChangedBehindMessage("S", 2)},
+        {"a step already run removed", 3, 7, true, tables({100}, 1, {100, 200}), SequenceChangedBehindMessage("S", 2)},
+        {"the ramp list a step already run ran", 2, 7, true, tables({100, 200, 300}, 1, {100, 300}), behind1},
+        {"the ramp list, at the first step", 1, 7, true, tables({100, 200, 300}, 1, {100, 300}), {}},
+        {"gone", 2, 0, false, RunTables{}, SequenceGoneMessage("S")},
+        {"without steps", 1, 7, false, RunTables{}, SequenceWithoutStepsMessage("S")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RefreshRefusal("S", running, c.curStep, c.storedId, c.storedHasSteps, c.stored), c.refusal);
+    }
+    EXPECT_EQ(behind1, "The sequence \"S\" was changed in step 1, which the test has already run; the test goes on "
+                       "with the steps it has.");
+}
