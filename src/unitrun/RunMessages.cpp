@@ -129,17 +129,21 @@ QStringList RowsWaitingShortTexts(int count, const QString& reason, int inMemory
     return texts;
 }
 
-QString RowsWaitingNotice(const QString& reason) {
-    return QStringLiteral("Recorded points wait for the database (") + reason +
-           QStringLiteral("): each unit's status bar shows how many. They are stored once the database takes "
-                          "them; no point is lost.");
+QString RowsWaitingNotice(const QString& reason, bool inMemoryOnly) {
+    const QString text = QStringLiteral("Recorded points wait for the database (") + reason +
+                         QStringLiteral("): each unit's status bar shows how many. They are stored once the database "
+                                        "takes them");
+    if (inMemoryOnly)
+        return text + QStringLiteral("; those that cannot be kept in ") + kSpoolFileName +
+               QStringLiteral(" are held in memory only, and are lost if the program ends before.");
+    return text + QStringLiteral("; no point is lost.");
 }
 
 void ReportRowsWaiting(const QString& reason) {
     // Only the refusal that made points wait where none waited says it.
     if (WaitingRows::WaitingInProgram() != 1) return;
     const ui::NotifySource program{QString()};
-    ui::Notify(RowsWaitingNotice(reason));
+    ui::Notify(RowsWaitingNotice(reason, WaitingRows::InMemoryOnlyInProgram() > 0));
 }
 
 QString RowsWaitingQuestion(const QString& unit, const QString& test, int count, const QString& reason) {

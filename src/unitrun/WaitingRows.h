@@ -20,7 +20,12 @@
 // row the database takes at once never touches the spool. The rows still
 // waiting when the window goes stay in the spool for the next start. A row
 // the spool could not take (a full disk) waits in memory only
-// (InMemoryOnly): it is lost if the program ends before it is stored.
+// (InMemoryOnly): it is lost if the program ends before it is stored. Rows
+// held in memory only go to the spool on the first tick it takes rows again
+// (those the tick does not store), oldest first and before any row recorded
+// after them, so that the spool holds a window's rows in the order they were
+// recorded; once none is held in memory in the program, a notice says so
+// (SpoolWritableAgainMessage).
 
 #include "analysis/ResultPoints.h"
 #include "platform/Database.h"
@@ -48,6 +53,7 @@ struct RecordedRow {
     std::function<void(bool late)> stored;  // after the database took the row
     qint64 spooled = 0;                     // its entry in the spool (0: held in memory only)
     QDateTime started;                      // its test's TEST_TIME, as stored (the spool keeps it)
+    int before = -1;                        // the rows equal to it before it when recorded (-1: not known)
     qint32 TestId() const { return qint32(row[resultcol::TestId]); }
 };
 
@@ -95,8 +101,10 @@ public:
     // and their tests as Tests gives them.
     int InMemoryOnly() const;
     std::vector<TestRows> InMemoryOnlyTests() const;
-    // The rows waiting in every window of the program.
+    // The rows waiting in every window of the program, and of those the
+    // ones held in memory only.
     static int WaitingInProgram();
+    static int InMemoryOnlyInProgram();
     // The database's last refusal: its number and words ("database is locked").
     int ReasonNumber() const { return reasonNumber_; }
     const QString& Reason() const { return reason_; }
@@ -110,8 +118,12 @@ private:
     void gone(int count);
     // One insert; a refusal is kept as the reason.
     bool tryInsert(const RecordedRow& row, const Insert& insert);
+    // The rows held in memory only written to the spool, oldest first, until
+    // one cannot be.
+    void spoolHeld();
 
     std::deque<RecordedRow> rows_;
+    int held_ = 0;  // of rows_, those held in memory only
     int reasonNumber_ = 0;
     QString reason_;
     QElapsedTimer tick_;
