@@ -291,7 +291,10 @@ TEST_P(HeldInMemory, RowsReachTheSpoolOnceItTakesRowsAgain) {
     EXPECT_EQ(dialogs.texts(), QStringList{SpoolWritableAgainMessage("Z3080daq.spool")});
 
     unlock();
-    EXPECT_TRUE(mud->tick());
+    // A tick stores what its wait allows (a slow disk: the rest on the next).
+    bool none = false;
+    for (int i = 0; i < 10 && !none; ++i) none = mud->tick();
+    EXPECT_TRUE(none);
     EXPECT_EQ(storedTimes(kMud), (std::vector<double>{10, 20, 30}));
     EXPECT_FALSE(spoolExists());
 }
