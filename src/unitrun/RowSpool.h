@@ -39,8 +39,9 @@
 // cut off at a kill) loses only itself: the rows before and after it are
 // stored, and the lines that cannot be read are kept in
 // Z3080daq.spool.unreadable-<yyyyMMdd-HHmmss>, counted in the message. A
-// file that is not a spool at all (an unknown first line) is never deleted:
-// it is renamed so, whole. A spool that cannot be set aside is left as it is,
+// file that is not a spool at all (an unknown first line, or no line break
+// in bytes that do not begin a format line) is never deleted: it is renamed
+// so, whole. A spool that cannot be set aside is left as it is,
 // and nothing is stored from it.
 //
 // A row that cannot be written to the spool (a full disk) waits in memory
