@@ -464,6 +464,10 @@ const StartCase kStartCases[] = {
      [](Spool& s) { changeLine(static_cast<TheStart&>(s), 0, [](QByteArray& l) { l = "Z3080DAQ format 2"; }); },
      0, 0, {}, {}, {"cannot be read (line 1: not a file of recorded points of this program)", "It is kept as"},
      [](const QByteArray& left) { return left; }},
+    // Not a spool, and no line break in it: renamed whole, not read as a line cut off.
+    {"NotASpoolWithoutALineBreak", [](Spool& s) { static_cast<TheStart&>(s).writeSpool("Z3080DAQ notes 1"); }, 0, 0,
+     {}, {}, {"cannot be read (line 1: not a file of recorded points of this program)", "It is kept as"},
+     [](const QByteArray& left) { return left; }},
     // The program before wrote it: its lines are stored into the test of their key and name.
     {"TheFormatBefore",
      [](Spool& s) {
