@@ -4,7 +4,8 @@
 //
 // Besides crashes and hangs it checks what must hold: a number outside 1 ..
 // 255 has no device; any other has one, without blanks at its ends or a line
-// break inside, that is either the port's own default or a text of the file.
+// break inside, that is either the port's own default or a text of the file
+// (bytes that are no UTF-8 and carriage returns aside).
 
 #include "FuzzSupport.h"
 #include "platform/CommPort.h"
@@ -31,7 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         check(f.write(bytes) == bytes.size());
     }
-    const QString text = QString::fromUtf8(bytes);
+    // Bytes that are no UTF-8 may be read as a different number of
+    // replacement characters, and the file is read as text (every carriage
+    // return dropped): the comparison leaves those out.
+    const QString text =
+        QString::fromUtf8(bytes).remove(QChar::ReplacementCharacter).remove(QLatin1Char('\r'));
     const int fromInput = size > 0 ? int(data[0]) : 1;
     for (int n : {-1, 0, 1, 2, 20, 255, 256, fromInput}) {
         const QString device = comm::DevicePath(n, dir.path());
@@ -42,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(!device.isEmpty());
         check(device == device.trimmed());
         check(!device.contains(QLatin1Char('\n')) && !device.contains(QLatin1Char('\r')));
-        check(device == QStringLiteral("/dev/ttyS%1").arg(n - 1) || text.contains(device));
+        check(device == QStringLiteral("/dev/ttyS%1").arg(n - 1) ||
+              text.contains(QString(device).remove(QChar::ReplacementCharacter)));
         check(comm::PortName(n, device).contains(device));
     }
     return 0;

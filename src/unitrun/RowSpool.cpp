@@ -125,13 +125,21 @@ QString asideName(const QString& path, const QString& what) {
     return name;
 }
 
+// A row's TEST_ID as a key, 0 for a value no test can have (a damaged or
+// foreign line: not a whole number, or out of range).
+qint32 testKeyOf(const SpooledRow& r) {
+    const double key = r.row[resultcol::TestId];
+    if (!(key >= 1 && key <= std::numeric_limits<qint32>::max() && std::floor(key) == key)) return 0;
+    return qint32(key);
+}
+
 template <class Rows, class RowOf>
 QString testsTextOf(const Rows& rows, RowOf rowOf) {
     // "test "Mud A": 29 points; test "Cement": 2 points", the tests in the order of their first row.
     std::vector<std::pair<std::pair<qint32, QString>, int>> tests;
     for (const auto& item : rows) {
         const SpooledRow& r = rowOf(item);
-        const std::pair<qint32, QString> test{qint32(r.row[resultcol::TestId]), r.test};
+        const std::pair<qint32, QString> test{testKeyOf(r), r.test};
         auto it = std::find_if(tests.begin(), tests.end(), [&test](const auto& t) { return t.first == test; });
         if (it == tests.end()) tests.push_back({test, 1});
         else ++it->second;
@@ -407,7 +415,7 @@ std::vector<SpooledRow> RowSpool::Rows() {
 int RowSpool::CountOf(qint32 testId) {
     follow();
     if (!stale_.empty()) rewrite({});
-    auto of = [testId](const Entry& e) { return qint32(e.row.row[resultcol::TestId]) == testId; };
+    auto of = [testId](const Entry& e) { return testKeyOf(e.row) == testId; };
     return int(std::count_if(entries_.begin(), entries_.end(), of) + std::count_if(stale_.begin(), stale_.end(), of));
 }
 
@@ -417,11 +425,11 @@ std::vector<RowSpool::Entry> RowSpool::takeOtherTests(db::Connection* connection
     // Each test a row names, looked up once: its key, name and TEST_TIME.
     QHash<QString, bool> held;
     auto holds = [&](const SpooledRow& r) {
-        const double key = r.row[resultcol::TestId];
-        if (!(key >= 1 && key <= std::numeric_limits<qint32>::max() && std::floor(key) == key)) return false;
-        const QString identity = QString::number(qint32(key)) + QChar(0x1f) + r.test + QChar(0x1f) + r.started;
+        const qint32 key = testKeyOf(r);
+        if (key == 0) return false;
+        const QString identity = QString::number(key) + QChar(0x1f) + r.test + QChar(0x1f) + r.started;
         if (const auto known = held.constFind(identity); known != held.constEnd()) return *known;
-        test.setValue(0, qint32(key));
+        test.setValue(0, key);
         const auto rs = test.execute();
         const bool same = rs->rowCount > 0 && rs->columns[0][0].toString() == r.test &&
                           (r.started.isEmpty() || db::dateToDb(db::dateFromDb(rs->columns[1][0])) == r.started);
