@@ -30,9 +30,10 @@ int WaitingRows::InMemoryOnlyInProgram() { return g_inMemoryInProgram; }
 
 void WaitingRows::spoolHeld() {
     int written = 0;
-    for (RecordedRow& r : rows_) {
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        RecordedRow& r = rows_[i];
         if (r.spooled != 0) continue;
-        r.spooled = RowSpool::Program().Keep(r.row, r.test, r.started, r.before);
+        r.spooled = RowSpool::Program().Keep(r.row, r.test, r.started, before_[i]);
         if (r.spooled == 0) break;
         ++written;
     }
@@ -72,11 +73,11 @@ bool WaitingRows::Record(RecordedRow row, const Insert& insert, const Alike& ali
         if (before >= 0)
             before += int(std::count_if(rows_.begin(), rows_.end(),
                                         [&row](const RecordedRow& r) { return SameResultRow(r.row, row.row); }));
-        row.before = before;
         // Into the spool after those held in memory before it (tried again first).
         row.spooled = held_ == 0 ? RowSpool::Program().Keep(row.row, row.test, row.started, before) : 0;
         const bool held = row.spooled == 0;
         rows_.push_back(std::move(row));
+        before_.push_back(before);
         ++g_waitingInProgram;
         if (held) {
             ++held_;
@@ -105,6 +106,7 @@ bool WaitingRows::StoreWaiting(const Insert& insert) {
         // Off the list before anything follows it: a row is stored once.
         RecordedRow done = std::move(rows_.front());
         rows_.pop_front();
+        before_.pop_front();
         gone(1);
         if (done.spooled == 0) {
             --held_;
@@ -123,6 +125,7 @@ int WaitingRows::Drop() {
     std::vector<qint64> spooled;
     for (const RecordedRow& r : rows_) spooled.push_back(r.spooled);
     rows_.clear();
+    before_.clear();
     gone(n);
     g_inMemoryInProgram -= held_;
     held_ = 0;

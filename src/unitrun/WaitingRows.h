@@ -53,7 +53,6 @@ struct RecordedRow {
     std::function<void(bool late)> stored;  // after the database took the row
     qint64 spooled = 0;                     // its entry in the spool (0: held in memory only)
     QDateTime started;                      // its test's TEST_TIME, as stored (the spool keeps it)
-    int before = -1;                        // the rows equal to it before it when recorded (-1: not known)
     qint32 TestId() const { return qint32(row[resultcol::TestId]); }
 };
 
@@ -123,6 +122,9 @@ private:
     void spoolHeld();
 
     std::deque<RecordedRow> rows_;
+    // Of each row of rows_, the rows equal to it before it when it was
+    // recorded (-1: not known), for the spool when it is held in memory.
+    std::deque<int> before_;
     int held_ = 0;  // of rows_, those held in memory only
     int reasonNumber_ = 0;
     QString reason_;

@@ -718,9 +718,10 @@ TEST_P(Lines, AreStoredOnceEachAndTheNextEntryFollowsThem) {
     EXPECT_EQ(result.alreadyStored, 0);
     EXPECT_EQ(result.unreadableLines, c.unreadable);
     EXPECT_EQ(storedTimes(kMud), std::vector<double>(size_t(c.stored), 13.0));
-    if (c.unreadable > 0)
+    if (c.unreadable > 0) {
         EXPECT_TRUE(result.message.contains("could not be read (line 2: it is not a recorded point)"))
             << result.message.toStdString();
+    }
 
     // The next row kept has an entry number of its own, read back by the next start.
     const qint64 next = RowSpool::Program().Keep(point(kMud, 14), "Mud A", kStarted, 0);
