@@ -104,7 +104,7 @@ for target in "${targets[@]}"; do
   result=0
   "$build/fuzz/$target" "$corpus" -max_total_time="$seconds" -max_len=16384 -len_control=0 -rss_limit_mb=2048 \
     -timeout=10 -print_final_stats=1 -artifact_prefix="$build/$target-" >"$log" 2>&1 || result=$?
-  grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb|SUMMARY|.*(crash|timeout|oom|leak)-)' \
+  grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss_mb|SUMMARY|.*(crash|timeout|oom|leak)-)' \
     "$log" || true
   if [ "$result" -eq 0 ]; then
     echo "$target: no finding in ${seconds} s"

@@ -4,10 +4,10 @@
 // step's first ticks, a second run starting from the first run's commands, a
 // row that cannot be stored).
 
-#include "data/Globals.h"
 #include "FakeRun.h"
 
 #include "data/BobGeometry.h"
+#include "data/Globals.h"
 #include "platform/Database.h"
 #include "unitrun/RunMessages.h"
 #include "unitrun/RunStates.h"
