@@ -73,17 +73,16 @@ bool WaitingRows::Record(RecordedRow row, const Insert& insert, const Alike& ali
         if (before >= 0)
             before += int(std::count_if(rows_.begin(), rows_.end(),
                                         [&row](const RecordedRow& r) { return SameResultRow(r.row, row.row); }));
-        // Into the spool after those held in memory before it (tried again first).
+        // Into the spool, never before a row held in memory: the next tick's
+        // storing writes them all, in order, once the spool takes rows again.
         row.spooled = held_ == 0 ? RowSpool::Program().Keep(row.row, row.test, row.started, before) : 0;
-        const bool held = row.spooled == 0;
+        if (row.spooled == 0) {
+            ++held_;
+            ++g_inMemoryInProgram;
+        }
         rows_.push_back(std::move(row));
         before_.push_back(before);
         ++g_waitingInProgram;
-        if (held) {
-            ++held_;
-            ++g_inMemoryInProgram;
-            if (held_ > 1) spoolHeld();
-        }
         return false;
     }
     if (row.stored) row.stored(false);

@@ -22,10 +22,10 @@
 // the spool could not take (a full disk) waits in memory only
 // (InMemoryOnly): it is lost if the program ends before it is stored. Rows
 // held in memory only go to the spool on the first tick it takes rows again
-// (those the tick does not store), oldest first and before any row recorded
-// after them, so that the spool holds a window's rows in the order they were
-// recorded; once none is held in memory in the program, a notice says so
-// (SpoolWritableAgainMessage).
+// (those the tick's storing leaves), oldest first; a row recorded while some
+// are held is held after them, so that the spool holds a window's rows in the
+// order they were recorded. Once none is held in memory in the program, a
+// notice says so (SpoolWritableAgainMessage).
 
 #include "analysis/ResultPoints.h"
 #include "platform/Database.h"
@@ -118,7 +118,7 @@ private:
     // One insert; a refusal is kept as the reason.
     bool tryInsert(const RecordedRow& row, const Insert& insert);
     // The rows held in memory only written to the spool, oldest first, until
-    // one cannot be.
+    // one cannot be (a tick's storing, once the database took what it would).
     void spoolHeld();
 
     std::deque<RecordedRow> rows_;

@@ -252,15 +252,15 @@ TEST_F(Spool, ASpoolThatCannotBeWrittenKeepsTheRowsInMemoryAndSaysSoOnce) {
 }
 
 // Rows held in memory only while the spool's device was full go to the spool
-// as soon as it takes rows again (the file on a device with room again): on
-// the next tick, or with the next row recorded, before it; the file then
+// on the first tick it takes rows again (the file on a device with room
+// again); a row recorded before that tick waits behind them. The file then
 // holds them in the order they were recorded, and a notice says none is held
 // in memory any more.
 class HeldInMemory : public Spool, public ::testing::WithParamInterface<bool> {};
 
 INSTANTIATE_TEST_SUITE_P(Spools, HeldInMemory, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "WithTheNextRow" : "OnTheNextTick");
+                             return std::string(info.param ? "ARowRecordedBeforeTheTick" : "OnTheNextTick");
                          });
 
 TEST_P(HeldInMemory, RowsReachTheSpoolOnceItTakesRowsAgain) {
@@ -279,6 +279,8 @@ TEST_P(HeldInMemory, RowsReachTheSpoolOnceItTakesRowsAgain) {
     dialogs.clear();
     if (GetParam()) {
         EXPECT_FALSE(mud->record(30));
+        EXPECT_EQ(mud->rows.InMemoryOnly(), 3);
+        EXPECT_FALSE(mud->tick());
     } else {
         EXPECT_FALSE(mud->tick());
         EXPECT_FALSE(mud->record(30));
