@@ -1,5 +1,6 @@
 // Fuzz target: arbitrary bytes as the spool of recorded points the last run
-// left (Z3080daq.spool), read by the start without a database.
+// left (Z3080daq.spool), read by the start without a database (the start
+// with one: fuzz_spool_store).
 //
 // Besides crashes and hangs it checks what must hold: a file that is not a
 // spool is kept whole under the name the start gives and none of its rows is
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>
+#include <limits>
 
 using fuzzing::check;
 
@@ -30,7 +32,7 @@ QByteArray readFile(const QString& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::silenceDialogs();
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(fuzzing::scratchTemplate());
     gAppPath = dir.path();
     const QDir folder(dir.path());
     for (const QString& name : folder.entryList(QDir::Files)) QFile::remove(folder.filePath(name));
@@ -69,11 +71,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const QByteArray& line : kept)
         check(line.isEmpty() || bytes.contains('\n' + line + '\n') || bytes.endsWith('\n' + line));
 
-    // A row kept now reads back after those, and the start reads them all.
+    // A row kept now reads back after those, and the start reads them all;
+    // only a file whose entry numbers are used up (an entry holding the one
+    // before the largest) takes no row.
     ResultPoint p;
     p[resultcol::TestId] = 1;
     p[resultcol::ResultTime] = double(size);
-    check(s.Keep(p, QStringLiteral("fuzz")) != 0);
-    check(s.StoreAtStart(nullptr).waiting == r.waiting + 1);
+    bool usedUp = false;
+    for (const runloop::SpooledRow& row : s.Rows())
+        usedUp = usedUp || row.id == std::numeric_limits<qint64>::max() - 1;
+    const qint64 id = s.Keep(p, QStringLiteral("fuzz"));
+    check(usedUp ? id == 0 : id > 0);
+    check(s.StoreAtStart(nullptr).waiting == r.waiting + (usedUp ? 0 : 1));
     return 0;
 }

@@ -72,6 +72,21 @@ seed fuzz_pvt_reply seedbad '\x08#04,72.0,300.0,100,0,0,0,5000,7\x1a#01,72,0,0,0
 # A spool of two rows, and one whose last line was cut at a kill.
 seed fuzz_spool two 'Z3080DAQ recorded points waiting for the database, format 1\n1 7 2 1 10 150.25 1000.1 511 0.30000000000000004 6 2.5 1 Mud%%20A de3be25f\n2 8 1 0 11 75 2000 0 0 0 0 1 Cement c9c348b1\n'
 seed fuzz_spool torn 'Z3080DAQ recorded points waiting for the database, format 1\n1 7 2 1 10 150.25 1000.1 511 0.30000000000000004 6 2.5 1 Mud%%20A de3be25f\n2 8 1 0 11 75 20'
+# The same in this format (with TEST_TIME and the count of equal rows), whole and torn.
+seed fuzz_spool format2 'Z3080DAQ recorded points waiting for the database, format 2\n1 7 2 1 10 150.25 1000.1 511 0.30000000000000004 6 2.5 1 Mud%%20A 2026-12-01%%2009%%3A30%%3A15 0 e467a066\n2 8 1 0 11 75 2000 0 0 0 0 1 Cement - - b890d658\n3 7 2 1 10 150.25 1000.1 511 0.30000000000000004 6 2.5 1 Mud%%20A 2026-12-01%%2009%%3A30%%3A15 1 b354d692\n'
+seed fuzz_spool format2torn 'Z3080DAQ recorded points waiting for the database, format 2\n1 7 2 1 10 150.25 1000.1 511 0.30000000000000004 6 2.5 1 Mud%%20A 2026-12-01%%2009%%3A30%%3A15 0 e467a066\n2 8 1 0 11 75 2000 0'
+# The spool stored into a database holding tests 1 ("Mud A"), 2 ("Cement")
+# and 3 ("Mud A" begun a day later): the first byte adds the checksums and
+# the format line (see fuzz/fuzz_spool_store.cpp). Rows of each test, one of
+# a test the database does not hold, one whose start is not its test's, two
+# equal rows with and without their start, a torn last line; the same with
+# two rows stored by a killed start; lines of the format before; no spool.
+seed fuzz_spool_store rows '\x031 1 2 1 10 150.25 1000.1 511 0.3 6 2.5 1 Mud%%20A 2026-12-01%%2009%%3A30%%3A15 0\n2 2 1 0 11 75 2000 0 0 0 0 1 Cement 2026-12-01%%2010%%3A30%%3A15 -\n3 9 1 0 12 75 2000 0 0 0 0 1 Gone - -\n4 3 1 0 13 75 2000 0 0 0 0 1 Mud%%20A 2026-12-01%%2009%%3A30%%3A15 0\n5 1 2 1 10 150.25 1000.1 511 0.3 6 2.5 1 Mud%%20A - -\n6 1 2 1 1'
+seed fuzz_spool_store killed '\x1b1 1 2 1 10 150.25 1000.1 511 0.3 6 2.5 1 Mud%%20A 2026-12-01%%2009%%3A30%%3A15 0\n2 2 1 0 11 75 2000 0 0 0 0 1 Cement 2026-12-01%%2010%%3A30%%3A15 -\n3 3 1 0 13 75 2000 0 0 0 0 1 Mud%%20A 2026-12-02%%2009%%3A30%%3A15 0\n4 1 2 1 10 150.25 1000.1 511 0.3 6 2.5 1 Mud%%20A 2026-12-01%%2009%%3A30%%3A15 1\n'
+seed fuzz_spool_store former '\x051 1 2 1 10 150.25 1000.1 511 0.3 6 2.5 1 Mud%%20A\n2 2 1 0 11 75 2000 0 0 0 0 1 Cement\n3 1 2 1 10 150.25 1000.1 511 0.3 6 2.5 1 Mud%%20A\n'
+seed fuzz_spool_store other '\x00not a spool, no newline'
+# A port map with comments, blanks, a port given twice, numbers out of range.
+seed fuzz_ports map '\x03# units\n1=/dev/ttyUSB0\n 3 = /dev/ttyUSB2 \n\n3=/dev/ttyACM0\n256=/dev/x\n0=/dev/y\n=/dev/z\n20\n'
 # The calibration files and the torque calibration's replies: a swell and a
 # piston file, a torque table, torque points with an end frame.
 seed fuzz_calibration swell '\x01\r\n1,2,4, .4 , .830482023721841 , .4 , .830482023721841 \r\n'
@@ -89,7 +104,7 @@ for target in "${targets[@]}"; do
   result=0
   "$build/fuzz/$target" "$corpus" -max_total_time="$seconds" -max_len=16384 -len_control=0 -rss_limit_mb=2048 \
     -timeout=10 -print_final_stats=1 -artifact_prefix="$build/$target-" >"$log" 2>&1 || result=$?
-  grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb|SUMMARY|.*(crash|timeout|oom|leak)-)' \
+  grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss_mb|SUMMARY|.*(crash|timeout|oom|leak)-)' \
     "$log" || true
   if [ "$result" -eq 0 ]; then
     echo "$target: no finding in ${seconds} s"

@@ -65,10 +65,16 @@ QByteArray numberText(double v) {
     return QByteArray::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
-// The columns of a row and its test, as a line holds them: rows equal in all of it are one key.
-QByteArray rowText(const SpooledRow& r) {
+// The columns of a row, as a line holds them: the rows TEST_RESULT counts as equal (kCountAlikeSql) have one.
+QByteArray columnsText(const ResultPoint& row) {
     QByteArray text;
-    for (int c = kFirstColumn; c <= kLastColumn; ++c) text += ' ' + numberText(r.row[c]);
+    for (int c = kFirstColumn; c <= kLastColumn; ++c) text += ' ' + numberText(row[c]);
+    return text;
+}
+
+// The columns of a row and its test, as a line holds them.
+QByteArray rowText(const SpooledRow& r) {
+    QByteArray text = columnsText(r.row);
     text += ' ' + r.test.toUtf8().toPercentEncoding();
     text += ' ' + (r.started.isEmpty() ? kNotKnown : r.started.toUtf8().toPercentEncoding());
     return text;
@@ -91,7 +97,8 @@ std::optional<SpooledRow> decode(const QByteArray& line, QString* why) {
     SpooledRow r;
     bool ok = f.size() == kFieldCount || f.size() == kFormerFieldCount;
     if (ok) r.id = f[0].toLongLong(&ok);
-    ok = ok && r.id > 0;
+    // The last entry number is never read: the entry after it would have none.
+    ok = ok && r.id > 0 && r.id < std::numeric_limits<qint64>::max();
     for (int c = kFirstColumn; ok && c <= kLastColumn; ++c) r.row[c] = f[1 + c - kFirstColumn].toDouble(&ok);
     constexpr int name = 1 + kColumnCount;
     if (ok && f.size() == kFieldCount) {
@@ -118,13 +125,21 @@ QString asideName(const QString& path, const QString& what) {
     return name;
 }
 
+// A row's TEST_ID as a key, 0 for a value no test can have (a damaged or
+// foreign line: not a whole number, or out of range).
+qint32 testKeyOf(const SpooledRow& r) {
+    const double key = r.row[resultcol::TestId];
+    if (!(key >= 1 && key <= std::numeric_limits<qint32>::max() && std::floor(key) == key)) return 0;
+    return qint32(key);
+}
+
 template <class Rows, class RowOf>
 QString testsTextOf(const Rows& rows, RowOf rowOf) {
     // "test "Mud A": 29 points; test "Cement": 2 points", the tests in the order of their first row.
     std::vector<std::pair<std::pair<qint32, QString>, int>> tests;
     for (const auto& item : rows) {
         const SpooledRow& r = rowOf(item);
-        const std::pair<qint32, QString> test{qint32(r.row[resultcol::TestId]), r.test};
+        const std::pair<qint32, QString> test{testKeyOf(r), r.test};
         auto it = std::find_if(tests.begin(), tests.end(), [&test](const auto& t) { return t.first == test; });
         if (it == tests.end()) tests.push_back({test, 1});
         else ++it->second;
@@ -174,6 +189,13 @@ QString SpoolWriteFailedMessage(const QString& file, const QString& reason) {
     return QStringLiteral("Recorded points waiting for the database cannot be kept in %1 (%2): they are held in "
                           "memory only, and are lost if the program ends before the database takes them.")
         .arg(file, reason);
+}
+
+QString SpoolWritableAgainMessage(const QString& file) {
+    return QStringLiteral("Recorded points waiting for the database are kept in %1 again: none is held in memory "
+                          "only now, and none is lost if the program ends. They are stored once the database takes "
+                          "them.")
+        .arg(file);
 }
 
 QString SpoolUnreadableMessage(const QString& file, const QString& why, const QString& keptAs) {
@@ -288,11 +310,15 @@ std::optional<RowSpool::Unreadable> RowSpool::load(Reading* reading) {
         entries_.push_back({*r, lines[i] + '\n'});
         nextId_ = std::max(nextId_, r->id + 1);
     }
-    // A format line cut off is a file that was being begun: it holds no row, and goes.
-    if (lines.isEmpty() && kFormatLine.startsWith(torn)) {
-        QString error;
-        if (!durable::RemoveFile(path_, &error)) blocked_ = error;
-        return std::nullopt;
+    if (lines.isEmpty()) {
+        // A format line cut off is a file that was being begun: it holds no row, and goes.
+        if (kFormatLine.startsWith(torn) || kFormerFormatLine.startsWith(torn)) {
+            QString error;
+            if (!durable::RemoveFile(path_, &error)) blocked_ = error;
+            return std::nullopt;
+        }
+        // Anything else without a newline never was a spool.
+        return setAside(QStringLiteral("line 1: not a file of recorded points of this program"));
     }
     if (!torn.isEmpty()) {
         reading->torn = true;
@@ -316,11 +342,17 @@ qint64 RowSpool::Keep(const ResultPoint& row, const QString& test, const QDateTi
         writeFailed(blocked_);
         return 0;
     }
+    if (nextId_ == std::numeric_limits<qint64>::max()) {
+        writeFailed(QStringLiteral("its entry numbers are used up"));
+        return 0;
+    }
     Entry e;
     e.row = {nextId_, row, test, started.isValid() ? db::dateToDb(started) : QString(), before};
     e.line = encode(e.row);
     QString error;
     if (!file_.Append(path_, onDisk_ ? e.line : kFormatLine + e.line, &error)) {
+        // Opened afresh for the next row: the disk that refused may be another by then.
+        file_.Close();
         writeFailed(error);
         return 0;
     }
@@ -383,7 +415,7 @@ std::vector<SpooledRow> RowSpool::Rows() {
 int RowSpool::CountOf(qint32 testId) {
     follow();
     if (!stale_.empty()) rewrite({});
-    auto of = [testId](const Entry& e) { return qint32(e.row.row[resultcol::TestId]) == testId; };
+    auto of = [testId](const Entry& e) { return testKeyOf(e.row) == testId; };
     return int(std::count_if(entries_.begin(), entries_.end(), of) + std::count_if(stale_.begin(), stale_.end(), of));
 }
 
@@ -393,11 +425,11 @@ std::vector<RowSpool::Entry> RowSpool::takeOtherTests(db::Connection* connection
     // Each test a row names, looked up once: its key, name and TEST_TIME.
     QHash<QString, bool> held;
     auto holds = [&](const SpooledRow& r) {
-        const double key = r.row[resultcol::TestId];
-        if (!(key >= 1 && key <= std::numeric_limits<qint32>::max() && std::floor(key) == key)) return false;
-        const QString identity = QString::number(qint32(key)) + QChar(0x1f) + r.test + QChar(0x1f) + r.started;
+        const qint32 key = testKeyOf(r);
+        if (key == 0) return false;
+        const QString identity = QString::number(key) + QChar(0x1f) + r.test + QChar(0x1f) + r.started;
         if (const auto known = held.constFind(identity); known != held.constEnd()) return *known;
-        test.setValue(0, qint32(key));
+        test.setValue(0, key);
         const auto rs = test.execute();
         const bool same = rs->rowCount > 0 && rs->columns[0][0].toString() == r.test &&
                           (r.started.isEmpty() || db::dateToDb(db::dateFromDb(rs->columns[1][0])) == r.started);
@@ -420,16 +452,21 @@ void RowSpool::storeOnce(clsConnection* connection, const std::vector<Entry>& ro
     int stored = 0;
     int already = 0;
     RunInTransaction(connection, [&] {
-        // Rows equal in every column: TEST_RESULT's count of them, taken before
-        // any is inserted, and those of the spool met so far.
+        // Rows equal in every column (the key TEST_RESULT counts them by):
+        // TEST_RESULT's count of them, all taken before any row is inserted,
+        // and those of the spool met so far.
         QHash<QByteArray, std::pair<int, int>> alike;
+        std::vector<QByteArray> keys;
+        keys.reserve(rows.size());
         for (const Entry& e : rows) {
-            const QByteArray key = rowText(e.row);
-            auto it = alike.find(key);
-            if (it == alike.end()) {
-                bindRow(count, e.row.row);
-                it = alike.insert(key, {count.execute()->columns[0][0].toInt(), 0});
-            }
+            keys.push_back(columnsText(e.row.row));
+            if (alike.contains(keys.back())) continue;
+            bindRow(count, e.row.row);
+            alike.insert(keys.back(), {count.execute()->columns[0][0].toInt(), 0});
+        }
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Entry& e = rows[i];
+            auto it = alike.find(keys[i]);
             // A row is stored when TEST_RESULT holds more rows equal to it than
             // came before it (a line of the format before: those of the spool).
             const int before = e.row.before >= 0 ? e.row.before : it->second;

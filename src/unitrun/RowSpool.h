@@ -39,12 +39,15 @@
 // cut off at a kill) loses only itself: the rows before and after it are
 // stored, and the lines that cannot be read are kept in
 // Z3080daq.spool.unreadable-<yyyyMMdd-HHmmss>, counted in the message. A
-// file that is not a spool at all (an unknown first line) is never deleted:
-// it is renamed so, whole. A spool that cannot be set aside is left as it is,
+// file that is not a spool at all (an unknown first line, or no line break
+// in bytes that do not begin a format line) is never deleted: it is renamed
+// so, whole. A spool that cannot be set aside is left as it is,
 // and nothing is stored from it.
 //
 // A row that cannot be written to the spool (a full disk) waits in memory
-// only; a message says so once, until the spool takes rows again.
+// only; a message says so once, until the spool takes rows again. A file
+// whose entry numbers are used up (its last line holds the largest) takes
+// no row either; a line holding that largest number is read as damaged.
 
 #include "analysis/ResultPoints.h"
 
@@ -187,6 +190,8 @@ bool SameResultRow(const ResultPoint& a, const ResultPoint& b);
 // A row that could not be written to the spool ("... cannot be kept in
 // <file> (No space left on device): ...").
 QString SpoolWriteFailedMessage(const QString& file, const QString& reason);
+// The spool takes rows again and holds every row that was held in memory only.
+QString SpoolWritableAgainMessage(const QString& file);
 // A spool that could not be read, kept under another name.
 QString SpoolUnreadableMessage(const QString& file, const QString& why, const QString& keptAs);
 // A rewrite that failed: what the file still holds ("2 points (test "Mud": 2 points)").

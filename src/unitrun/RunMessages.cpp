@@ -145,18 +145,26 @@ QStringList RowsWaitingShortTexts(int count, const QString& reason, int inMemory
     return texts;
 }
 
-QString RowsWaitingNotice(const QString& reason) {
-    return QStringLiteral("Recorded points wait for the database (") + reason +
-           QStringLiteral("): each unit's status bar shows how many. They are stored once the database takes "
-                          "them; no point is lost.");
+QString RowsWaitingNotice(const QString& reason, bool inMemoryOnly) {
+    const QString text = QStringLiteral("Recorded points wait for the database (") + reason +
+                         QStringLiteral("): each unit's status bar shows how many. They are stored once the database "
+                                        "takes them");
+    if (inMemoryOnly)
+        return text + QStringLiteral("; those that cannot be kept in ") + kSpoolFileName +
+               QStringLiteral(" are held in memory only, and are lost if the program ends before.");
+    return text + QStringLiteral("; no point is lost.");
 }
 
 void ReportRowsWaiting(const QString& reason) {
     // Only the refusal that made points wait where none waited says it.
     if (WaitingRows::WaitingInProgram() != 1) return;
     const ui::NotifySource program{QString()};
-    // It loses nothing: the one box that may wait for an open dialog to close.
-    ui::Notify(RowsWaitingNotice(reason), ui::vbOKOnly, QString(), ui::NotifyWhen::AfterDialogs);
+    // A notice that loses nothing may wait for an open dialog to close; one
+    // that says points are held in memory only is about points that may be
+    // lost, and shows at once.
+    const bool inMemoryOnly = WaitingRows::InMemoryOnlyInProgram() > 0;
+    ui::Notify(RowsWaitingNotice(reason, inMemoryOnly), ui::vbOKOnly, QString(),
+               inMemoryOnly ? ui::NotifyWhen::AtOnce : ui::NotifyWhen::AfterDialogs);
 }
 
 QString RowsWaitingQuestion(const QString& unit, const QString& test, int count, const QString& reason) {

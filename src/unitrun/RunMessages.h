@@ -83,13 +83,15 @@ QString RowsWaitingTestText(const QString& unit, const QString& test, int count)
 // (each followed by "; 3 in memory only" while the spool cannot keep them).
 QStringList RowsWaitingShortTexts(int count, const QString& reason, int inMemory = 0);
 // The one notice of the program when recorded points begin to wait while
-// none waited (a refusal that loses nothing: the spool keeps them). Shown
-// under the program's title, not a unit's: at most one box while points wait
-// in any window, whichever unit's refusal came first. Over an open dialog it
-// waits until the dialog closes (ui::NotifyWhen::AfterDialogs).
+// none waited. Shown under the program's title, not a unit's: at most one
+// box while points wait in any window, whichever unit's refusal came first.
+// It says that no point is lost only while the spool keeps every point that
+// waits, and then over an open dialog it waits until the dialog closes
+// (ui::NotifyWhen::AfterDialogs); while some are held in memory only, it says
+// they are lost if the program ends, and shows at once.
 void ReportRowsWaiting(const QString& reason);
 // Its words: "Recorded points wait for the database (database is locked): ..."
-QString RowsWaitingNotice(const QString& reason);
+QString RowsWaitingNotice(const QString& reason, bool inMemoryOnly = false);
 // The question of Stop while points wait: Yes tries to store them now, No
 // drops them (saying how many), Cancel keeps them waiting while the window
 // keeps trying.

@@ -2,6 +2,7 @@
 
 #include "data/clsTEST_RESULT.h"
 #include "platform/Database.h"
+#include "platform/Dialogs.h"
 #include "platform/TrapErrors.h"
 #include "unitrun/RowSpool.h"
 #include "unitrun/RunStates.h"
@@ -13,13 +14,38 @@ namespace runloop {
 
 namespace {
 int g_waitingInProgram = 0;
+int g_inMemoryInProgram = 0;
 }  // namespace
 
-WaitingRows::~WaitingRows() { gone(Count()); }
+WaitingRows::~WaitingRows() {
+    gone(Count());
+    g_inMemoryInProgram -= held_;
+}
 
 void WaitingRows::gone(int count) { g_waitingInProgram -= count; }
 
 int WaitingRows::WaitingInProgram() { return g_waitingInProgram; }
+
+int WaitingRows::InMemoryOnlyInProgram() { return g_inMemoryInProgram; }
+
+void WaitingRows::spoolHeld() {
+    int written = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        RecordedRow& r = rows_[i];
+        if (r.spooled != 0) continue;
+        r.spooled = RowSpool::Program().Keep(r.row, r.test, r.started, before_[i]);
+        if (r.spooled == 0) break;
+        ++written;
+    }
+    if (written == 0) return;
+    held_ -= written;
+    g_inMemoryInProgram -= written;
+    if (g_inMemoryInProgram > 0) return;
+    // Said for the program: the last window's rows held in memory are on disk
+    // now. It loses nothing, so it may wait for an open dialog to close.
+    const ui::NotifySource program{QString()};
+    ui::Notify(SpoolWritableAgainMessage(kSpoolFileName), ui::vbOKOnly, QString(), ui::NotifyWhen::AfterDialogs);
+}
 
 void WaitingRows::BeginTick() { tick_.start(); }
 
@@ -48,8 +74,15 @@ bool WaitingRows::Record(RecordedRow row, const Insert& insert, const Alike& ali
         if (before >= 0)
             before += int(std::count_if(rows_.begin(), rows_.end(),
                                         [&row](const RecordedRow& r) { return SameResultRow(r.row, row.row); }));
-        row.spooled = RowSpool::Program().Keep(row.row, row.test, row.started, before);
+        // Into the spool, never before a row held in memory: the next tick's
+        // storing writes them all, in order, once the spool takes rows again.
+        row.spooled = held_ == 0 ? RowSpool::Program().Keep(row.row, row.test, row.started, before) : 0;
+        if (row.spooled == 0) {
+            ++held_;
+            ++g_inMemoryInProgram;
+        }
         rows_.push_back(std::move(row));
+        before_.push_back(before);
         ++g_waitingInProgram;
         return false;
     }
@@ -73,10 +106,17 @@ bool WaitingRows::StoreWaiting(const Insert& insert) {
         // Off the list before anything follows it: a row is stored once.
         RecordedRow done = std::move(rows_.front());
         rows_.pop_front();
+        before_.pop_front();
         gone(1);
+        if (done.spooled == 0) {
+            --held_;
+            --g_inMemoryInProgram;
+        }
         stored.spooled.push_back(done.spooled);
         if (done.stored) done.stored(true);
     }
+    // What the database did not take reaches the spool as soon as the spool takes rows again.
+    if (held_ > 0) spoolHeld();
     return rows_.empty();
 }
 
@@ -85,7 +125,10 @@ int WaitingRows::Drop() {
     std::vector<qint64> spooled;
     for (const RecordedRow& r : rows_) spooled.push_back(r.spooled);
     rows_.clear();
+    before_.clear();
     gone(n);
+    g_inMemoryInProgram -= held_;
+    held_ = 0;
     RowSpool::Program().Release(spooled);
     return n;
 }
@@ -100,9 +143,7 @@ std::vector<WaitingRows::TestRows> WaitingRows::Tests() const {
     return testsOf([](const RecordedRow&) { return true; });
 }
 
-int WaitingRows::InMemoryOnly() const {
-    return int(std::count_if(rows_.begin(), rows_.end(), [](const RecordedRow& r) { return r.spooled == 0; }));
-}
+int WaitingRows::InMemoryOnly() const { return held_; }
 
 std::vector<WaitingRows::TestRows> WaitingRows::InMemoryOnlyTests() const {
     return testsOf([](const RecordedRow& r) { return r.spooled == 0; });

@@ -20,7 +20,12 @@
 // row the database takes at once never touches the spool. The rows still
 // waiting when the window goes stay in the spool for the next start. A row
 // the spool could not take (a full disk) waits in memory only
-// (InMemoryOnly): it is lost if the program ends before it is stored.
+// (InMemoryOnly): it is lost if the program ends before it is stored. Rows
+// held in memory only go to the spool on the first tick it takes rows again
+// (those the tick's storing leaves), oldest first; a row recorded while some
+// are held is held after them, so that the spool holds a window's rows in the
+// order they were recorded. Once none is held in memory in the program, a
+// notice says so (SpoolWritableAgainMessage).
 
 #include "analysis/ResultPoints.h"
 #include "platform/Database.h"
@@ -95,8 +100,10 @@ public:
     // and their tests as Tests gives them.
     int InMemoryOnly() const;
     std::vector<TestRows> InMemoryOnlyTests() const;
-    // The rows waiting in every window of the program.
+    // The rows waiting in every window of the program, and of those the
+    // ones held in memory only.
     static int WaitingInProgram();
+    static int InMemoryOnlyInProgram();
     // The database's last refusal: its number and words ("database is locked").
     int ReasonNumber() const { return reasonNumber_; }
     const QString& Reason() const { return reason_; }
@@ -110,8 +117,15 @@ private:
     void gone(int count);
     // One insert; a refusal is kept as the reason.
     bool tryInsert(const RecordedRow& row, const Insert& insert);
+    // The rows held in memory only written to the spool, oldest first, until
+    // one cannot be (a tick's storing, once the database took what it would).
+    void spoolHeld();
 
     std::deque<RecordedRow> rows_;
+    // Of each row of rows_, the rows equal to it before it when it was
+    // recorded (-1: not known), for the spool when it is held in memory.
+    std::deque<int> before_;
+    int held_ = 0;  // of rows_, those held in memory only
     int reasonNumber_ = 0;
     QString reason_;
     QElapsedTimer tick_;

@@ -192,3 +192,91 @@ TEST_F(KilledRun, PointsWaitingAtTheKillAreStoredOnceAtTheNextStart) {
     EXPECT_EQ(saidAgain.trimmed(), "STORED 0 ALREADY 0 WAITING 0");
     EXPECT_EQ(storedTimes(), stored);
 }
+
+// The spool cannot be written (its file on a device that is full) while the
+// database refuses the points: they are held in memory only, and no message
+// says that no point is lost. Then the spool can be written: the points held
+// go to it, a message says so, and a kill loses none of them: the next start
+// stores each point once.
+TEST_F(KilledRun, PointsHeldInMemoryReachTheSpoolOnceItCanBeWrittenAndSurviveAKill) {
+    if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const QString spool = QDir(db.dir()).filePath(runloop::kSpoolFileName);
+    ASSERT_TRUE(QFile::link("/dev/full", spool));
+    UnitSimulator unit;
+    unit.setPeriod(5);
+    unit.attachToPort(1);
+    unit.start();
+    writePorts({1});
+    SeqStep step;
+    step.minutes = 30;
+    step.temp = 75;
+    step.tolerance = 5;
+    step.interval = 1;
+    StoreSequence(conn, "Half an hour", {step});
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    auto driver = [&](QProcess& p, const QStringList& args) {
+        p.setWorkingDirectory(db.dir());
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral(Z3080_RUN_DRIVER), args);
+        ASSERT_TRUE(p.waitForStarted(10000));
+    };
+
+    QProcess app;
+    driver(app, {"Half an hour", "Held run"});
+    QByteArray out;
+    readUntil(app, out, [&] { return out.count("ROW ") >= 5; });
+    ASSERT_GE(out.count("ROW "), 5) << out.toStdString();
+
+    // Another program holds the database, and the spool's device is full.
+    testing_support::LockedDatabase lock(db.path());
+    readUntil(app, out, [&] { return out.count("WAIT ") >= 10; });
+    ASSERT_GE(out.count("WAIT "), 10) << out.toStdString();
+    EXPECT_TRUE(out.contains("MSG Recorded points waiting for the database cannot be kept in Z3080daq.spool (No space "
+                             "left on device)"))
+        << out.toStdString();
+    EXPECT_FALSE(out.contains("no point is lost")) << out.toStdString();
+
+    // Room again: once the file holds every point that waited, the kill.
+    ASSERT_TRUE(QFile::remove(spool));
+    auto spooled = [&] {
+        QFile f(spool);
+        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) - 1 : 0;
+    };
+    readUntil(app, out, [&] {
+        const int waits = int(out.count("WAIT "));
+        return spooled() >= waits && waits >= 15;
+    });
+    app.kill();
+    ASSERT_TRUE(app.waitForFinished(10000));
+    out += app.readAllStandardOutput();
+    EXPECT_EQ(app.exitStatus(), QProcess::CrashExit);
+    EXPECT_TRUE(out.contains(("MSG " + runloop::SpoolWritableAgainMessage("Z3080daq.spool")).toUtf8()))
+        << out.toStdString();
+    const std::set<double> storedBefore = reportedTimes(out, "ROW");
+    const std::set<double> waiting = reportedTimes(out, "WAIT");
+    ASSERT_GE(spooled(), int(waiting.size()));
+    lock.Release();
+
+    qint32 testId = 0;
+    for (const QByteArray& line : out.split('\n'))
+        if (line.startsWith("STARTED ")) testId = line.mid(8).trimmed().toInt();
+    ASSERT_GT(testId, 0) << out.toStdString();
+
+    QProcess next;
+    driver(next, {"--start"});
+    ASSERT_TRUE(next.waitForFinished(30000));
+    EXPECT_EQ(next.exitCode(), 0);
+
+    std::map<double, int> stored;
+    db::Command rows(conn.ADOConnection(), "SELECT RESULT_TIME FROM TEST_RESULT WHERE TEST_ID = ?");
+    rows.appendParameter("pTEST_ID", db::adDouble, 0, testId);
+    const auto found = rows.execute();
+    for (const QVariant& t : found->columns[0]) ++stored[t.toDouble()];
+    for (double t : storedBefore) EXPECT_EQ(stored.count(t), 1u) << "point at " << t << " s is missing";
+    for (double t : waiting) EXPECT_EQ(stored.count(t), 1u) << "waiting point at " << t << " s is missing";
+    for (const auto& [t, n] : stored) EXPECT_EQ(n, 1) << "point at " << t << " s is stored " << n << " times";
+    EXPECT_FALSE(QFile::exists(spool));
+}

@@ -7,6 +7,7 @@
 #include "FakeRun.h"
 
 #include "data/BobGeometry.h"
+#include "data/Globals.h"
 #include "platform/Database.h"
 #include "unitrun/RunMessages.h"
 #include "unitrun/RunStates.h"
@@ -274,15 +275,17 @@ TEST_F(RunLoop, CoolingKeepsItsDirectionForLaterCycles) {
 }
 
 // A row the database refuses waits and is stored on a later tick, in order;
-// the run goes on, and the program's one notice says that points wait.
+// the run goes on, and the program's one notice says that points wait (held
+// in memory only: the run has no data folder for the spool).
 TEST_F(RunLoop, ARowTheDatabaseRefusesIsReportedOnceAndStoredLaterInOrder) {
+    ASSERT_TRUE(gAppPath.isEmpty());
     run.setSample(75);
     start(TableBuilder{}.step(1, 75, 5, 300, 10, 0, 0, 0, 1, 0).t);
     run.failSave = [this] {
         if (run.StepSeconds >= 20 && run.StepSeconds <= 40) throw db::DbError(5, "disk I/O error");
     };
     ASSERT_TRUE(run.runToEnd());
-    EXPECT_EQ(dialogs.texts(), QStringList{runloop::RowsWaitingNotice("disk I/O error")});
+    EXPECT_EQ(dialogs.texts(), QStringList{runloop::RowsWaitingNotice("disk I/O error", true)});
     EXPECT_EQ(run.RowsNotSaved, 3);
     EXPECT_EQ(run.RowsWaiting(), 0);
     std::vector<double> times;

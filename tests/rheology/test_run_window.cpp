@@ -1106,3 +1106,43 @@ TEST_F(RunWindow, TheCloseSaysThatPointsTheSpoolCouldNotKeepWouldBeLost) {
     EXPECT_EQ(w->RowsWaiting(), 0);
     EXPECT_EQ(count("TEST_RESULT"), 5);
 }
+
+// While the spool cannot keep the points the database refuses (its file on a
+// device that is full), no text says that no point is lost: the notice and
+// the progress panel say they are held in memory only. On the first tick the
+// spool takes rows again they are written to it, the panel no longer says
+// so, and a notice says none is held in memory any more.
+TEST_F(RunWindow, PointsHeldInMemoryAreSaidSoUntilTheSpoolKeepsThem) {
+    if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const QString spool = QDir(db.dir()).filePath(runloop::kSpoolFileName);
+    ASSERT_TRUE(QFile::link("/dev/full", spool));
+    recordThreeRefused();
+    ASSERT_EQ(w->RowsInMemoryOnly(), 3);
+    EXPECT_TRUE(dialogs.texts().contains(runloop::RowsWaitingNotice("no room", true)))
+        << dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(runloop::RowsWaitingNotice("no room", true),
+              "Recorded points wait for the database (no room): each unit's status bar shows how many. They are "
+              "stored once the database takes them; those that cannot be kept in Z3080daq.spool are held in memory "
+              "only, and are lost if the program ends before.");
+    EXPECT_TRUE(dialogs.texts().filter("no point is lost").isEmpty()) << dialogs.texts().join('\n').toStdString();
+    EXPECT_TRUE(w->StepTime->text().endsWith("; 3 held in memory only, lost if the program ends"))
+        << w->StepTime->text().toStdString();
+
+    ASSERT_TRUE(QFile::remove(spool));  // room again; the database still refuses
+    dialogs.clear();
+    tick();
+    EXPECT_EQ(w->RowsInMemoryOnly(), 0);
+    const int waiting = w->RowsWaiting();
+    EXPECT_GE(waiting, 3);
+    EXPECT_EQ(w->StepTime->text(),
+              QStringLiteral("Unit 2, test \"Run A\": %1 points waiting to be stored (no room)").arg(waiting));
+    EXPECT_EQ(dialogs.texts(), QStringList{runloop::SpoolWritableAgainMessage("Z3080daq.spool")});
+    QFile file(spool);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count('\n'), 1 + waiting);  // the format line, then each point
+
+    sql("DROP TRIGGER refuse");
+    tick();
+    EXPECT_EQ(w->RowsWaiting(), 0);
+    EXPECT_FALSE(QFile::exists(spool));
+}

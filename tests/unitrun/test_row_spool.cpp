@@ -251,6 +251,56 @@ TEST_F(Spool, ASpoolThatCannotBeWrittenKeepsTheRowsInMemoryAndSaysSoOnce) {
     EXPECT_EQ(storedTimes(kMud), (std::vector<double>{10, 20, 30}));
 }
 
+// Rows held in memory only while the spool's device was full go to the spool
+// on the first tick it takes rows again (the file on a device with room
+// again); a row recorded before that tick waits behind them. The file then
+// holds them in the order they were recorded, and a notice says none is held
+// in memory any more.
+class HeldInMemory : public Spool, public ::testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Spools, HeldInMemory, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "ARowRecordedBeforeTheTick" : "OnTheNextTick");
+                         });
+
+TEST_P(HeldInMemory, RowsReachTheSpoolOnceItTakesRowsAgain) {
+    if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    ASSERT_TRUE(QFile::link("/dev/full", spoolPath()));
+    auto mud = window(kMud, "Mud A");
+    lock();
+    for (double t : {10.0, 20.0}) {
+        mud->tick();
+        EXPECT_FALSE(mud->record(t));
+    }
+    EXPECT_EQ(mud->rows.InMemoryOnly(), 2);
+    EXPECT_EQ(WaitingRows::InMemoryOnlyInProgram(), 2);
+
+    ASSERT_TRUE(QFile::remove(spoolPath()));  // room again
+    dialogs.clear();
+    if (GetParam()) {
+        EXPECT_FALSE(mud->record(30));
+        EXPECT_EQ(mud->rows.InMemoryOnly(), 3);
+        EXPECT_FALSE(mud->tick());
+    } else {
+        EXPECT_FALSE(mud->tick());
+        EXPECT_FALSE(mud->record(30));
+    }
+    EXPECT_EQ(mud->rows.InMemoryOnly(), 0);
+    EXPECT_EQ(WaitingRows::InMemoryOnlyInProgram(), 0);
+    std::vector<double> onDisk;
+    for (const SpooledRow& r : rowsOnDisk()) onDisk.push_back(r.row[resultcol::ResultTime]);
+    EXPECT_EQ(onDisk, (std::vector<double>{10, 20, 30}));
+    EXPECT_EQ(dialogs.texts(), QStringList{SpoolWritableAgainMessage("Z3080daq.spool")});
+
+    unlock();
+    // A tick stores what its wait allows (a slow disk: the rest on the next).
+    bool none = false;
+    for (int i = 0; i < 10 && !none; ++i) none = mud->tick();
+    EXPECT_TRUE(none);
+    EXPECT_EQ(storedTimes(kMud), (std::vector<double>{10, 20, 30}));
+    EXPECT_FALSE(spoolExists());
+}
+
 // The folder cannot be flushed after the spool's first row was written (a
 // real fault: the process may open no more files, so the folder cannot be
 // opened for its fsync): the row is said to be held in memory only, and the
@@ -415,6 +465,10 @@ const StartCase kStartCases[] = {
     {"AnUnknownFormat",
      [](Spool& s) { changeLine(static_cast<TheStart&>(s), 0, [](QByteArray& l) { l = "Z3080DAQ format 2"; }); },
      0, 0, {}, {}, {"cannot be read (line 1: not a file of recorded points of this program)", "It is kept as"},
+     [](const QByteArray& left) { return left; }},
+    // Not a spool, and no line break in it: renamed whole, not read as a line cut off.
+    {"NotASpoolWithoutALineBreak", [](Spool& s) { static_cast<TheStart&>(s).writeSpool("Z3080DAQ notes 1"); }, 0, 0,
+     {}, {}, {"cannot be read (line 1: not a file of recorded points of this program)", "It is kept as"},
      [](const QByteArray& left) { return left; }},
     // The program before wrote it: its lines are stored into the test of their key and name.
     {"TheFormatBefore",
@@ -607,6 +661,76 @@ TEST_P(EqualRows, AreAllStoredOnce) {
     EXPECT_EQ(result.stored, c.waiting - c.killedAfter);
     EXPECT_EQ(result.alreadyStored, c.killedAfter);
     EXPECT_EQ(storedTimes(kMud), std::vector<double>(size_t(c.storedBefore + c.waiting), 13.0));
+}
+
+// ---- lines as another run may have left them ----------------------------------------------
+
+namespace {
+
+// A line of "Mud A" at 13 s: its entry number, its TEST_TIME (nullptr: "-"),
+// its count of equal rows before it (-1: "-"); `former`: a line of the
+// format before (neither of them).
+QByteArray mudLine(qint64 id, const char* started, int before, bool former = false) {
+    const ResultPoint p = point(kMud, 13);
+    QByteArray body = QByteArray::number(id);
+    for (int c = resultcol::TestId; c <= resultcol::CycleNo; ++c)
+        body += ' ' + QByteArray::number(p[c], 'g', QLocale::FloatingPointShortest);
+    body += " Mud%20A";
+    if (!former) {
+        body += ' ' + (started ? QByteArray(started).toPercentEncoding() : QByteArray("-"));
+        body += ' ' + (before >= 0 ? QByteArray::number(before) : QByteArray("-"));
+    }
+    return checksummed(body);
+}
+
+const char* const kMudStarted = "2026-12-01 09:30:15";
+
+struct LinesCase {
+    const char* name;
+    std::vector<QByteArray> lines;  // after the format line
+    int stored;                     // rows of "Mud A" at 13 s stored by the start
+    int unreadable;                 // lines set aside
+};
+
+const LinesCase kLinesCases[] = {
+    // Two equal rows recorded while the database refused: one line knows its
+    // test's start and its count, the other knows neither (or is of the format before).
+    {"EqualRowsWithAndWithoutTheirStart", {mudLine(1, kMudStarted, 0), mudLine(2, nullptr, -1)}, 2, 0},
+    {"EqualRowsOfBothFormats", {mudLine(1, kMudStarted, 0), mudLine(2, nullptr, -1, true)}, 2, 0},
+    {"EqualRowsWithoutAndWithTheirStart", {mudLine(1, nullptr, -1), mudLine(2, kMudStarted, 1)}, 2, 0},
+    // The largest entry number: no entry could follow it, so it is not one.
+    {"TheLargestEntryNumber", {mudLine(std::numeric_limits<qint64>::max(), kMudStarted, 0), mudLine(1, kMudStarted, 0)}, 1, 1},
+};
+
+}  // namespace
+
+class Lines : public Spool, public ::testing::WithParamInterface<LinesCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Spools, Lines, ::testing::ValuesIn(kLinesCases),
+                         [](const ::testing::TestParamInfo<LinesCase>& info) { return std::string(info.param.name); });
+
+TEST_P(Lines, AreStoredOnceEachAndTheNextEntryFollowsThem) {
+    const LinesCase& c = GetParam();
+    QByteArray bytes = "Z3080DAQ recorded points waiting for the database, format 2\n";
+    for (const QByteArray& line : c.lines) bytes += line;
+    writeSpool(bytes);
+
+    const SpoolAtStart result = RowSpool::Program().StoreAtStart(&conn);
+    EXPECT_EQ(result.stored, c.stored);
+    EXPECT_EQ(result.alreadyStored, 0);
+    EXPECT_EQ(result.unreadableLines, c.unreadable);
+    EXPECT_EQ(storedTimes(kMud), std::vector<double>(size_t(c.stored), 13.0));
+    if (c.unreadable > 0) {
+        EXPECT_TRUE(result.message.contains("could not be read (line 2: it is not a recorded point)"))
+            << result.message.toStdString();
+    }
+
+    // The next row kept has an entry number of its own, read back by the next start.
+    const qint64 next = RowSpool::Program().Keep(point(kMud, 14), "Mud A", kStarted, 0);
+    EXPECT_GT(next, 0);
+    const std::vector<SpooledRow> onDisk = rowsOnDisk();
+    ASSERT_EQ(onDisk.size(), 1u);
+    EXPECT_EQ(onDisk[0].id, next);
 }
 
 // ---- the spool's own failures --------------------------------------------------------------
