@@ -67,9 +67,9 @@ void TextPrinter::PrintHeading(const QStringList& lines) {
 
 void TextPrinter::EndHeading() { PrintHeading({}); }
 
-void TextPrinter::NewPage() { items_.append(Item{Item::NewPage, {}, {}, {}, false, 0}); }
+void TextPrinter::NewPage() { items_.append(Item{Item::NewPage, {}, {}, {}, false, 0, {}}); }
 
-void TextPrinter::EndDoc() { items_.append(Item{Item::EndDoc, {}, {}, {}, false, 0}); }
+void TextPrinter::EndDoc() { items_.append(Item{Item::EndDoc, {}, {}, {}, false, 0, {}}); }
 
 QVector<QStringList> TextPrinter::Documents() const {
     QVector<QStringList> docs(1);

@@ -413,8 +413,9 @@ TEST_F(MultiUnitWindow, AtEveryScreenScaleEachWindowShowsAllItsControlsWhole) {
             ExpectUnitWindowsReadable(*m);
             for (QMdiSubWindow* sub : subs) {
                 UnitWindow* w = frmMDIRealTime::UnitOf(sub);
-                if (sub->isVisible() && !sub->isMinimized())
+                if (sub->isVisible() && !sub->isMinimized()) {
                     EXPECT_EQ(testing_support::ControlsOutside(*w), "") << w->windowTitle().toStdString();
+                }
             }
         };
         expectWhole("maximised");

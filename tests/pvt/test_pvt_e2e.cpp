@@ -558,8 +558,9 @@ TEST_F(PvtLine, AFrameTheLineDoesNotTakeStopsTheRunAndIsSaidOnce) {
         start(*w, Entry(c.name));
         ASSERT_EQ(w->RunState, 1);
         ASSERT_TRUE(tick(*w));
-        if (c.byStop)
+        if (c.byStop) {
             for (int i = 0; i < 4; ++i) ASSERT_TRUE(tick(*w));
+        }
         const int rows = count("TEST_RESULT");
 
         sim.refuseWrites(true);
