@@ -42,8 +42,8 @@ void frmCalibrateTorque::buildTorqueTab(QWidget* f) {
     Frame2 = controls::Frame(f, QStringLiteral("Frame2"), QStringLiteral("Calibration Fluid Specs"), QRect(16, 86, 404, 536));
     for (int i = 0; i < kTorqueValues; ++i) {
         const int y = 28 + i * 24;
-        Label2[size_t(i)] = Label(Frame2, QStringLiteral("Label2"), QStringLiteral("%1 (Deg C)").arg(kTorqueFirstTempC + i),
-                                  QRect(16, y, 120, 22), i);
+        const QString temperature = QStringLiteral("%1 (Deg C)").arg(kTorqueFirstTempC + i);
+        Label2[size_t(i)] = Label(Frame2, QStringLiteral("Label2"), temperature, QRect(16, y, 120, 22), i);
         txtCali[size_t(i)] = Named<QLineEdit>(Frame2, QStringLiteral("txtCali"), QRect(140, y, 110, 22), i);
         txtCali[size_t(i)]->setText(QStringLiteral("100"));
         txtCali[size_t(i)]->setAlignment(Qt::AlignRight);

@@ -368,7 +368,9 @@ TEST_F(LiveChartTest, CurvesAreNamedInTheirScalesColoursBeforeTheFirstPoint) {
             std::sort(want.begin(), want.end());
             EXPECT_EQ(named, want);
             const QStringList titles = testing_support::ScaleTitles(chart());
-            if (size.width() >= 1260) { EXPECT_EQ(titles.size(), int(c.names.size())) << titles.join('|').toStdString(); }
+            if (size.width() >= 1260) {
+                EXPECT_EQ(titles.size(), int(c.names.size())) << titles.join('|').toStdString();
+            }
         }
     }
     w->hide();

@@ -98,8 +98,8 @@ TEST(SafetyWatch, TemperatureAndPressureTripOnTheLastFrameOfTheirCountInARowPast
         {"one short of the count just past the maximum temperature", 30000, repeat(t - 1, hot(maxTemp + 0.1)), {}},
         {"the count just past the maximum temperature", 30000, repeat(t, hot(maxTemp + 0.1)),
          {{t, SafetyTrip::OverTemperature}}},
-        {"a good frame starts the count again", 30000, repeat(t - 1, hot(700)) + repeat(1, good) + repeat(t - 1, hot(700)),
-         {}},
+        {"a good frame starts the count again", 30000,
+         repeat(t - 1, hot(700)) + repeat(1, good) + repeat(t - 1, hot(700)), {}},
         // One stop per trip: the same readings go on after it and trip nothing more.
         {"after a trip the same readings trip nothing more", 30000, repeat(3 * t, hot(700)),
          {{t, SafetyTrip::OverTemperature}}},
