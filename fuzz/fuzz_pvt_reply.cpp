@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         unit::ReactToTrips(parser.watch, r.trips, shutDown, unit::TripMessageBox);
         check(parser.RxBuffer.size() <= unit::kMaxReplyBuffer);
         const unit::SafetyCounts& n = parser.watch.counts;
-        check(n.overTemperature < unit::kTripCount && n.overPressure < unit::kTripCount);
+        check(n.overTemperature < unit::kOverTemperatureTripCount && n.overPressure < unit::kOverPressureTripCount);
         if (r.densityChanged) check(std::isfinite(parser.Density));
         if (r.heightChanged) check(std::isfinite(parser.SampleHeight));
         if (hadEnd) check(parser.RxBuffer.size() < before);

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(parser.RxBuffer.size() <= unit::kMaxReplyBuffer);
         check(!parser.RxBuffer.contains(QChar(26)));
         const unit::SafetyCounts& n = parser.watch.counts;
-        check(n.overTemperature < unit::kTripCount && n.overPressure < unit::kTripCount);
+        check(n.overTemperature < unit::kOverTemperatureTripCount && n.overPressure < unit::kOverPressureTripCount);
         check(r.framesParsed >= 0 && r.framesDropped >= 0);
         const swell::SwellState& s = parser.state;
         for (double v : {s.SampleTemp, s.SampleSpeed, s.SamplePress, s.RawVoltage, s.SwellPercent})

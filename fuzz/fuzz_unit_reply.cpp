@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             unit::ReactToTrips(parser.watch, {*stop}, shutDown, unit::TripMessageBox);
         check(parser.mRxBuffer.size() <= unit::kMaxReplyBuffer);
         const unit::SafetyCounts& n = parser.watch.counts;
-        check(n.overTemperature < unit::kTripCount && n.overPressure < unit::kTripCount);
+        check(n.overTemperature < unit::kOverTemperatureTripCount && n.overPressure < unit::kOverPressureTripCount);
         check(n.inactive < unit::kInactiveStopCount);
         check(r.framesParsed >= 0);
     }

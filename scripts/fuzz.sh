@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang, libFuzzer and the address and undefined
 # behaviour sanitizers (in build-fuzz/, or $Z3080_FUZZ_DIR) and runs every
 # fuzz_* target the build makes, one after the other, each for the given
-# time. Installs clang when it is missing.
+# time. Installs clang when it is missing. The build fails on any compiler
+# warning (Z3080_WARNINGS_AS_ERRORS), as CI's does.
 #   scripts/fuzz.sh [seconds per target]   (default 60)
 # A target named in $Z3080_FUZZ_ONLY (blank-separated) limits the run to those.
 # The build runs $Z3080_JOBS parallel jobs (the machine's cores by default).
@@ -31,7 +32,7 @@ if ! command -v clang++ >/dev/null || ! clang++ -fsanitize=fuzzer -x c++ - -o /d
 fi
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DFUZZ=ON -DZ3080_BUILD_TESTS=OFF -DZ3080_BUILD_BENCH=OFF >/dev/null
+  -DFUZZ=ON -DZ3080_BUILD_TESTS=OFF -DZ3080_BUILD_BENCH=OFF -DZ3080_WARNINGS_AS_ERRORS=ON >/dev/null
 # Every fuzz_* target of the build, whoever added it.
 mapfile -t targets < <(cmake --build "$build" --target help | grep -E '^fuzz_[A-Za-z0-9_]+: ' | cut -d: -f1 |
   grep -vE '_autogen(_timestamp_deps)?$' | sort -u)

@@ -6,11 +6,15 @@
 
 using namespace resultcol;
 
-static_assert(RampNo == clsTEST_RESULT::colRAMP_NO && RampStepNo == clsTEST_RESULT::colRAMP_STEP_NO &&
-              ResultTime == clsTEST_RESULT::colRESULT_TIME && SampleTemp == clsTEST_RESULT::colRESULT_SAMPLE_TEMP &&
-              Press == clsTEST_RESULT::colRESULT_PRESS && Speed == clsTEST_RESULT::colRESULT_SPEED &&
-              ShearStress == clsTEST_RESULT::colRESULT_SHEAR_STRESS && TypeId == clsTEST_RESULT::colRESULT_TYPE_ID &&
-              BathTemp == clsTEST_RESULT::colRESULT_BATH_TEMP && CycleNo == clsTEST_RESULT::colCYCLE_NO,
+// The two enums count the same columns: compared as numbers, each pair must agree.
+static constexpr bool Same(int entry, int column) { return entry == column; }
+static_assert(Same(RampNo, clsTEST_RESULT::colRAMP_NO) && Same(RampStepNo, clsTEST_RESULT::colRAMP_STEP_NO) &&
+              Same(ResultTime, clsTEST_RESULT::colRESULT_TIME) &&
+              Same(SampleTemp, clsTEST_RESULT::colRESULT_SAMPLE_TEMP) && Same(Press, clsTEST_RESULT::colRESULT_PRESS) &&
+              Same(Speed, clsTEST_RESULT::colRESULT_SPEED) &&
+              Same(ShearStress, clsTEST_RESULT::colRESULT_SHEAR_STRESS) &&
+              Same(TypeId, clsTEST_RESULT::colRESULT_TYPE_ID) && Same(BathTemp, clsTEST_RESULT::colRESULT_BATH_TEMP) &&
+              Same(CycleNo, clsTEST_RESULT::colCYCLE_NO),
               "the entries of a result point are the columns of a TEST_RESULT row");
 
 double ResultColumnDefault(int column) { return column == CycleNo ? 1.0 : 0.0; }

@@ -2,6 +2,7 @@
 
 #include "calibration/CalibrationMath.h"
 #include "calibration/CalibrationReports.h"
+#include "data/CalibrationFiles.h"
 #include "data/CsvField.h"
 #include "data/Numbers.h"
 
@@ -22,7 +23,7 @@ const QString kNoReport = QStringLiteral("No report was written: ");
 // fluid table bracket gives no temperature, and what the operator can do.
 QString outsideTableText(const TorqueReportInput& in, double visc) {
     double lo = 0, hi = 0;
-    for (int i = 0; i < 21; ++i) {
+    for (int i = 0; i < kTorqueValues; ++i) {
         const double v = Val(in.setTexts.value(i));
         if (i == 0 || v < lo) lo = v;
         if (i == 0 || v > hi) hi = v;
@@ -66,7 +67,7 @@ ReportLines TorqueReport(const TorqueReportInput& in, double& fluidTemp) {
              CsvField(LongDateText(in.now));
     l << QStringLiteral("Instrument Unit:") + comma + in.unitText << QString();
     l << QStringLiteral("Calibration") + comma + QStringLiteral(" Fluid Visc ") + in.viscLabel;
-    for (int i = 0; i < 21; ++i)
+    for (int i = 0; i < kTorqueValues; ++i)
         l << in.tempCaptions.value(i) + comma + in.setTexts.value(i);
     l << QString() << QString();
 
@@ -91,7 +92,7 @@ ReportLines TorqueReport(const TorqueReportInput& in, double& fluidTemp) {
     }
     const double visc = stress[2] / speed[2] / 1.7023 * 100;
     bool bracketed = false;
-    for (int k = 0; k < 20; ++k) {
+    for (int k = 0; k + 1 < kTorqueValues; ++k) {  // each neighbouring pair
         const double a = Val(in.setTexts.value(k));
         const double b = Val(in.setTexts.value(k + 1));
         if (a >= visc && b <= visc) {

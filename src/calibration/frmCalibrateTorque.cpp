@@ -185,7 +185,7 @@ void frmCalibrateTorque::Form_Load() {
     TabStrip1->blockSignals(true);
     TabStrip1->setCurrentIndex(0);
     TabStrip1->blockSignals(false);
-    for (int i = 0; i <= 20; ++i)
+    for (int i = 0; i < kTorqueValues; ++i)
         Label3[size_t(i)]->setText(gUnitSystem == 1 ? QStringLiteral("cP") : QStringLiteral("mPa.s"));
 }
 
@@ -266,11 +266,11 @@ void frmCalibrateTorque::TabStrip1_Click() {
     showFrame(s);
     if (torqueRun_) return;  // the PVT and swell tabs read nothing while a torque run owns the port
     if (s == 2 && cmbInstName[2]->currentIndex() >= 0) {
-        TimerPVT.Interval(3000);
+        TimerPVT.Interval(kTabReadingTickMs);
         TimerPVT.Enabled(true);
     }
     if (s == 3 && cmbInstName[3]->currentIndex() >= 0) {
-        TimerSWM.Interval(3000);
+        TimerSWM.Interval(kTabReadingTickMs);
         TimerSWM.Enabled(true);
     }
 }
@@ -309,10 +309,10 @@ void frmCalibrateTorque::cmbInstName_Click(int Index) {
     }
     TabUnit[size_t(Index)] = u;
     if (Index == 2) {
-        TimerPVT.Interval(3000);
+        TimerPVT.Interval(kTabReadingTickMs);
         TimerPVT.Enabled(true);
     } else if (Index == 3) {
-        TimerSWM.Interval(3000);
+        TimerSWM.Interval(kTabReadingTickMs);
         TimerSWM.Enabled(true);
     }
 }

@@ -31,6 +31,7 @@
 // first, call frmCalibrateTorque::ShowOnTab(2 or 3, unit), then close your
 // window.
 
+#include "data/CalibrationFiles.h"
 #include "platform/CommPort.h"
 #include "platform/TickTimer.h"
 #include "unitlink/CalibrationFrames.h"
@@ -136,6 +137,15 @@ public:
     // after kTorqueSilentTicks of them.
     int TorqueSilentTicks = 0;
     static constexpr int kTorqueSilentTicks = 60;
+    // The torque run reads the unit's points every kTorqueTickMs. A start
+    // waits kRunFrameDelaySeconds after the start frame (the fluid table)
+    // before the run frame, and kReadingsDelaySeconds after that before the
+    // first reading, whatever the unit sent until then being thrown away.
+    static constexpr int kTorqueTickMs = 1000;
+    static constexpr int kRunFrameDelaySeconds = 1;
+    static constexpr int kReadingsDelaySeconds = 2;
+    // The PVT and swell tabs read their unit every kTabReadingTickMs.
+    static constexpr int kTabReadingTickMs = 3000;
     // From the start frame until the run is over the torque run owns the
     // port: the PVT and swell tabs take no readings, take no steps and choose
     // no unit.
@@ -163,9 +173,10 @@ public:
     // Torque tab.
     QComboBox* cmbBobSize;
     QGroupBox* Frame2;
-    std::array<QLabel*, 21> Label2{};
-    std::array<QLineEdit*, 21> txtCali{};
-    std::array<QLabel*, 21> Label3{};
+    // One row per fluid viscosity (calibration::kTorqueValues).
+    std::array<QLabel*, calibration::kTorqueValues> Label2{};
+    std::array<QLineEdit*, calibration::kTorqueValues> txtCali{};
+    std::array<QLabel*, calibration::kTorqueValues> Label3{};
     QPushButton* cmdSave1;
     QPushButton* cmdLoad;
     QPushButton* cmdStart;

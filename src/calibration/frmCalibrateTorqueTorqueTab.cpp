@@ -40,10 +40,10 @@ void frmCalibrateTorque::buildTorqueTab(QWidget* f) {
     connect(cmbBobSize, &QComboBox::activated, this, [this] { cmbBobSize_Click(); });
 
     Frame2 = controls::Frame(f, QStringLiteral("Frame2"), QStringLiteral("Calibration Fluid Specs"), QRect(16, 86, 404, 536));
-    for (int i = 0; i <= 20; ++i) {
+    for (int i = 0; i < kTorqueValues; ++i) {
         const int y = 28 + i * 24;
-        Label2[size_t(i)] = Label(Frame2, QStringLiteral("Label2"), QStringLiteral("%1 (Deg C)").arg(20 + i),
-                                  QRect(16, y, 120, 22), i);
+        const QString temperature = QStringLiteral("%1 (Deg C)").arg(kTorqueFirstTempC + i);
+        Label2[size_t(i)] = Label(Frame2, QStringLiteral("Label2"), temperature, QRect(16, y, 120, 22), i);
         txtCali[size_t(i)] = Named<QLineEdit>(Frame2, QStringLiteral("txtCali"), QRect(140, y, 110, 22), i);
         txtCali[size_t(i)]->setText(QStringLiteral("100"));
         txtCali[size_t(i)]->setAlignment(Qt::AlignRight);
@@ -75,7 +75,7 @@ void frmCalibrateTorque::buildTorqueTab(QWidget* f) {
 
 std::optional<std::vector<double>> frmCalibrateTorque::fluidViscosities() {
     std::vector<double> values;
-    for (int i = 0; i <= 20; ++i) {
+    for (int i = 0; i < kTorqueValues; ++i) {
         const QString name = QStringLiteral("Viscosity at ") + Label2[size_t(i)]->text();
         const QString text = txtCali[size_t(i)]->text();
         const std::optional<double> v = typed::TypedNumber(text);
@@ -157,7 +157,7 @@ void frmCalibrateTorque::cmdStart_Click() {
     CaliStatus->setText(TorqueRunningText());
     cmdStart->setEnabled(false);
     cmbInstName[1]->setEnabled(false);
-    Delay_Seconds(1, [this] { sendTorqueRunFrame(); });
+    Delay_Seconds(kRunFrameDelaySeconds, [this] { sendTorqueRunFrame(); });
 }
 
 void frmCalibrateTorque::sendTorqueRunFrame() {
@@ -168,7 +168,7 @@ void frmCalibrateTorque::sendTorqueRunFrame() {
         failStartedRun(e);
         return;
     }
-    Delay_Seconds(2, [this] { beginTorqueReadings(); });
+    Delay_Seconds(kReadingsDelaySeconds, [this] { beginTorqueReadings(); });
 }
 
 void frmCalibrateTorque::beginTorqueReadings() {
@@ -182,7 +182,7 @@ void frmCalibrateTorque::beginTorqueReadings() {
         return;
     }
     TorqueSilentTicks = 0;
-    Timer1.Interval(1000);
+    Timer1.Interval(kTorqueTickMs);
     Timer1.Enabled(true);
 }
 
@@ -390,7 +390,7 @@ void frmCalibrateTorque::cmdExport_Click() {
     TorqueReportInput in;
     in.now = QDateTime::currentDateTime();
     in.unitText = cmbInstName[1]->currentText();
-    for (int i = 0; i <= 20; ++i) {
+    for (int i = 0; i < kTorqueValues; ++i) {
         in.tempCaptions << Label2[size_t(i)]->text();
         in.setTexts << txtCali[size_t(i)]->text();
     }

@@ -158,7 +158,10 @@ SaveResult SavePistonCalibration(Piston piston, int unit, const QString& line);
 
 // ---- Torque value table (any file) ----------------------------------------
 
-inline constexpr int kTorqueValues = 21;  // viscosities at 20 .. 40 °C
+// The fluid's viscosities at each whole degree from kTorqueFirstTempC °C on:
+// the torque tab's rows, the file's lines and the report's table.
+inline constexpr int kTorqueValues = 21;
+inline constexpr int kTorqueFirstTempC = 20;
 
 // Writes the 21 viscosities, one a line, each a plain number with a point
 // for decimals (CStr), whatever the locale. On failure the message is the

@@ -98,8 +98,7 @@ void clsSEQUENCE_INFO::LoadRow(int i) {
     if (!isNull(v = at(7))) sampleInterval_ = toLongChecked(toDouble(v));
 }
 
-void clsSEQUENCE_INFO::AddNew() {
-    db::Command& cmd = need(insert_);
+void clsSEQUENCE_INFO::bindFields(db::Command& cmd) const {
     cmd.setValue(0, sequenceName_);
     cmd.setValue(1, timeBeforeRead_);
     cmd.setValue(2, rampSampleRate_);
@@ -107,19 +106,18 @@ void clsSEQUENCE_INFO::AddNew() {
     cmd.setValue(4, shutDownATime_);
     cmd.setValue(5, shutDownVisc_);
     cmd.setValue(6, sampleInterval_);  // a 32-bit integer value
+}
+
+void clsSEQUENCE_INFO::AddNew() {
+    db::Command& cmd = need(insert_);
+    bindFields(cmd);
     cmd.execute();
     Refresh();
 }
 
 void clsSEQUENCE_INFO::Update() {
     db::Command& cmd = need(update_);
-    cmd.setValue(0, sequenceName_);
-    cmd.setValue(1, timeBeforeRead_);
-    cmd.setValue(2, rampSampleRate_);
-    cmd.setValue(3, samplePointsAverage_);
-    cmd.setValue(4, shutDownATime_);
-    cmd.setValue(5, shutDownVisc_);
-    cmd.setValue(6, sampleInterval_);  // a 32-bit integer value
+    bindFields(cmd);
     cmd.setValue(7, sequenceId_);
     cmd.execute();
 }

@@ -93,6 +93,10 @@ protected:
     void LoadRow(int i) override;
 
 private:
+    // The row's fields as the insert and the update take them (parameters 0
+    // to 6, in the statements' order).
+    void bindFields(db::Command& cmd) const;
+
     double sequenceId_ = 0;
     QString sequenceName_;
     double timeBeforeRead_ = 20;

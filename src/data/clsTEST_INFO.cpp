@@ -162,11 +162,10 @@ void clsTEST_INFO::LoadRow(int i) {
     if (!isNull(at(colSAFETY))) safety_ = toText(at(colSAFETY));
 }
 
-double clsTEST_INFO::insertAs(const QString& name) {
-    db::Command& cmd = need(cmdInsert_);
+void clsTEST_INFO::bindFields(db::Command& cmd, const QString& name, const QVariant& testTime) const {
     cmd.setValue(0, name);
     cmd.setValue(1, fluidId_);
-    cmd.setValue(2, testTime_);
+    cmd.setValue(2, testTime);
     cmd.setValue(3, researcherName_);
     cmd.setValue(4, rotorNo_);
     cmd.setValue(5, bobNo_);
@@ -175,6 +174,11 @@ double clsTEST_INFO::insertAs(const QString& name) {
     cmd.setValue(8, preTestPh_);
     cmd.setValue(9, postTestPh_);
     cmd.setValue(10, safety_);
+}
+
+double clsTEST_INFO::insertAs(const QString& name) {
+    db::Command& cmd = need(cmdInsert_);
+    bindFields(cmd, name, testTime_);
     const qint64 key = cmd.executeInsert();
     Refresh();
     return double(key);
@@ -186,18 +190,8 @@ double clsTEST_INFO::SaveAs(const QString& newName) { return insertAs(newName); 
 
 void clsTEST_INFO::Update() {
     db::Command& cmd = need(cmdUpdate_);
-    cmd.setValue(0, testName_);
-    cmd.setValue(1, fluidId_);
     // The null date clears the stored time.
-    cmd.setValue(2, testTime_ == NullDate() ? QVariant() : QVariant(testTime_));
-    cmd.setValue(3, researcherName_);
-    cmd.setValue(4, rotorNo_);
-    cmd.setValue(5, bobNo_);
-    cmd.setValue(6, bobRadius_);
-    cmd.setValue(7, bobEffLength_);
-    cmd.setValue(8, preTestPh_);
-    cmd.setValue(9, postTestPh_);
-    cmd.setValue(10, safety_);
+    bindFields(cmd, testName_, testTime_ == NullDate() ? QVariant() : QVariant(testTime_));
     cmd.setValue(11, testId_);
     cmd.execute();
 }

@@ -18,6 +18,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 class clsTEST_INFO : public RecordBase {
 public:
@@ -140,6 +141,9 @@ protected:
 
 private:
     double insertAs(const QString& name);
+    // The row's fields as the insert and the update take them (parameters 0
+    // to 10, in the statements' order): the name and the time given.
+    void bindFields(db::Command& cmd, const QString& name, const QVariant& testTime) const;
     // testRows_ from the key query just run.
     void keepTestRows();
 

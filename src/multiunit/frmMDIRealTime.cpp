@@ -9,6 +9,7 @@
 #include "pvt/frmPVTtest.h"
 #include "simpletest/frmSimpleTest.h"
 #include "swell/frmSWMTest.h"
+#include "unitrun/RunStates.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -327,7 +328,7 @@ void frmMDIRealTime::addUnitWindow(UnitWindowKind kind, int Index) {
     // The unit's port is this window's: no other kind is offered for the unit.
     enableUnit(Index, false);
 
-    w->Timer1.Interval(1000);
+    w->Timer1.Interval(runloop::kTickMs);
     w->Timer1.Enabled(true);
 
     if (!havePort) return;

@@ -319,6 +319,14 @@ void Workbook::setLandscape(bool landscape) {
         worksheet_set_portrait(d->ws);
 }
 
+void Workbook::setPageSetup(const PageSetup& setup) {
+    setPrintTitleRows(setup.titleFirstRow, setup.titleLastRow);
+    setLandscape(setup.landscape);
+    setFitToPages(setup.pagesWide, setup.pagesTall);
+    if (!setup.centerHeader.isEmpty())
+        setCenterHeader(setup.centerHeader);
+}
+
 void Workbook::setFitToPages(int wide, int tall) {
     if (!d->ws || d->saved)
         return;

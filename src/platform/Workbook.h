@@ -88,7 +88,18 @@ public:
     // the file cannot be read.
     bool insertPictureFile(int row, int col, const QString& path);
 
-    // Page set-up.
+    // Page set-up, what every report sets on its sheet: given whole in one
+    // call (setPageSetup), so that a sheet-wide option is added once for
+    // every workbook; the setters below set one part each.
+    struct PageSetup {
+        int titleFirstRow = 0;  // rows repeated at the top of every page; 0: none
+        int titleLastRow = 0;
+        bool landscape = true;
+        int pagesWide = 1;      // fit to pages, zoom off; 0 = as many as needed
+        int pagesTall = 0;
+        QString centerHeader;   // as setCenterHeader; none when empty
+    };
+    void setPageSetup(const PageSetup& setup);
     void setPrintTitleRows(int firstRow, int lastRow);  // rows repeated at the top of every page
     void setLandscape(bool landscape = true);
     void setFitToPages(int wide, int tall);  // zoom off; 0 = as many pages as needed

@@ -32,9 +32,10 @@ QString frmPVTtest::ExportPvtExcelReport() {
             }
         }
         // The grid's caption row on top of every printed page.
-        book.setPrintTitleRows(5, 5);
-        book.setLandscape(true);
-        book.setFitToPages(1, 10);
+        Workbook::PageSetup setup;
+        setup.titleFirstRow = setup.titleLastRow = 5;
+        setup.pagesTall = 10;
+        book.setPageSetup(setup);
         QGuiApplication::restoreOverrideCursor();
     }
     const QString name = lblTestname->text().isEmpty() ? windowTitle() : lblTestname->text();

@@ -4,6 +4,7 @@
 #include "data/DateText.h"
 #include "data/Globals.h"
 #include "data/Numbers.h"
+#include "data/Units.h"
 #include "data/clsTEST_RESULT.h"
 #include "platform/Dialogs.h"
 #include "platform/FlexGrid.h"
@@ -161,11 +162,65 @@ QString CenterHeaderText(const QString& testName, const QString& dateWord) {
 }
 
 void PageSetUp(ReportSheet& sheet, int titleFirst, int titleLast, int pagesTall, const QString& centerHeader) {
-    sheet.book.setPrintTitleRows(titleFirst, titleLast);
-    sheet.book.setLandscape(true);
-    sheet.book.setFitToPages(1, pagesTall);
-    if (!centerHeader.isEmpty())
-        sheet.book.setCenterHeader(centerHeader);
+    Workbook::PageSetup setup;
+    setup.titleFirstRow = titleFirst;
+    setup.titleLastRow = titleLast;
+    setup.pagesTall = pagesTall;
+    setup.centerHeader = centerHeader;
+    sheet.book.setPageSetup(setup);
+}
+
+int CopyGrid(ReportSheet& sheet, int firstRow, const FlexGridModel& grid, int dropLast) {
+    const int cols = std::max(0, grid.Cols() - dropLast);
+    ReportSheet::need(firstRow + grid.Rows() - 1);  // the whole grid fits, or nothing is written
+    if (grid.Rows() < 1)
+        return firstRow - 1;
+    for (int c = 0; c < cols; ++c)
+        sheet.text(firstRow, c + 1, grid.TextMatrix(0, c));
+    if (cols == 0)
+        return firstRow + grid.Rows() - 1;
+    return WriteRows(sheet, firstRow + 1, grid.Rows() - 1, cols, [&](int i, PreparedCell* cells) {
+        for (int c = 0; c < cols; ++c)
+            cells[c] = PreparedCell::Typed(grid.TextMatrix(i + 1, c));
+    });
+}
+
+QString PvtCenterHeader(const StoredTestSource& in) {
+    return CenterHeaderText(in.opened->OpenedTestName, QStringLiteral("print Date: "));
+}
+
+QStringList StepColumnTitles() {
+    return {QStringLiteral("Step_NO"),          QStringLiteral("Cycle No"),
+            QStringLiteral("Elapsed Time(min)"), QStringLiteral("Temperature") + gTempLabel,
+            QStringLiteral("Pressure (psi)"),    QStringLiteral("Speed (rpm)")};
+}
+void FillStepColumns(const ResultPoint& x, PreparedCell* cells, const QString& speedMask) {
+    cells[0] = PreparedCell::Of(x[resultcol::RampNo]);
+    cells[1] = PreparedCell::Of(x[resultcol::CycleNo]);
+    cells[2] = PreparedCell::Masked(x[resultcol::ResultTime] / 60, QStringLiteral("#0.##"));
+    cells[3] = PreparedCell::Masked(TempToDisplay(x[resultcol::SampleTemp]), QStringLiteral("##0.0"));
+    cells[4] = PreparedCell::Masked(x[resultcol::Press], QStringLiteral("##0."));
+    cells[5] = PreparedCell::Masked(x[resultcol::Speed], speedMask);
+}
+
+void DetailBlock(ReportSheet& sheet, const StoredTestSource& in, int gridEnd, int gap, const QStringList& titles,
+                 const std::function<void(const ResultPoint& point, PreparedCell* cells)>& fill) {
+    clsTEST_RESULT& rows = *in.testResults;
+    rows.Test_Id(in.opened->OpenedTestId);
+    rows.ConnectX(in.connection);
+    const int n = rows.TotalPoints();
+    if (n <= 0)
+        return;
+    int r = gridEnd + gap;
+    sheet.text(r, 1, QStringLiteral("Detail:"));
+    ++r;
+    const int captionRow = r;
+    for (int c = 0; c < titles.size(); ++c)
+        sheet.text(r, c + 1, titles[c]);
+    const std::vector<ResultPoint> points = LoadPoints(rows, n);
+    WriteRows(sheet, r + 1, n, int(titles.size()),
+              [&](int i, PreparedCell* cells) { fill(points[std::size_t(i)], cells); });
+    PageSetUp(sheet, captionRow, captionRow, 10, PvtCenterHeader(in));
 }
 
 namespace {
@@ -208,6 +263,13 @@ QString WriteReport(const OpenedTest& opened, const QString& reportName,
         return QString();
     }
     return Workbook::showSaved(path, sheet.book.error());
+}
+
+QString WriteOpenedReport(const StoredTestSource& in, const QString& reportName,
+                          const std::function<void(ReportSheet&)>& layout) {
+    if (in.opened->OpenedTestName.isEmpty())
+        return QString();
+    return WriteReport(*in.opened, reportName, layout);
 }
 
 }  // namespace excel

@@ -1,7 +1,9 @@
 #pragma once
 // What the six Excel reports share: the sheet with its row guard, the logo
-// and title block, the header and additives blocks, the page set-up, and the
-// saving and showing of the workbook.
+// and title block, the header and additives blocks, the grid and detail
+// blocks of the PVT and swell workbooks, the page set-up, and the saving and
+// showing of the workbook. Each kind's layouts are in its own file
+// (ExcelRheology.cpp, ExcelPvt.cpp, ExcelSwell.cpp).
 
 #include "analysis/ResultPoints.h"
 #include "platform/Workbook.h"
@@ -10,6 +12,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <vector>
@@ -100,8 +103,29 @@ void HeaderBlock(ReportSheet& sheet, int firstRow, const QList<HeaderLine>& line
 // text). Returns the last row written (`titleRow` without additives).
 int AdditivesBlock(ReportSheet& sheet, int titleRow, const FlexGridModel* additives);
 
+// Copies grid rows 0 (the captions) to Rows - 1, one sheet row each from
+// `firstRow` on, grid columns 0 to Cols - 1 - `dropLast` into sheet columns
+// 1 on, as the grid shows them. Returns the row of the last grid row.
+int CopyGrid(ReportSheet& sheet, int firstRow, const FlexGridModel& grid, int dropLast);
+
+// The captions of the detail columns the PVT and swell workbooks begin
+// with, and their cells: step, cycle, elapsed minutes, temperature,
+// pressure and speed (rpm in both kinds).
+QStringList StepColumnTitles();
+void FillStepColumns(const ResultPoint& x, PreparedCell* cells, const QString& speedMask);
+
+// The detail block of the PVT and swell workbooks under the grid, whose
+// last row is `gridEnd`: "Detail:" `gap` rows below it, the captions, then
+// one row a stored point filled by `fill`, and the page set-up over the
+// caption row. Nothing at all, not even the page set-up, when the test has
+// no stored points.
+void DetailBlock(ReportSheet& sheet, const StoredTestSource& in, int gridEnd, int gap, const QStringList& titles,
+                 const std::function<void(const ResultPoint& point, PreparedCell* cells)>& fill);
+
 // The centre header of the page: " ~ Test: <name> ~ <date word><date>".
 QString CenterHeaderText(const QString& testName, const QString& dateWord);
+// The centre header of the PVT and swell workbooks.
+QString PvtCenterHeader(const StoredTestSource& in);
 // Print titles (the rows repeated on every page), landscape, one page wide
 // and `pagesTall` tall, the centre header (none when empty).
 void PageSetUp(ReportSheet& sheet, int titleFirst, int titleLast, int pagesTall, const QString& centerHeader);
@@ -113,6 +137,13 @@ void PageSetUp(ReportSheet& sheet, int titleFirst, int titleLast, int pagesTall,
 // be written, ends in a message and no file. Returns the file written.
 QString WriteReport(const OpenedTest& opened, const QString& reportName,
                     const std::function<void(ReportSheet&)>& layout);
+// The report names in the file names.
+inline const QString kBriefExcel = QStringLiteral("Brief Excel");
+inline const QString kDetailedExcel = QStringLiteral("Detailed Excel");
+// WriteReport for the test `in` has opened; nothing at all, and the empty
+// text, when no test is open.
+QString WriteOpenedReport(const StoredTestSource& in, const QString& reportName,
+                          const std::function<void(ReportSheet&)>& layout);
 
 // The number a text begins with (0 when none), as the grid texts are read.
 double ValOf(const QString& text);

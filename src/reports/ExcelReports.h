@@ -23,17 +23,19 @@ class ExcelReport {
 public:
     explicit ExcelReport(const StoredTestSource& source) : s_(source) {}
 
-    // The brief workbook: the rheology layout, or ExportPvtExcel /
-    // ExportLsmExcel by the test kind. Returns the file written; the empty
-    // text when no test is open (nothing is shown), when the test is no
-    // longer stored, or when the workbook could not be made (a message says
-    // why).
+    // The brief workbook: the opened test looked up afresh, then its kind's
+    // brief layout. Returns the file written; the empty text when no test is
+    // open (nothing is shown), when the test is no longer stored, or when the
+    // workbook could not be made (a message says why).
     QString cmdExportExcel_Click();
-    // The detailed workbook: the rheology layout, or ExportPvtExcelDetail /
-    // ExportLsmExcelDetail by the test kind.
+    // The detailed workbook: as the brief one, with the kind's detailed layout.
     QString Export_Excel_Detail();
 
-    // The layouts of the PVT and swell tests (OpenedTestInfo already fresh).
+    // The layouts of each kind (OpenedTestInfo already fresh), a file each:
+    // ExcelRheology.cpp, ExcelPvt.cpp, ExcelSwell.cpp; what they share is in
+    // ExcelFrame.
+    QString ExportRheologyExcel();
+    QString ExportRheologyExcelDetail();
     QString ExportPvtExcel();
     QString ExportPvtExcelDetail();
     QString ExportLsmExcel();

@@ -262,30 +262,23 @@ std::unique_ptr<frmTestRelatedInfo> frmSWMTest::TestInfoDialog() {
 
 void frmSWMTest::StartCancelled() { ui::MsgBox(QStringLiteral("Test is not running ")); }
 
+namespace {
+// The dialog's fields as a swell test stores them (swell::info names the
+// columns): the fluid and the description trimmed, and the sample length in
+// inches whatever the unit system: the dry length the zeroing took (entered in
+// the display unit), which the run's swell is taken against. The dialog
+// showed it in the display unit.
+newtest::NewTestFields swellFieldsOf(const frmTestRelatedInfo& dialog, double sampleLength) {
+    newtest::NewTestFields fields = newtest::FieldsOf(dialog);
+    fields.fluidId = fields.fluidId.trimmed();
+    fields.safety = fields.safety.trimmed();
+    fields.Number(swell::info::SampleLength) = sampleLength;
+    return fields;
+}
+}  // namespace
+
 bool frmSWMTest::StoreNewTest(frmTestRelatedInfo& d) {
-    clsTEST_INFO& t = *mTestInfo;
-    auto info = [&] {
-        t.TEST_NAME(d.txtTestName->text());
-        t.Fluid_ID(d.txtFluidId->text().trimmed());
-        t.RESEARCHER_NAME(d.txtResearchName->text());
-        t.Number(swell::info::Hardness, newtest::InfoNumber(d.txtPreTestPH->text()));
-        t.Number(swell::info::CompactionPressure, newtest::InfoNumber(d.txtPostTestPH->text()));
-        t.Text(swell::info::CompactionTime, d.txtRotoNo->text());
-        t.Text(swell::info::KindText, d.txtBobNo->text());
-        // The sample length is stored in inches whatever the unit system: the
-        // dry length the zeroing took (entered in the display unit), which the
-        // run's swell is taken against. The dialog showed it in the display unit.
-        t.Number(swell::info::SampleLength, reply.state.SampleLength);
-        t.Number(swell::info::SampleWeight, newtest::InfoNumber(d.txtBobRadius->text()));
-        t.SAFETY(d.txtSAFETY->toPlainText().trimmed());
-        t.TEST_TIME(tick::CurrentDateTime());
-        return newtest::InsertTestInfo(t);
-    };
-    const std::optional<qint32> testId = newtest::StoreNewTest(mConnection, info, *mTestAdditive, d);
-    if (!testId) return false;
-    TestId = *testId;
-    TestStarted = t.TEST_TIME();
-    return true;
+    return StoreTestOf(swellFieldsOf(d, reply.state.SampleLength), d);
 }
 
 void frmSWMTest::BeginTest(frmTestRelatedInfo& d) {

@@ -58,10 +58,10 @@ std::vector<int> Ticked(std::span<const bool> ticks);
 using SampleValue = std::function<double(int subset, const ResultPoint& sample)>;
 
 // Plots the most recent `maxPoints` samples (in time order) on subsets
-// 0 .. subsets - 1, one point per sample: X the sample's time in minutes
-// (or what `x` gives, when given), Y what `y` gives, each written as a
-// single; then the point count and the redraw. `depends` are the kind's own
-// figures the values are worked out from (with the ticks that chose the
+// 0 .. subsets - 1, one point per sample: the point count first, then X the
+// sample's time in minutes (or what `x` gives, when given) and Y what `y`
+// gives, each written as a single; then the redraw. `depends` are the kind's
+// own figures the values are worked out from (with the ticks that chose the
 // curves); the unit system in force is taken with them. With `held` (what
 // the last plot into this chart gave it) and the samples' version only what
 // is new since is written; without, every point is. No samples: nothing is

@@ -9,6 +9,7 @@
 // (RowsWaitingShown, RedrawLiveChart), and a new test of the dialog's fields
 // is stored through the window's test records (StoreTestOf).
 
+#include "data/clsTEST_INFO.h"
 #include "dialogs/NewTestRecord.h"
 #include "platform/RunClock.h"
 #include "unitbase/UnitWindow.h"

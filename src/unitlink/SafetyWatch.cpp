@@ -76,7 +76,7 @@ std::optional<SafetyTrip> SafetyWatch::Temperature(double sampleTempF) {
         return std::nullopt;
     }
     if (tempHeld_) return std::nullopt;
-    if (++counts.overTemperature >= kTripCount) return tripped(SafetyTrip::OverTemperature);
+    if (++counts.overTemperature >= kOverTemperatureTripCount) return tripped(SafetyTrip::OverTemperature);
     return std::nullopt;
 }
 
@@ -92,7 +92,7 @@ std::optional<SafetyTrip> SafetyWatch::Pressure(double pressurePsi) {
         pressHeld_ = true;
         return std::nullopt;
     }
-    if (++counts.overPressure >= kTripCount) return tripped(SafetyTrip::OverPressure);
+    if (++counts.overPressure >= kOverPressureTripCount) return tripped(SafetyTrip::OverPressure);
     return std::nullopt;
 }
 

@@ -5,21 +5,24 @@
 //
 // A reply parser hands the watch the readings of every frame, in the order
 // it reads the frame's fields, and lists the trips the watch reports in its
-// parse result; the run then reacts to them (ReactToTrips). The rules:
-//  - over-temperature: 10 frames in a row with the sample above 610 °F;
-//  - over-pressure: 10 frames in a row above the limit, the maximum pressure
-//    in force + 500 psi (the caller sets the maximum: SetMaxPressure);
+// parse result; the run then reacts to them (ReactToTrips). The rules (the
+// numbers are the constants below; the operator's guide gives them too):
+//  - over-temperature: frames in a row with the sample above its maximum;
+//  - over-pressure: frames in a row above the limit, the maximum pressure in
+//    force plus a margin (the caller sets the maximum: SetMaxPressure);
 //  - magnet position (PVT), while a test runs: a reading at or beyond the top
 //    of the piston calibration (a negative reading too) or at or below its
 //    bottom. Top and bottom readings add to one count, which trips when it
-//    comes to a multiple of 20 at the top or of 3 at the bottom; a reading
-//    between clears it, and no test running leaves it as it is;
-//  - hardware inactive (rheology): 10 "InActive" status frames in a row while
-//    a step runs (any other frame, or a frame with no step running, clears
-//    the count); it is checked once after each parse (InactiveStop), not
-//    frame by frame.
-// The temperature and pressure counts count every frame, a test running or
-// not.
+//    comes to a multiple of the top's count at the top or of the bottom's at
+//    the bottom; a reading between clears it, and no test running leaves it
+//    as it is;
+//  - hardware inactive (rheology): "InActive" status frames in a row while a
+//    step runs (any other frame, or a frame with no step running, clears the
+//    count); it is checked once after each parse (InactiveStop), not frame by
+//    frame.
+// The temperature and pressure trips take frames in a row, so that one bad
+// frame does not stop a test; their counts count every frame, a test running
+// or not.
 //
 // A trip clears every count and, for the frames after it in the same parse,
 // ends the run: they count as frames read with no test running, as when the
@@ -31,7 +34,7 @@
 // beyond (a trip on a frame's temperature: the frame's pressure too).
 // Readings that stay beyond a held limit count nothing, so a unit
 // that goes on reporting the same over-pressure after it was stopped is not
-// stopped and told again every ten frames. A reading within the limit ends
+// stopped and told again and again. A reading within the limit ends
 // the hold, and so does a test that starts (the first parse with a test
 // running): from then on the readings count again from 0.
 
@@ -52,23 +55,27 @@ enum class WatchedTest {
 
 enum class SafetyTrip { OverTemperature, OverPressure, PositionTop, PositionBottom, HardwareInactive };
 
-inline constexpr double kMaxSampleTempF = 610.0;       // readings above count
-inline constexpr double kPressMarginPsi = 500.0;       // readings above the maximum pressure + this count
-inline constexpr double kDefaultMaxPressPsi = 30000.0; // the maximum until the caller sets one
-inline constexpr int kTripCount = 10;                  // consecutive readings that trip
-inline constexpr int kPositionTopTripCount = 20;       // position readings at the top: every 20th trips
-inline constexpr int kPositionBottomTripCount = 3;     // position readings at the bottom: every 3rd trips
-inline constexpr int kInactiveStopCount = 10;          // consecutive "InActive" frames that stop a step
+// Over-temperature: sample readings above this count, and this many in a row trip.
+inline constexpr double kMaxSampleTempF = 610.0;
+inline constexpr int kOverTemperatureTripCount = 10;
+// Over-pressure: readings above the maximum pressure in force plus the margin
+// count, and this many in a row trip. The maximum stands at the default until
+// the caller sets one.
+inline constexpr double kPressMarginPsi = 500.0;
+inline constexpr double kDefaultMaxPressPsi = 30000.0;
+inline constexpr int kOverPressureTripCount = 10;
+// Magnet position: the shared count trips at each multiple of the top's
+// count on a reading at the top, of the bottom's on a reading at the bottom.
+inline constexpr int kPositionTopTripCount = 20;
+inline constexpr int kPositionBottomTripCount = 3;
+// Hardware inactive: "InActive" frames in a row that stop a step.
+inline constexpr int kInactiveStopCount = 10;
 
 // Whether a test kind has that trip.
 bool Watches(WatchedTest test, SafetyTrip trip);
-// The message a test kind shows for a trip (empty for a trip it does not have):
-// rheology "Temperature too high, test shutting down.", "Pressure too high,
-// test shutting down.", "Hardware inactive, test will be stopped."; PVT and
-// swell "Temperature too high, test will be stopped ", "pressure too high,
-// will be shut down" and the PVT's two magnet-position messages; the simple
-// test "Temperature too high, test will be stopped ", "Pressure too high,
-// test will be stopped ".
+// The message a test kind shows for a trip (empty for a trip it does not
+// have). The kinds word the same trip differently, each as its window always
+// has; the texts are here alone, and every window shows its trips through this.
 QString TripMessage(WatchedTest test, SafetyTrip trip);
 
 struct SafetyCounts {
@@ -85,8 +92,8 @@ public:
     WatchedTest test() const { return test_; }
     QString Message(SafetyTrip trip) const { return TripMessage(test_, trip); }
 
-    // The maximum pressure in force (psi): readings above it + 500 psi count
-    // towards the over-pressure trip.
+    // The maximum pressure in force (psi): readings above it plus
+    // kPressMarginPsi count towards the over-pressure trip.
     void SetMaxPressure(double maxPressPsi) { pressureLimit_ = maxPressPsi + kPressMarginPsi; }
     double PressureLimit() const { return pressureLimit_; }
 
@@ -116,7 +123,7 @@ public:
                                        double bottomReading);
 
     // After a parse: the hardware-inactive stop, when a run is going (runGoing:
-    // any run state but idle) and the count has come to 10.
+    // any run state but idle) and the count has come to kInactiveStopCount.
     std::optional<SafetyTrip> InactiveStop(bool runGoing);
 
 private:

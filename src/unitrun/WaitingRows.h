@@ -35,6 +35,7 @@
 #include <QString>
 #include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class clsTEST_RESULT;
@@ -48,6 +49,12 @@ inline constexpr int kTickDatabaseWaitMs = db::kStatementWaitMs;
 
 // A recorded point's TEST_RESULT row, as the run keeps it until it is stored.
 struct RecordedRow {
+    // A window gives the row, its test's name and what follows its storing;
+    // the spool's entry and the test's start are filled in on the way
+    // (WaitingRows::Record, SequenceRun::StoreRow).
+    RecordedRow(ResultPoint row, QString test, std::function<void(bool late)> stored = nullptr)
+        : row(row), test(std::move(test)), stored(std::move(stored)) {}
+
     ResultPoint row;                        // the twelve columns (TEST_ID in resultcol::TestId)
     QString test;                           // the test's name, as the window names it
     std::function<void(bool late)> stored;  // after the database took the row

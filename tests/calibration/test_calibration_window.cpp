@@ -113,7 +113,7 @@ TEST_F(CalibrationWindow, TabsSwitchFramesAndStartTheChosenTabsTimer) {
     c.cmbInstName[3]->setCurrentIndex(0);  // chosen (the port is not opened here)
     c.TabStrip1->setCurrentIndex(2);
     EXPECT_TRUE(c.TimerSWM.Running());
-    EXPECT_EQ(c.TimerSWM.Interval(), 3000);
+    EXPECT_EQ(c.TimerSWM.Interval(), frmCalibrateTorque::kTabReadingTickMs);
     c.TabStrip1_Click();  // the tab shown already: nothing
     EXPECT_EQ(c.CurrentTab, 3);
 }
@@ -162,7 +162,7 @@ TEST_F(CalibrationWindow, HandOverOpensTheTabOnTheUnitsPort) {
     EXPECT_EQ(c->TabUnit[2], 5);
     EXPECT_TRUE(c->MSComm1.PortOpen());
     EXPECT_TRUE(c->TimerPVT.Running());
-    EXPECT_EQ(c->TimerPVT.Interval(), 3000);
+    EXPECT_EQ(c->TimerPVT.Interval(), frmCalibrateTorque::kTabReadingTickMs);
 
     // Shown again while it lives: as it was left.
     EXPECT_EQ(frmCalibrateTorque::ShowInstance(), c);
@@ -332,7 +332,8 @@ TEST_F(TorqueTab, AnotherTabTakesNoneOfTheRunsPoints) {
     ASSERT_TRUE(c.TimerPVT.Running());
     auto& pvt = static_cast<testing_support::ManualTickSource&>(c.TimerPVT.source());
     c.Delay_Seconds = [&](int n, std::function<void()> then) {
-        if (n == 1) QThread::msleep(20);  // the unit's answer to the start frame is there
+        // The unit's answer to the start frame is there.
+        if (n == frmCalibrateTorque::kRunFrameDelaySeconds) QThread::msleep(20);
         pvt.fire();
         then();
     };
@@ -576,7 +577,7 @@ TEST_F(TorqueTab, AStartWhosePortFailsIsStoppedAndSaidSo) {
     frmCalibrateTorque& c = open();
     chooseUnit(1, 0);
     c.Delay_Seconds = [&](int n, std::function<void()> then) {
-        if (n == 1) c.MSComm1.PortOpen(false);
+        if (n == frmCalibrateTorque::kRunFrameDelaySeconds) c.MSComm1.PortOpen(false);
         then();
     };
     c.cmdStart_Click();

@@ -128,7 +128,7 @@ TEST_F(InfoNumberBoxes, StartRefusesABoxThatHoldsNoNumberByItsCaption) {
                 EXPECT_TRUE(dlg.Cancelled) << what;
                 EXPECT_TRUE(dlg.isVisible()) << what;
                 EXPECT_EQ(dlg.txtTestName->text(), "New test") << what;  // what was typed stays
-                if (*b.object) EXPECT_EQ(dlg.findChild<QLineEdit*>(b.object)->text(), t.text) << what;
+                if (*b.object) { EXPECT_EQ(dlg.findChild<QLineEdit*>(b.object)->text(), t.text) << what; }
             }
         }
     }

@@ -13,6 +13,7 @@
 #include "support/UnitSimulator.h"
 #include "pvt/frmPVTtest.h"
 #include "swell/frmSWMTest.h"
+#include "unitrun/RunStates.h"
 #include "simpletest/frmSimpleTest.h"
 
 #include <QLabel>
@@ -130,7 +131,7 @@ TEST_F(MultiUnitWindow, AddingAUnitOpensItsWindowOnItsPort) {
     EXPECT_NE(w->mSeqInfo, nullptr);  // InitialInst ran
 
     EXPECT_TRUE(w->Timer1.Running());
-    EXPECT_EQ(w->Timer1.Interval(), 1000);
+    EXPECT_EQ(w->Timer1.Interval(), runloop::kTickMs);
     EXPECT_TRUE(static_cast<ManualTickSource&>(w->Timer1.source()).running);
     EXPECT_TRUE(w->MSComm1.PortOpen());
     EXPECT_EQ(w->MSComm1.PortNumber(), 7);
@@ -413,8 +414,9 @@ TEST_F(MultiUnitWindow, AtEveryScreenScaleEachWindowShowsAllItsControlsWhole) {
             ExpectUnitWindowsReadable(*m);
             for (QMdiSubWindow* sub : subs) {
                 UnitWindow* w = frmMDIRealTime::UnitOf(sub);
-                if (sub->isVisible() && !sub->isMinimized())
+                if (sub->isVisible() && !sub->isMinimized()) {
                     EXPECT_EQ(testing_support::ControlsOutside(*w), "") << w->windowTitle().toStdString();
+                }
             }
         };
         expectWhole("maximised");

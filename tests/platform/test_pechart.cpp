@@ -861,7 +861,7 @@ TEST(PeChartThin, ALongCurveLooksAsDrawnThroughEveryPointAndTheStoreKeepsAll) {
     for (int j = 0; j < n; ++j) {
         const double t = j * 0.01;
         written[0].append({t, 200 + 50 * std::sin(t / 40) + noise(rng)});
-        written[1].append({t, 1000 + (j % 500)});
+        written[1].append({t, 1000.0 + (j % 500)});
         written[2].append({t, 150 + 0.0005 * j + noise(rng) * 0.1});
         written[3].append({5.0 * (j % 200), 160 + 0.05 * (j % 97)});  // X turns back: markers
     }

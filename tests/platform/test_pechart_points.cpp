@@ -113,7 +113,7 @@ void expectSame(PeChart& grown, PeChart& drawn, bool pictures) {
     EXPECT_EQ(axesOf(grown), axesOf(drawn));
     EXPECT_EQ(grown.chart()->plotArea(), drawn.chart()->plotArea());
     EXPECT_EQ(grown.cutAxisTexts(), drawn.cutAxisTexts());
-    if (pictures) EXPECT_TRUE(picture(grown) == picture(drawn)) << "the pictures differ";
+    if (pictures) { EXPECT_TRUE(picture(grown) == picture(drawn)) << "the pictures differ"; }
 }
 
 }  // namespace

@@ -127,8 +127,8 @@ TEST(PeChartScale, EndsMoveOutOnlyAsFarAsAMarkerNeeds) {
         EXPECT_GE(f(k.lo) - f(a), room * unit * (1 - 1e-9));
         EXPECT_GE(f(b) - f(k.hi), room * unit * (1 - 1e-9));
         // a moved end by just the room
-        if (k.movesLo) EXPECT_NEAR(f(k.scaleLo) - f(a), room * unit, 1e-9 * (f(b) - f(a)));
-        if (k.movesHi) EXPECT_NEAR(f(b) - f(k.scaleHi), room * unit, 1e-9 * (f(b) - f(a)));
+        if (k.movesLo) { EXPECT_NEAR(f(k.scaleLo) - f(a), room * unit, 1e-9 * (f(b) - f(a))); }
+        if (k.movesHi) { EXPECT_NEAR(f(b) - f(k.scaleHi), room * unit, 1e-9 * (f(b) - f(a))); }
     }
     // A plot area too small to leave the room keeps the ends.
     EXPECT_EQ(pechart::RoomAtEnds(0, 120, 0, 120, 10, 6.5), std::make_pair(0.0, 120.0));

@@ -154,6 +154,42 @@ TEST(Workbook, PictureAndPageSetUp) {
     EXPECT_EQ(x.oddHeader, "&C ~ Test: A&&B ~ Print Date: 2026-12-10");
 }
 
+// The page set-up given whole sets every part of it, and leaves out what it
+// leaves empty.
+TEST(Workbook, PageSetUpGivenWholeSetsEachPart) {
+    struct Case {
+        const char* what;
+        Workbook::PageSetup setup;
+        QString printTitles, orientation, fitToHeight, header;
+    };
+    Workbook::PageSetup full;
+    full.titleFirstRow = 23;
+    full.titleLastRow = 24;
+    full.pagesTall = 30;
+    full.centerHeader = QStringLiteral(" ~ Test: A");
+    Workbook::PageSetup bare;
+    bare.landscape = false;
+    const Case cases[] = {
+        {"every part", full, "Sheet1!$23:$24", "landscape", "30", "&C ~ Test: A"},
+        {"no title rows, no header, portrait", bare, "", "portrait", "0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Workbook wb;
+        wb.setText(22, 1, QStringLiteral("Results:"));
+        wb.setPageSetup(c.setup);
+        Saved s(wb);
+        XlsxSheet x(s.path);
+        ASSERT_TRUE(x.ok()) << x.error().toStdString();
+        EXPECT_EQ(x.printTitles, c.printTitles);
+        EXPECT_EQ(x.pageSetup.value("orientation"), c.orientation);
+        EXPECT_EQ(x.pageSetup.value("fitToWidth", "1"), "1");
+        EXPECT_EQ(x.pageSetup.value("fitToHeight", "0"), c.fitToHeight);
+        EXPECT_TRUE(x.fitToPage);
+        EXPECT_EQ(x.oddHeader, c.header);
+    }
+}
+
 TEST(Workbook, CentreHeaderIsCutToWhatTheHeaderHolds) {
     struct Case { QString text; int expectedLength; };
     const QString amps(300, QLatin1Char('&'));

@@ -14,6 +14,7 @@
 #include "data/Settings.h"
 #include "platform/PeChart.h"
 #include "multiunit/frmMDIRealTime.h"
+#include "unitrun/RunStates.h"
 #include "support/UnitSimulator.h"
 #include "support/Screenshots.h"
 
@@ -90,7 +91,7 @@ protected:
         const bool running = w.RunState == 1;
         w.Timer1.Tick();
         ++ticks;
-        const bool setPoint = w.Timer1.Interval() == 3000 && w.RunState == 1 && w.StepTick == 2;
+        const bool setPoint = w.Timer1.Interval() == runloop::kAfterSetPointMs && w.RunState == 1 && w.StepTick == 2;
         const bool stopped = running && w.RunState == 0;
         const size_t expected = commands + (setPoint ? 1 : 0) + (stopped ? 1 : 0);
         if (expected > commands && !sim.waitForCommands(expected)) return false;
@@ -123,7 +124,7 @@ TEST_F(PvtLine, ASequenceRunsAndStoresItsRows) {
     EXPECT_EQ(w->Units(), 1);
     EXPECT_FALSE(mdi->MenuPVTAdd[1]->isEnabled());
     EXPECT_TRUE(w->MSComm1.PortOpen());
-    EXPECT_EQ(w->Timer1.Interval(), 1000);
+    EXPECT_EQ(w->Timer1.Interval(), runloop::kTickMs);
 
     pick(*w, "P1");
     w->optLag->click();
@@ -568,8 +569,9 @@ TEST_F(PvtLine, AFrameTheLineDoesNotTakeStopsTheRunAndIsSaidOnce) {
         start(*w, Entry(c.name));
         ASSERT_EQ(w->RunState, 1);
         ASSERT_TRUE(tick(*w));
-        if (c.byStop)
+        if (c.byStop) {
             for (int i = 0; i < 4; ++i) ASSERT_TRUE(tick(*w));
+        }
         const int rows = count("TEST_RESULT");
 
         sim.refuseWrites(true);

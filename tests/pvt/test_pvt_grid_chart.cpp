@@ -10,6 +10,7 @@
 #include "pvt/PvtResultGrid.h"
 #include "support/ChartReading.h"
 #include "support/QtPrint.h"
+#include "unitbase/LivePlot.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -170,16 +171,17 @@ TEST(PvtChart, CurvesFromTheStoredRows) {
     EXPECT_EQ(empty.points(), 2);
 }
 
-TEST(PvtChart, AfterARowTheMostRecent5000RowsAreDrawn) {
-    for (int n : {5000, 5001}) {
+TEST(PvtChart, AfterARowTheMostRecentRowsUpToTheCapAreDrawn) {
+    constexpr int cap = liveplot::kMaxLivePoints;
+    for (int n : {cap, cap + 1}) {
         SCOPED_TRACE(n);
         std::vector<ResultPoint> rows;
         for (int i = 0; i < n; ++i) rows.push_back(row(i + 1, 72, 0, 0.001 * (i + 1)));
         PeChart chart;
         pvtchart::PlotSeries(chart, {false, true, false, false}, rows, kConstants, true);
-        EXPECT_EQ(chart.points(), 5000);
-        EXPECT_FLOAT_EQ(chart.xData(0, 0), float((n - 5000 + 1) / 60.0));
-        EXPECT_FLOAT_EQ(chart.xData(0, 4999), float(n / 60.0));
+        EXPECT_EQ(chart.points(), cap);
+        EXPECT_FLOAT_EQ(chart.xData(0, 0), float((n - cap + 1) / 60.0));
+        EXPECT_FLOAT_EQ(chart.xData(0, cap - 1), float(n / 60.0));
     }
 }
 

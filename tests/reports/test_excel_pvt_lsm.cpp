@@ -204,6 +204,6 @@ TEST_F(ExcelPvt, DetailWritesNoInf) {
     addPoint(id, 1, 1, 0, inf, inf, inf, inf, 0.5);
     const auto x = run(&ExcelReport::Export_Excel_Detail);
     ASSERT_TRUE(x);
-    for (const QString& bad : {"INF", "NAN", "inf", "nan"})
+    for (const QString& bad : QStringList{"INF", "NAN", "inf", "nan"})
         EXPECT_FALSE(x->sheetXml.contains(">" + bad) || x->sheetXml.contains(">-" + bad)) << bad.toStdString();
 }

@@ -326,7 +326,7 @@ TEST_F(ExcelRheology, DetailWritesNoInfAndCaptionsBreakWithLf) {
     EXPECT_EQ(x->text(22, 7), "Shear Rate\n(1/s)");
     EXPECT_EQ(x->text(15, 2), "First line\nsecond line");
     EXPECT_FALSE(x->sheetXml.contains(QStringLiteral("_x000D_")));
-    for (const QString& bad : {"INF", "NAN", "inf", "nan"})
+    for (const QString& bad : QStringList{"INF", "NAN", "inf", "nan"})
         EXPECT_FALSE(x->sheetXml.contains(">" + bad) || x->sheetXml.contains(">-" + bad)) << bad.toStdString();
     // The points from row 28, in time order: the point without finite values
     // keeps only its finite cells (step, cycle, ramp, rotor, rate).

@@ -600,7 +600,7 @@ TEST_F(PrintTest, EveryValueStandsUnderItsHeadingOnEveryFullPage) {
             for (int p = 0; p < pages.size(); ++p) {
                 SCOPED_TRACE(p + 1);
                 const QStringList& page = pages[p];
-                if (p + 1 < pages.size()) EXPECT_EQ(page.size(), perPage);
+                if (p + 1 < pages.size()) { EXPECT_EQ(page.size(), perPage); }
                 // The heading: at the top of every page after the first.
                 qsizetype at = 0;
                 if (p == 0)

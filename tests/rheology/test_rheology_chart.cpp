@@ -1,12 +1,13 @@
 // The live chart: its base settings, the axis groups and subsets that follow
-// the check boxes, and the stored samples it plots (the most recent 5000),
-// all read back from the chart control.
+// the check boxes, and the stored samples it plots (the most recent
+// liveplot::kMaxLivePoints), all read back from the chart control.
 
 #include "RheologyFixture.h"
 
 #include "data/Settings.h"
 #include "rheology/RheologyChart.h"
 #include "support/ChartReading.h"
+#include "unitbase/LivePlot.h"
 
 #include <QChart>
 #include <QCheckBox>
@@ -218,18 +219,19 @@ TEST_F(LiveChartTest, SamplesPlotAsTheirQuantitiesAgainstMinutes) {
     EXPECT_FLOAT_EQ(chart().xData(3, 3), 4.0f);
 }
 
-TEST_F(LiveChartTest, OnlyTheMostRecent5000SamplesArePlotted) {
-    for (int stored : {5000, 5001}) {
+TEST_F(LiveChartTest, OnlyTheMostRecentSamplesUpToTheCapArePlotted) {
+    constexpr int cap = liveplot::kMaxLivePoints;
+    for (int stored : {cap, cap + 1}) {
         SCOPED_TRACE(stored);
         startTest(QStringLiteral("Long %1").arg(stored));
         storeMany(stored, [](int i) { return Sample{1, 1, 0, qint32(i) * 6, 100, 50}; });
         tick({w->chkTemp});
         w->RefreshRealTimeChart();
         EXPECT_EQ(w->mPointCount, stored);
-        EXPECT_EQ(chart().points(), 5000);
-        const int firstRow = stored - 5000;  // a 5001st row pushes the first one out
+        EXPECT_EQ(chart().points(), cap);
+        const int firstRow = stored - cap;  // a row beyond the cap pushes the first one out
         EXPECT_FLOAT_EQ(chart().xData(0, 0), float(firstRow * 6 / 60.0));
-        EXPECT_FLOAT_EQ(chart().xData(0, 4999), float((stored - 1) * 6 / 60.0));
+        EXPECT_FLOAT_EQ(chart().xData(0, cap - 1), float((stored - 1) * 6 / 60.0));
     }
 }
 
@@ -268,16 +270,17 @@ TEST_F(LiveChartTest, HeldSamplesAreWhatAFreshReadGives) {
 }
 
 // Recorded one by one with the run loop's plot after each, also as the
-// oldest samples leave the 5000 plotted and when a row comes out of time
+// oldest samples leave the cap plotted and when a row comes out of time
 // order: the chart holds and draws what a chart plotted anew from the same
 // samples does.
 TEST_F(LiveChartTest, PointByPointPlotsGiveWhatAFreshPlotGives) {
     startTest(QStringLiteral("Point by point"));
+    constexpr int cap = liveplot::kMaxLivePoints;
     auto sample = [](int i) {
         return Sample{1 + i / 300, 1, (i / 50) % 3, qint32(i) * 5, 170.0 + i % 3 * 100, 50.0 + i % 11, 80 + i * 0.03,
                       1000.0 + i % 5};
     };
-    storeMany(4985, sample);
+    storeMany(cap - 15, sample);
     tick({w->chkVisc, w->chkSpeed, w->chkTemp, w->chkPress, w->chkSR, w->chkSS, w->chkFann});
     w->RefreshRealTimeChart();
 
@@ -315,12 +318,12 @@ TEST_F(LiveChartTest, PointByPointPlotsGiveWhatAFreshPlotGives) {
             EXPECT_EQ(va->tickInterval(), vb->tickInterval()) << k;
         }
     };
-    for (int i = 4985; i < 5020; ++i) {
+    for (int i = cap - 15; i < cap + 20; ++i) {
         SCOPED_TRACE(i);
         record(sample(i));
-        if (i == 5010) record({9, 1, 0, 100, 300, 80, 90, 1500});  // out of time order
+        if (i == cap + 10) record({9, 1, 0, 100, 300, 80, 90, 1500});  // out of time order
         w->PlotAllSeries();
-        if (i % 7 == 0 || i >= 5008) expectSame();
+        if (i % 7 == 0 || i >= cap + 8) expectSame();
         if (HasFatalFailure()) return;
     }
 }
@@ -365,7 +368,9 @@ TEST_F(LiveChartTest, CurvesAreNamedInTheirScalesColoursBeforeTheFirstPoint) {
             std::sort(want.begin(), want.end());
             EXPECT_EQ(named, want);
             const QStringList titles = testing_support::ScaleTitles(chart());
-            if (size.width() >= 1260) EXPECT_EQ(titles.size(), int(c.names.size())) << titles.join('|').toStdString();
+            if (size.width() >= 1260) {
+                EXPECT_EQ(titles.size(), int(c.names.size())) << titles.join('|').toStdString();
+            }
         }
     }
     w->hide();

@@ -48,6 +48,8 @@ calls | grep -q -- "--build .* --parallel 2\$" || fail "build.sh with Z3080_JOBS
 run test.sh Z3080_JOBS=3
 calls | grep -q -- "^cmake --build .* --parallel 3\$" || fail "test.sh build with Z3080_JOBS=3: $(calls)"
 calls | grep -q -- "^ctest .*--parallel 3" || fail "test.sh ctest with Z3080_JOBS=3: $(calls)"
+# CI runs test.sh: its build fails on a warning.
+calls | grep -q -- "^cmake -S .*-DZ3080_WARNINGS_AS_ERRORS=ON" || fail "test.sh builds without warnings as errors: $(calls)"
 run test.sh Z3080_JOBS=
 calls | grep -q -- "^ctest .*--parallel $cores" || fail "test.sh ctest without Z3080_JOBS: $(calls)"
 

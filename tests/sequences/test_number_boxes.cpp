@@ -103,7 +103,7 @@ TEST_F(NumberBoxes, TheInsertDialogRefusesATextThatIsNoNumberByItsBox) {
             ASSERT_EQ(w->StepGrid().Rows(), rows + 1) << what;
             // Before step 1, or before the step number typed (beyond the last: at the end).
             const int at = b.col != 0 ? 1 : *t.value > 0 ? std::min(int(*t.value), rows) : 1;
-            if (b.col != 0) EXPECT_EQ(w->StepGrid().TextMatrix(at, b.col), Str(*t.value)) << what;
+            if (b.col != 0) { EXPECT_EQ(w->StepGrid().TextMatrix(at, b.col), Str(*t.value)) << what; }
             w->StepGrid().Row(at);
             w->cmdDeleteStep_Click();  // the step taken out again
             EXPECT_EQ(cells(w->StepGrid()), before) << what;
@@ -218,7 +218,7 @@ TEST_F(NumberBoxes, TheGridEditorsRefuseATextThatIsNoNumberByItsCell) {
                     EXPECT_EQ(cells(grid), before) << what;
                     // An arrow leaves the editor on its cell with the text, to be mended.
                     EXPECT_EQ(!editor->isHidden(), byArrow) << what;
-                    if (byArrow) EXPECT_EQ(editor->text(), t.text) << what;
+                    if (byArrow) { EXPECT_EQ(editor->text(), t.text) << what; }
                 } else {
                     EXPECT_TRUE(dialogs.messages.empty()) << what << ": " << dialogs.texts().join("|").toStdString();
                     EXPECT_EQ(grid.TextMatrix(2, col), t.text) << what;

@@ -63,20 +63,28 @@ int ScriptedDialogs::message(const ui::MessageRequest& r) {
     return a;
 }
 
+// The first answer scripted, taken off; none (cancelled) when none is left
+// or the answer scripted is a cancel.
+// Built anew rather than copied: GCC 12 takes a copied optional<QString> for
+// one read uninitialized (-Wmaybe-uninitialized).
+static std::optional<QString> takeFront(std::deque<std::optional<QString>>& answers) {
+    if (answers.empty() || !answers.front()) {
+        if (!answers.empty()) answers.pop_front();
+        return std::nullopt;
+    }
+    QString text = std::move(*answers.front());
+    answers.pop_front();
+    return text;
+}
+
 std::optional<QString> ScriptedDialogs::input(const ui::InputRequest& r) {
     inputRequests.push_back(r);
-    if (inputs.empty()) return std::nullopt;
-    auto a = inputs.front();
-    inputs.pop_front();
-    return a;
+    return takeFront(inputs);
 }
 
 std::optional<QString> ScriptedDialogs::file(const ui::FileRequest& r) {
     fileRequests.push_back(r);
-    if (files.empty()) return std::nullopt;
-    auto a = files.front();
-    files.pop_front();
-    return a;
+    return takeFront(files);
 }
 
 }  // namespace testing_support

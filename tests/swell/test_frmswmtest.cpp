@@ -14,6 +14,7 @@
 #include "data/Units.h"
 #include "calibration/frmCalibrateTorque.h"
 #include "platform/PeChart.h"
+#include "swell/SwellRun.h"
 #include "support/UnitSimulator.h"
 #include "support/DatabaseFaults.h"
 
@@ -379,7 +380,7 @@ TEST_F(SwellWindow, ARunStoresItsRowsInTheSwellColumnsAndEndsWithTheSequence) {
     EXPECT_FALSE(answer.lengthEditable);
     // The temperature goes out in °F.
     EXPECT_EQ(w->CommandText, QString("\x01") + "212.0,01000,000.000 1\r");
-    EXPECT_EQ(w->Timer1.Interval(), 3000);
+    EXPECT_EQ(w->Timer1.Interval(), swell::kAfterSetPointMs);
     EXPECT_EQ(w->cmdStart->text(), "STOP");
     EXPECT_FALSE(w->cmdExit->isEnabled());
     EXPECT_EQ(w->lblTestname->text(), "Shale wafer 1");

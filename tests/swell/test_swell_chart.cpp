@@ -9,6 +9,7 @@
 #include "support/ChartReading.h"
 #include "support/QtPrint.h"
 #include "swell/SwellChart.h"
+#include "unitbase/LivePlot.h"
 
 using namespace swell;
 
@@ -74,16 +75,17 @@ TEST_F(SwellChartTest, TheCheckedQuantitiesGetTheirAxes) {
     EXPECT_EQ(none.mainTitle(), "LSM test");
 }
 
-TEST_F(SwellChartTest, StoredRowsAreDrawnAgainstMinutesNewestFiveThousand) {
-    store(5001);
+TEST_F(SwellChartTest, StoredRowsAreDrawnAgainstMinutesNewestUpToTheCap) {
+    constexpr int cap = liveplot::kMaxLivePoints;
+    store(cap + 1);
     EXPECT_EQ(rebuild({true, true, true, true}), 4);
-    EXPECT_EQ(chart.points(), 5000);
+    EXPECT_EQ(chart.points(), cap);
     // Point 0 is the second row: 180 s, 0.02 in. over 0.5 in.
     EXPECT_FLOAT_EQ(chart.xData(0, 0), 3.0f);
     EXPECT_FLOAT_EQ(chart.yData(0, 0), 4.0f);
     EXPECT_FLOAT_EQ(chart.yData(1, 0), 2.0f);
     EXPECT_FLOAT_EQ(chart.yData(2, 0), 212.0f);
-    EXPECT_FLOAT_EQ(chart.yData(3, 4999), 500100.0f);
+    EXPECT_FLOAT_EQ(chart.yData(3, cap - 1), float(100.0 * (cap + 1)));  // the last row's pressure
     EXPECT_EQ(chart.subsetLabel(0), "Swell% ");
     EXPECT_EQ(chart.subsetLabel(3), "Pressure");
     EXPECT_EQ(chart.subsetColor(0), peRgb(0, 128, 0));

@@ -4,6 +4,7 @@
 
 #include "data/Globals.h"
 #include "unitlink/PvtReply.h"
+#include "unitlink/SafetyWatch.h"
 #include "support/QtPrint.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SavedGlobals.h"
@@ -181,12 +182,13 @@ TEST_F(PvtReplyTest, StatusCaptionsAndTheExitButton) {
     }
 }
 
-TEST_F(PvtReplyTest, TemperatureAndPressureTripOnTheTenthFrameInARow) {
-    // 611 °F nine times, 610.0 once (within the limit), then ten times: one trip.
+TEST_F(PvtReplyTest, TemperatureAndPressureTripOnTheLastFrameOfTheirCountInARow) {
+    // Hot one short of the count, the maximum once (within the limit), then
+    // the count: one trip.
     QString text;
-    for (int i = 0; i < 9; ++i) text += frame8(611, 0);
-    text += frame8(610.0, 0);
-    for (int i = 0; i < 10; ++i) text += frame8(611, 0);
+    for (int i = 0; i < kOverTemperatureTripCount - 1; ++i) text += frame8(611, 0);
+    text += frame8(kMaxSampleTempF, 0);
+    for (int i = 0; i < kOverTemperatureTripCount; ++i) text += frame8(611, 0);
     PvtReplyResult r = parse(text);
     ASSERT_EQ(r.trips.size(), 1u);
     EXPECT_EQ(r.trips[0], SafetyTrip::OverTemperature);
@@ -199,7 +201,7 @@ TEST_F(PvtReplyTest, TemperatureAndPressureTripOnTheTenthFrameInARow) {
     gMaxPress = 20000;
     text.clear();
     for (int i = 0; i < 10; ++i) text += frame8(72, 20500);  // at the limit: no count
-    for (int i = 0; i < 10; ++i) text += frame8(72, 20501);
+    for (int i = 0; i < kOverPressureTripCount; ++i) text += frame8(72, 20501);
     r = parse(text);
     ASSERT_EQ(r.trips.size(), 1u);
     EXPECT_EQ(r.trips[0], SafetyTrip::OverPressure);
@@ -290,10 +292,10 @@ TEST_F(PvtReplyTest, TheFramesAfterATripInTheSameReadAreReadWithNoTestRunning) {
     // Hot at the top: the temperature trips on the tenth, then twenty more
     // frames at the top would make a position trip if the test still ran.
     QString text;
-    for (int i = 0; i < 10; ++i) text += frame9(611, 0, 1000);
-    for (int i = 0; i < 20; ++i) text += frame9(72, 0, 1000);
+    for (int i = 0; i < kOverTemperatureTripCount; ++i) text += frame9(611, 0, 1000);
+    for (int i = 0; i < kPositionTopTripCount; ++i) text += frame9(72, 0, 1000);
     const PvtReplyResult r = parse(text);
-    EXPECT_EQ(r.framesParsed, 30);
+    EXPECT_EQ(r.framesParsed, kOverTemperatureTripCount + kPositionTopTripCount);
     EXPECT_EQ(r.trips, std::vector<SafetyTrip>{SafetyTrip::OverTemperature});
     EXPECT_EQ(shutDowns, 1);
     EXPECT_EQ(p.watch.counts.position, 0);

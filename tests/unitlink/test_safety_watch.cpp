@@ -84,42 +84,46 @@ Frame withStatus(int status) {
 
 }  // namespace
 
-TEST(SafetyWatch, TemperatureAndPressureTripOnTheTenthFrameInARowPastTheLimit) {
+TEST(SafetyWatch, TemperatureAndPressureTripOnTheLastFrameOfTheirCountInARowPastTheLimit) {
     const Frame good;
+    constexpr int t = kOverTemperatureTripCount, p = kOverPressureTripCount;
+    constexpr double maxTemp = kMaxSampleTempF, margin = kPressMarginPsi;
     struct Case {
         const char* what;
         double maxPress;
         std::vector<Frame> frames;
         Trips trips;
     } cases[] = {
-        {"610 °F itself does not count", 30000, repeat(12, hot(610.0)), {}},
-        {"nine just past 610 °F", 30000, repeat(9, hot(610.1)), {}},
-        {"the tenth just past 610 °F", 30000, repeat(10, hot(610.1)), {{10, SafetyTrip::OverTemperature}}},
-        {"a good frame starts the count again", 30000, repeat(9, hot(700)) + repeat(1, good) + repeat(9, hot(700)),
-         {}},
+        {"the maximum temperature itself does not count", 30000, repeat(t + 2, hot(maxTemp)), {}},
+        {"one short of the count just past the maximum temperature", 30000, repeat(t - 1, hot(maxTemp + 0.1)), {}},
+        {"the count just past the maximum temperature", 30000, repeat(t, hot(maxTemp + 0.1)),
+         {{t, SafetyTrip::OverTemperature}}},
+        {"a good frame starts the count again", 30000,
+         repeat(t - 1, hot(700)) + repeat(1, good) + repeat(t - 1, hot(700)), {}},
         // One stop per trip: the same readings go on after it and trip nothing more.
-        {"after a trip the same readings trip nothing more", 30000, repeat(30, hot(700)),
-         {{10, SafetyTrip::OverTemperature}}},
+        {"after a trip the same readings trip nothing more", 30000, repeat(3 * t, hot(700)),
+         {{t, SafetyTrip::OverTemperature}}},
         {"after a trip a good frame starts the count again", 30000,
-         repeat(10, hot(700)) + repeat(1, good) + repeat(10, hot(700)),
-         {{10, SafetyTrip::OverTemperature}, {21, SafetyTrip::OverTemperature}}},
-        {"after a pressure trip the same pressure trips nothing more", 20000, repeat(30, pressed(25000)),
-         {{10, SafetyTrip::OverPressure}}},
-        {"the maximum + 500 itself does not count", 20000, repeat(12, pressed(20500)), {}},
-        {"nine just past the maximum + 500", 20000, repeat(9, pressed(20500.1)), {}},
-        {"the tenth just past the maximum + 500", 20000, repeat(10, pressed(20500.1)),
-         {{10, SafetyTrip::OverPressure}}},
-        {"the limit follows the maximum set", 30000, repeat(10, pressed(30000)) + repeat(10, pressed(30501)),
-         {{20, SafetyTrip::OverPressure}}},
+         repeat(t, hot(700)) + repeat(1, good) + repeat(t, hot(700)),
+         {{t, SafetyTrip::OverTemperature}, {2 * t + 1, SafetyTrip::OverTemperature}}},
+        {"after a pressure trip the same pressure trips nothing more", 20000, repeat(3 * p, pressed(25000)),
+         {{p, SafetyTrip::OverPressure}}},
+        {"the maximum + the margin itself does not count", 20000, repeat(p + 2, pressed(20000 + margin)), {}},
+        {"one short of the count just past the maximum + the margin", 20000,
+         repeat(p - 1, pressed(20000 + margin + 0.1)), {}},
+        {"the count just past the maximum + the margin", 20000, repeat(p, pressed(20000 + margin + 0.1)),
+         {{p, SafetyTrip::OverPressure}}},
+        {"the limit follows the maximum set", 30000, repeat(p, pressed(30000)) + repeat(p, pressed(30001 + margin)),
+         {{2 * p, SafetyTrip::OverPressure}}},
         {"a good pressure starts the count again", 20000,
-         repeat(9, pressed(25000)) + repeat(1, good) + repeat(9, pressed(25000)), {}},
+         repeat(p - 1, pressed(25000)) + repeat(1, good) + repeat(p - 1, pressed(25000)), {}},
     };
     for (const WatchedTest kind : kAllKinds) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(nameOf(kind)) + ": " + c.what);
             SafetyWatch watch(kind);
             watch.SetMaxPressure(c.maxPress);
-            EXPECT_EQ(watch.PressureLimit(), c.maxPress + 500);
+            EXPECT_EQ(watch.PressureLimit(), c.maxPress + margin);
             // Not running: these trips do not wait for a test.
             EXPECT_EQ(parse(watch, c.frames, false), c.trips);
         }

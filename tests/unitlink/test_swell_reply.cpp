@@ -4,6 +4,7 @@
 #include "data/Globals.h"
 #include "support/QtPrint.h"
 #include "support/ScriptedDialogs.h"
+#include "unitlink/SafetyWatch.h"
 #include "unitlink/SwellReply.h"
 #include "unitbase/TripMessage.h"
 
@@ -152,9 +153,9 @@ TEST_F(SwellReader, TenConsecutiveFramesOverALimitTripOnce) {
         return s;
     };
     const QString hot = "#01,611,0,0,0,0,0,0,1.5,0", cool = "#01,600,0,0,0,0,0,0,1.5,0";
-    EXPECT_TRUE(parse(frames(9, hot) + frames(1, cool)).trips.empty());
+    EXPECT_TRUE(parse(frames(unit::kOverTemperatureTripCount - 1, hot) + frames(1, cool)).trips.empty());
     EXPECT_EQ(p.watch.counts.overTemperature, 0);
-    const SwellReplyResult r = parse(frames(10, hot));
+    const SwellReplyResult r = parse(frames(unit::kOverTemperatureTripCount, hot));
     ASSERT_EQ(r.trips.size(), 1u);
     EXPECT_EQ(shutDowns, 1);
     EXPECT_EQ(dialogs.texts(), QStringList({"Temperature too high, test will be stopped "}));
@@ -163,6 +164,6 @@ TEST_F(SwellReader, TenConsecutiveFramesOverALimitTripOnce) {
     dialogs.clear();
     p.watch.SetMaxPressure(20000);
     EXPECT_TRUE(parse(frames(12, "#01,70,0,0,0,20500,0,0,1.5,0")).trips.empty());  // exactly the margin
-    EXPECT_EQ(parse(frames(10, "#01,70,0,0,0,20501,0,0,1.5,0")).trips.size(), 1u);
+    EXPECT_EQ(parse(frames(unit::kOverPressureTripCount, "#01,70,0,0,0,20501,0,0,1.5,0")).trips.size(), 1u);
     EXPECT_EQ(dialogs.texts(), QStringList({"pressure too high, will be shut down"}));
 }

@@ -6,6 +6,7 @@
 #include "data/BobGeometry.h"
 #include "data/Globals.h"
 #include "platform/CommPort.h"
+#include "unitlink/SafetyWatch.h"
 #include "unitlink/UnitProtocol.h"
 #include "support/QtPrint.h"
 #include "support/ScriptedDialogs.h"
@@ -279,21 +280,22 @@ TEST_F(ReplyParserTest, InactiveRepliesCountOnlyInTheStepPhase) {
     EXPECT_EQ(parser.watch.counts.inactive, 0);
 }
 
-TEST_F(ReplyParserTest, OverTemperatureTripsOnTheTenthReplyInARow) {
+TEST_F(ReplyParserTest, OverTemperatureTripsOnTheLastReplyOfItsCountInARow) {
+    constexpr int count = kOverTemperatureTripCount;
     runState = 1;
-    parse(reply8("01", 610.0));
-    EXPECT_EQ(parser.watch.counts.overTemperature, 0);  // 610.0 itself does not count
-    for (int i = 0; i < 9; ++i) parse(reply8("01", 610.1));
-    EXPECT_EQ(parser.watch.counts.overTemperature, 9);
+    parse(reply8("01", kMaxSampleTempF));
+    EXPECT_EQ(parser.watch.counts.overTemperature, 0);  // the maximum itself does not count
+    for (int i = 0; i < count - 1; ++i) parse(reply8("01", kMaxSampleTempF + 0.1));
+    EXPECT_EQ(parser.watch.counts.overTemperature, count - 1);
     parse(reply8("01", 600));
     EXPECT_EQ(parser.watch.counts.overTemperature, 0);
     EXPECT_EQ(shutDowns, 0);
 
     std::vector<SafetyTrip> trips;
-    for (int i = 1; i <= 30; ++i) {
+    for (int i = 1; i <= 3 * count; ++i) {
         const ReplyResult r = parse(reply8("01", 700));
         trips.insert(trips.end(), r.trips.begin(), r.trips.end());
-        if (i == 10) {
+        if (i == count) {
             EXPECT_EQ(shutDowns, 1);
             EXPECT_EQ(r.trips, std::vector<SafetyTrip>{SafetyTrip::OverTemperature});
             EXPECT_EQ(parser.watch.counts.overTemperature, 0);
@@ -301,9 +303,9 @@ TEST_F(ReplyParserTest, OverTemperatureTripsOnTheTenthReplyInARow) {
     }
     EXPECT_EQ(shutDowns, 1);  // one stop per trip: the same readings after it trip nothing more
     EXPECT_EQ(trips.size(), 1u);
-    // Once a reply within the limit came, ten more above it trip again.
+    // Once a reply within the limit came, a count more above it trip again.
     parse(reply8("01", 600));
-    for (int i = 1; i <= 10; ++i) {
+    for (int i = 1; i <= count; ++i) {
         const ReplyResult r = parse(reply8("01", 700));
         trips.insert(trips.end(), r.trips.begin(), r.trips.end());
     }
@@ -322,8 +324,8 @@ TEST_F(ReplyParserTest, OverPressureTripsAboveTheMaximumPlusMargin) {
     gMaxPress = 20000;
     for (int i = 0; i < 12; ++i) parse(reply8("01", 300, 100, 50, 20500));
     EXPECT_EQ(parser.watch.counts.overPressure, 0);  // exactly 20500 does not count
-    for (int i = 0; i < 9; ++i) parse(reply8("01", 300, 100, 50, 20500.1));
-    EXPECT_EQ(parser.watch.counts.overPressure, 9);
+    for (int i = 0; i < kOverPressureTripCount - 1; ++i) parse(reply8("01", 300, 100, 50, 20500.1));
+    EXPECT_EQ(parser.watch.counts.overPressure, kOverPressureTripCount - 1);
     EXPECT_EQ(shutDowns, 0);
     const ReplyResult r = parse(reply8("01", 300, 100, 50, 20501));
     EXPECT_EQ(r.trips, std::vector<SafetyTrip>{SafetyTrip::OverPressure});
