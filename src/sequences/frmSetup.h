@@ -272,6 +272,8 @@ private:
     static bool moveCellEditor(FlexGridModel& grid, int KeyCode, int firstCol,
                                const std::function<void(int row, int col)>& commitAndMove);
     void closeCellEditor(QLineEdit* editor);
+    // An in-cell editor emptied, under its mask, as it is when closed.
+    static void resetCellEditor(QLineEdit* editor);
     void setEntryModeLabel();
 
     // The settings tab filled from the settings file (frmSetupSettings.cpp).
