@@ -1,3 +1,9 @@
+// "Z3080 Setup" opened and closed: the load, the tab switch and the close
+// question; the sequence list (picking an entry, the name filter, the list
+// reloaded), the bob and the entry mode the grids are read in; a stored
+// sequence opened after New or Copy As, and Delete. The window's other roles
+// are in the frmSetup*.cpp files its header lists.
+
 #include "sequences/frmSetup.h"
 
 #include "data/BobGeometry.h"
