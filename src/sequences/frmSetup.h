@@ -27,13 +27,21 @@
 // (Cancel keeps it open), writes the entry mode to the settings file and
 // shows the main window again.
 //
-// The window is written in two files: frmSetup.cpp holds the controls of both
-// tabs, the load, the tab switch and closing, and the sequence tab (the list,
-// the bob and entry mode, the cell editors, the step builder and dialogs,
-// storing, the file exchange and the preview); frmSetupSettings.cpp holds the
-// settings tab (its loading, Save and option clicks). The rules they apply
-// are in SequenceGrids, SequenceStore, SequenceCsv, SequencePreview and the
-// settings file's functions (data/Settings.h).
+// The window is written in a file for each role:
+// - frmSetup.cpp: the load, the tab switch and closing; the sequence list
+//   (picking, the name filter, reloading), the bob and the entry mode; a
+//   stored sequence opened, and Delete;
+// - frmSetupControls.cpp: the controls of both tabs and of the step builder,
+//   tied to their handlers;
+// - frmSetupGrids.cpp: the step and ramp-define grids' handlers: the in-cell
+//   editors with the window's event filter, and the insert, copy-and-paste
+//   and delete dialogs of steps;
+// - frmSetupSequenceActions.cpp: New, Save and Copy As, Export and Import,
+//   the preview chart and the Auto Step Builder;
+// - frmSetupSettings.cpp: the settings tab (its loading, Save and option
+//   clicks).
+// The rules they apply are in SequenceGrids, SequenceStore, SequenceCsv,
+// SequencePreview and the settings file's functions (data/Settings.h).
 
 #include "data/BobGeometry.h"
 #include "dialogs/ControlLayout.h"
@@ -277,6 +285,8 @@ private:
     static bool moveCellEditor(FlexGridModel& grid, int KeyCode, int firstCol,
                                const std::function<void(int row, int col)>& commitAndMove);
     void closeCellEditor(QLineEdit* editor);
+    // An in-cell editor emptied, under its mask, as it is when closed.
+    static void resetCellEditor(QLineEdit* editor);
     void setEntryModeLabel();
 
     // The settings tab filled from the settings file (frmSetupSettings.cpp).

@@ -2,9 +2,9 @@
 // system, K unit and screen factor, shown at load (LoadPortSettings, which
 // also sets the sequence tab's entry mode) and written by Save; a click on a
 // unit system or K unit option marks the unit changed for Save's question.
-// The tab's controls are made with the window's others in frmSetup.cpp
-// (buildSettingsTab), and its Return closes the window as the first tab's
-// does.
+// The tab's controls are made with the window's others in
+// frmSetupControls.cpp (buildSettingsTab), and its Return closes the window
+// as the first tab's does.
 
 #include "sequences/frmSetup.h"
 
