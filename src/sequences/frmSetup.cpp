@@ -15,9 +15,6 @@
 #include "platform/TrapErrors.h"
 #include "platform/Dialogs.h"
 #include "platform/FlexGrid.h"
-#include "sequences/frmCopyPaste.h"
-#include "sequences/frmDeleteSteps.h"
-#include "sequences/frmInsertStep.h"
 #include "unitbase/UnitWindow.h"
 
 #include <QCloseEvent>
