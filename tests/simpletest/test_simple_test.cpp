@@ -618,6 +618,7 @@ TEST_F(SimpleTest, EveryWayOutOfTheOscillatoryPanelSendsTheOffFrame) {
         ASSERT_NE(w->Dynamic, nullptr);
         frmDynamic& d = *w->Dynamic;
         d.txtStrain->setText("100");
+        d.txtStrain2->setText("100");
         d.txtFreq->setText("2");
         d.txtTempSetPoint->setText("200");
         d.txtFreqStart->setText("1");
