@@ -60,6 +60,8 @@ QString clause(Field field, double value, const Limits& l, double numberBefore) 
     case Field::RampSeconds: return runLimit(QStringLiteral("ramp time (sec)"), value, 0, kMaxClockSeconds);
     case Field::RampInterval: return runLimit(QStringLiteral("interval (sec)"), value, 0, kMaxClockSeconds);
     case Field::RampFlag: return QStringLiteral("the ramp flag %1 is neither 0 nor 1").arg(CStr(value));
+    case Field::RampEntryNo:
+        return QStringLiteral("a sequence holds at most %1 ramp entries").arg(kMaxRampEntries);
     case Field::Tolerance: return notFinite(QStringLiteral("temperature error (%1)").arg(l.tempUnit), value);
     case Field::TempRate: return rateClause(QStringLiteral("temperature ramp rate (%1/min)").arg(l.tempUnit), value);
     case Field::PressRate: return rateClause(QStringLiteral("pressure ramp rate (psi/min)"), value);
@@ -143,6 +145,11 @@ std::optional<Problem> CheckRampEntry(int entryNo, const RampEntry& e, const Lim
     if (!SpeedFits(e.speed, l)) return problem(where, Field::RampSpeed, e.speed, l);
     if (!SecondsFit(e.interval)) return problem(where, Field::RampInterval, e.interval, l);
     return std::nullopt;
+}
+
+std::optional<Problem> CheckRampEntryPlace(int entryNo) {
+    if (entryNo <= kMaxRampEntries) return std::nullopt;
+    return problem(QStringLiteral("Ramp step ") + QString::number(entryNo), Field::RampEntryNo, entryNo, Limits{});
 }
 
 std::optional<Problem> CheckRampWanted(int stepNo, const Step& step, int rampEntries) {

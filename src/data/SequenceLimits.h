@@ -34,7 +34,9 @@
 //    or the step builder is that size, so it is 0 or more (TypedRateFits).
 // A ramp entry holds a ramp time and a recording interval of 0 to 4294967
 // seconds and a speed as a step's. A value that is not a finite number never
-// fits.
+// fits. A sequence holds at most 40 ramp entries (kMaxRampEntries): the
+// editor shows and stores that many, so the CSV import refuses a 41st rather
+// than store entries a Save would drop.
 //
 // Every message names the step (or ramp entry), the value and the limits,
 // e.g. "Step 3: the cycle count 1E+09 is beyond what a run can hold (at most
@@ -52,6 +54,7 @@ inline constexpr double kMinCycles = 1;
 inline constexpr double kMaxCycles = 10000;
 inline constexpr double kMinSpeedRpm = -0.0001;      // a speed of 0 that reads as a tiny negative number
 inline constexpr double kMaxSpeedRpm = 600;
+inline constexpr int kMaxRampEntries = 40;           // the ramp entries of one sequence
 
 // The units the values are given in, and the unit's maximum pressure.
 struct Limits {
@@ -119,6 +122,7 @@ enum class Field {
     Temperature, Speed, Pressure, Cycles, Minutes, Interval, RampFlag, Number,  // a step's
     Tolerance, TempRate, PressRate,                                            // a step's too
     RampSeconds, RampSpeed, RampInterval,                                      // a ramp entry's
+    RampEntryNo,                                                               // a ramp entry's place
 };
 struct Problem {
     Field field;
@@ -133,6 +137,11 @@ struct Problem {
 std::optional<Problem> CheckStep(int stepNo, const Step& step, double numberBefore, const Limits& limits);
 // The same for ramp entry `entryNo`: ramp time, speed, recording interval.
 std::optional<Problem> CheckRampEntry(int entryNo, const RampEntry& entry, const Limits& limits);
+
+// Ramp entry `entryNo` (its place in the sequence) beyond the kMaxRampEntries
+// a sequence holds: "Ramp step 41: a sequence holds at most 40 ramp
+// entries."; nothing for entries 1 to 40.
+std::optional<Problem> CheckRampEntryPlace(int entryNo);
 
 // A step whose ramp flag is 1 runs the sequence's ramp entries after its
 // time: without any (`rampEntries` 0) it has no ramp to run. The problem of

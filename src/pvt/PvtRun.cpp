@@ -36,6 +36,9 @@ void PvtRun::StartTest() {
 }
 
 void PvtRun::ShutDown() {
+    // A point still waiting is its step's, as at the step's end; the run is
+    // still in it here.
+    if (EndWaitingPoints()) AddPvtGridRow();
     // The run is over even when the stop frame cannot be sent (the failure
     // reaches the caller after).
     reply.TempSetPoint = 0;

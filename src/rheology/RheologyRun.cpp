@@ -51,6 +51,12 @@ void RheologyRun::RestartStep() {
 }
 
 void RheologyRun::ShutDown() {
+    // A point still waiting is its step's or entry's, as at their end; the
+    // run is still in them here.
+    if (EndWaitingPoints()) {
+        UpdateResultGrid();
+        PlotAllSeries();
+    }
     // The run is over even when the stop frame cannot be sent (the failure
     // reaches the caller after).
     RunState = kIdle;

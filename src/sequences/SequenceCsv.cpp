@@ -395,6 +395,7 @@ ParseResult ParseSequenceText(const QByteArray& bytes) {
                 std::array<double, kRampFields> values{};
                 error = readBlockLine(row, i, "ramp", values);
                 seq.ramps.append(values);
+                if (error.isEmpty()) error = outOfLimits(i, seqlimits::CheckRampEntryPlace(int(seq.ramps.size())));
                 if (error.isEmpty())
                     error = outOfLimits(i, seqlimits::CheckRampEntry(int(seq.ramps.size()), RampEntryOf(values), limits));
             }

@@ -143,6 +143,10 @@ struct ParseResult {
 //    the file's line, the step and the value named:
 //    "Cannot import - line 9 of the file: Step 1: the temperature (°F) 99999
 //    is out of range (0 to 600).";
+//  - a ramp line beyond the 40 entries a sequence holds (the editor shows
+//    and stores no more; SequenceLimits, CheckRampEntryPlace), with its line:
+//    "Cannot import - line 55 of the file: Ramp step 41: a sequence holds at
+//    most 40 ramp entries.";
 //  - a step whose ramp flag is 1 in a sequence without ramp entries, as Save
 //    refuses it (SequenceLimits, CheckRampWanted), with the step's line:
 //    "Cannot import - line 9 of the file: Step 1: the ramp flag is 1, but the

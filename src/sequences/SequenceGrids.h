@@ -18,6 +18,7 @@
 // is none). Nothing here touches the database or shows a message.
 
 #include "data/RecordBase.h"
+#include "data/SequenceLimits.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,9 +44,8 @@ enum StepCol : int {
     colRunRamp = 10,
 };
 inline constexpr int kStepCols = 11;
-// Rows of the ramp-define grid: the header and 40 entries.
-inline constexpr int kRampDefineRows = 41;
-inline constexpr int kRampDefineEntries = 40;
+// Rows of the ramp-define grid: the header and the entries a sequence holds.
+inline constexpr int kRampDefineRows = seqlimits::kMaxRampEntries + 1;
 // The most steps an insert leaves in the grid.
 inline constexpr int kMaxSteps = 998;
 

@@ -86,7 +86,7 @@ bool SequenceStore::LoadRampDefineGrid(FlexGridModel& grid, bool bySR, double sr
         grid.TextMatrix(0, 1, seqgrid::RampDefineSpeedHeader(bySR));
         mSeqRampDefine->MoveFirst();
         // The grid holds 40 entries: later ones are not shown.
-        for (int r = 1; !mSeqRampDefine->Eof() && r <= seqgrid::kRampDefineEntries; ++r) {
+        for (int r = 1; !mSeqRampDefine->Eof() && r <= seqlimits::kMaxRampEntries; ++r) {
             mLoadedRampDefines << seqgrid::LoadedRampDefineRow(mSeqRampDefine->All(), bySR, srFactor);
             const QStringList& texts = mLoadedRampDefines.last().shown;
             for (int c = 0; c < texts.size(); ++c) grid.TextMatrix(r, c, texts[c]);
@@ -146,7 +146,7 @@ void SequenceStore::SaveRampDefineGrid(const FlexGridModel& grid, bool bySR, dou
     mSeqRampDefine->SequenceId(mSeqId);
     mSeqRampDefine->ConnectX(mConnection);
     mSeqRampDefine->Delete();
-    for (int k = 1; k <= seqgrid::kRampDefineEntries && k < grid.Rows(); ++k) {
+    for (int k = 1; k <= seqlimits::kMaxRampEntries && k < grid.Rows(); ++k) {
         if (seqgrid::RampDefineEnds(grid.TextMatrix(k, 0))) break;
         const seqgrid::RampDefineValues v = seqgrid::RampDefineRowToStorage(grid, k, bySR, srFactor, &mLoadedRampDefines);
         AddRampEntry(*mSeqRampDefine, mSeqId, k, v.delayTime, v.rampSpeed, v.intervals);

@@ -153,6 +153,9 @@ QString SwellRun::RowNotSavedText(int number, const QString& description) const 
 }
 
 void SwellRun::ShutDown() {
+    // A point still waiting is its step's, as at the step's end (shown as the
+    // points RecordPoint stores); the run is still in it here.
+    EndWaitingPoints();
     // The run is over even when the stop frame cannot be sent.
     StopEndedRun = RunState == kRunning || RunState == kCooling;
     RunState = kIdle;

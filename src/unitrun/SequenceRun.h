@@ -116,14 +116,15 @@ public:
     // tick whose frame line noise spoilt or a split frame left unfinished)
     // waits, and is taken with the first fresh readings on a following tick
     // of its own step or ramp entry, stored with the run time it fell due
-    // at. A point still waiting when its step, cycle or ramp entry ends
-    // (EndWaitingPoints) is stored with the last readings of its own step or
-    // entry received after its set points, or counted in PointsNotRecorded
-    // when none came; it is never filed under the next one. A unit that falls silent on a line that stays open (a
-    // cable pulled from a USB adapter, a unit that hangs) leaves its last
-    // readings in place; the run goes on by them (steps, cycles, set points,
-    // the band), but records no point until frames come again, and shows
-    // the unit silent.
+    // at. A point still waiting when its step, cycle or ramp entry ends, or
+    // when the run ends in it (EndWaitingPoints, from ShutDown), is stored
+    // with the last readings of its own step or entry received after its set
+    // points, or counted in PointsNotRecorded when none came; it is never
+    // filed under the next one. A unit that falls silent on a line that
+    // stays open (a cable pulled from a USB adapter, a unit that hangs)
+    // leaves its last readings in place; the run goes on by them (steps,
+    // cycles, set points, the band), but records no point until frames come
+    // again, and shows the unit silent.
     //
     // Each tick tells the run what came, run or not: the good frames its
     // parse took and those it dropped (0 when none came), or, on a tick that
@@ -170,7 +171,10 @@ public:
     // without a window has the start-up value gMaxPress.
     virtual double MaxPressure() const;
 
-    // Sends the stop frame and ends the run; each kind's own.
+    // Sends the stop frame and ends the run; each kind's own. Whatever ends
+    // it (Stop, a trip, the pressure band, a failed line, the last step), a
+    // point still waiting is first treated as at the end of its step
+    // (EndWaitingPoints): stored from its own step's readings, or counted.
     virtual void ShutDown() = 0;
 
 protected:
@@ -180,8 +184,8 @@ protected:
     // ramp entry's, a correction's, the operator's): the readings until now
     // are of before it, and no point is taken from them.
     void SendSetPointFrame(const QString& frame);
-    // The step, cycle or ramp entry ends (called while the run is still
-    // in it): the points that still wait for fresh readings are stored with
+    // The step, cycle or ramp entry ends, or the run ends in it (called
+    // while the run is still in it): the points that still wait for fresh readings are stored with
     // the last readings received after its set points, or counted not
     // recorded (PointsNotRecorded) when none came. True when they were
     // stored: the kind shows them as it shows the points of RecordPoint.

@@ -57,6 +57,7 @@ public:
     double temp = 72;
     double press = 0;
     bool silent = false;
+    bool spoilt = false;  // the next reply is a frame that cannot be read
 
     std::vector<std::pair<long long, QString>> frames;  // (tick, frame)
     std::vector<Row> rows;
@@ -92,6 +93,7 @@ public:
 protected:
     QString ReceiveInput() override {
         if (silent) return QString();
+        if (spoilt) return QStringLiteral("#01,%1,300.0").arg(temp) + QChar(26);
         return QStringLiteral("#01,%1,300.0,100,0,%2,0,0,500,").arg(temp).arg(press) + QChar(26);
     }
     void SendFrame(const QString& f) override { frames.emplace_back(TickCount, f); }
@@ -388,6 +390,46 @@ TEST_F(PvtRunTest, ATripOfTheRepliesStopsTheRunAndIsSaid) {
     for (int i = 0; i < 10; ++i) run.tick();
     EXPECT_EQ(dialogs.texts(), QStringList{"pressure too high, will be shut down"});
     EXPECT_EQ(run.stops(), 2);
+}
+
+// A run ended while a point waits (its tick's frame could not be read) takes
+// it as the end of its step does: stored once, at its own time, from the
+// step's readings, and shown in the grid. The window's Stop and a trip of the
+// replies both end the run through ShutDown.
+TEST_F(PvtRunTest, ARunEndedWhileAPointWaitsStoresIt) {
+    for (const bool trip : {false, true}) {
+        SCOPED_TRACE(trip ? "a trip" : "Stop");
+        FakeRun r;
+        r.clock = &clock;
+        r.TakeSteps(tables({{10, 72, 5, 100, 1, 0}}));
+        r.StartTest();
+        while (r.ElapsedSeconds < 20) r.tick();
+        if (trip) {
+            r.temp = 650;  // the tenth such reply trips the run
+            for (int i = 0; i < 9; ++i) r.tick();
+        }
+        r.spoilt = true;
+        r.tick();
+        r.spoilt = false;
+        ASSERT_TRUE(r.PointWaiting());
+        ASSERT_EQ(r.RunState, PvtRun::kRunning);
+        const qint64 waitingAt = r.ElapsedSeconds;
+        if (trip)
+            r.tick();
+        else
+            r.ShutDown();
+        EXPECT_EQ(r.RunState, PvtRun::kIdle);
+        EXPECT_FALSE(r.PointWaiting());
+        for (int i = 0; i < 3; ++i) r.tick();
+
+        std::vector<qint64> times, due;
+        for (const auto& row : r.rows) times.push_back(row.elapsed);
+        for (qint64 t = 5; t <= waitingAt; ++t) due.push_back(t);  // from the tick after the set points
+        EXPECT_EQ(times, due);
+        EXPECT_EQ(r.gridRows, int(due.size()));
+        EXPECT_EQ(r.PointsNotRecorded, 0);
+        EXPECT_EQ(r.stops(), 1);
+    }
 }
 
 // A step's clock runs on past the 32-bit millisecond clock's 49.7 days: the

@@ -664,6 +664,90 @@ TEST_F(RunEndToEnd, APointStillWaitingWhenItsStepEndsIsNeverFiledUnderTheNext) {
     }
 }
 
+// A run that ends while a point waits for fresh readings treats it as the
+// end of its step does. The point due on the tick after the set points,
+// whose input that tick throws away, has no readings of its step: a Stop
+// there counts it not recorded. A point whose tick saw only a spoilt frame
+// is stored once, at its own time, with its step's last readings, whether
+// Stop or a trip ends the run on the next tick.
+TEST_F(RunEndToEnd, ARunEndedWhileAPointWaitsStoresItOrCountsIt) {
+    enum class End { Stop, Trip };
+    const struct Case {
+        const char* name;
+        bool spoilt;  // the point waits after a spoilt frame (else: after the set points)
+        End end;
+    } cases[] = {
+        {"Stop on the tick after the set points", false, End::Stop},
+        {"Stop after a spoilt frame", true, End::Stop},
+        {"a trip after a spoilt frame", true, End::Trip},
+    };
+    UnitSimulator unit;
+    setUpUnit(unit, 1);
+    writePorts({1});
+    StoreSequence(conn, "Ten minutes", {seqStep(10, 100, 5, 300, 1, 0, 0, 0, 1, 0)});
+    frmMDIRealTime mdi(&conn);
+    QPointer<frmRealTime> w = openUnitOne(mdi);
+    ASSERT_TRUE(w && w->MSComm1.PortOpen());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        unit.pump(50);
+        unit.clearCommands();
+        SimulatedRun run(*w, unit, clock);
+        int spoiltTick = 0;
+        run.lineFault = [&](int tick) {
+            return tick == spoiltTick ? UnitSimulator::LineFault::Frame7 : UnitSimulator::LineFault::None;
+        };
+        ASSERT_TRUE(run.tick());
+        pickAndStart(*w, "Ten minutes", c.name);
+        if (c.spoilt) {
+            // Over 610 °F from here on: the tenth such frame trips the run.
+            if (c.end == End::Trip) unit.runOverTemperature(1000, 650);
+            ASSERT_TRUE(run.tickUntil([&] {
+                return w->StepSeconds >= 10 && !w->PointWaiting() &&
+                       (c.end != End::Trip || w->mReply.watch.counts.overTemperature == 9);
+            }));
+            spoiltTick = run.ticks + 1;
+            ASSERT_TRUE(run.tick());
+        } else {
+            ASSERT_TRUE(run.tickUntil([&] { return w->PointWaiting(); }));
+        }
+        ASSERT_TRUE(w->PointWaiting());
+        ASSERT_EQ(w->RunState, 1);
+        const qint64 waitingAt = w->ElapsedSeconds;
+        if (c.end == End::Stop) {
+            const size_t before = unit.commands().size();
+            w->cmdStop->click();
+            ASSERT_TRUE(unit.waitForCommands(before + 1));
+            ++run.uncounted;
+        } else {
+            ASSERT_TRUE(run.tick());
+            unit.runOverTemperature(0, 0);
+            EXPECT_EQ(dialogs.texts(), QStringList{"Temperature too high, test shutting down."});
+        }
+        EXPECT_EQ(w->RunState, 0);
+        EXPECT_FALSE(w->PointWaiting());
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(run.tick());  // nothing more is stored
+
+        std::vector<double> times;
+        for (const PointRow& r : pointRows(conn, w->TestId)) {
+            SCOPED_TRACE(r.time);
+            EXPECT_EQ(r.step, 1);
+            EXPECT_NEAR(r.shearRate, shearRateAt(300), 1e-6);
+            times.push_back(r.time);
+        }
+        // Every second from the first due point (on the tick after the set
+        // points) to the one that waited, once.
+        std::vector<double> due;
+        if (c.spoilt)
+            for (qint64 t = 5; t <= waitingAt; ++t) due.push_back(double(t));
+        EXPECT_EQ(times, due);
+        EXPECT_EQ(w->PointsNotRecorded, c.spoilt ? 0 : 1);
+        EXPECT_EQ(run.stops(), c.end == End::Trip ? 1 : 0);
+        EXPECT_EQ(run.unexpectedCommands(), 0u);
+    }
+}
+
 // Minutes of a noisy line at a 1 s recording interval: between the unit's
 // good frames come noise (8 and 20 bytes), a few fields alone, frames of 7
 // and 10 commas, and frames split across a tick or a little late. A good

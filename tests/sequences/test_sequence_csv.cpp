@@ -294,6 +294,13 @@ TEST_F(SequenceCsv, SequenceWithoutStepsRoundTrips) {
     EXPECT_EQ(rowsOf("SEQUENCE_RAMP_DEFINE", idOf("Empty")), (QList<QVariantList>{{1.0, 100.0, 30.0, 20.0}}));
 }
 
+// The known file with ramp entries 3 to `last` (each 15 s at 3 rpm, every 5 s).
+QByteArray withRampEntriesTo(int last) {
+    QByteArray entries;
+    for (int n = 3; n <= last; ++n) entries += " " + QByteArray::number(n) + " , 15 ,3.0, 5 ,\r\n";
+    return QByteArray(kKnownFile).replace(" 3 , 15 ,3.0, 5 ,\r\n", entries);
+}
+
 TEST_F(SequenceCsv, FortyFilledRampRowsExportFortyLines) {
     SequenceGridTexts g;
     g.steps << kStepHeader;
@@ -302,6 +309,13 @@ TEST_F(SequenceCsv, FortyFilledRampRowsExportFortyLines) {
     const QByteArray file = ExportText("Forty", g, 1, "d");
     EXPECT_EQ(file.count(",100.0, 5 ,\r\n"), 40);
     EXPECT_TRUE(file.endsWith(" 40 , 40 ,100.0, 5 ,\r\n\r\n"));
+
+    // As many as the editor holds are imported whole.
+    writeFile("forty.csv", withRampEntriesTo(40));
+    EXPECT_EQ(importFile("forty.csv", {"Forty"}).stored, 1) << dialogs.texts().join("\n").toStdString();
+    const QList<QVariantList> ramps = rowsOf("SEQUENCE_RAMP_DEFINE", idOf("Forty"));
+    ASSERT_EQ(ramps.size(), 40);
+    EXPECT_EQ(ramps.last(), (QVariantList{40.0, 3.0, 15.0, 5.0}));
 }
 
 TEST_F(SequenceCsv, ExportRefusals) {
@@ -418,6 +432,9 @@ TEST_F(SequenceCsv, BadFilesAreRefusedWithNothingStored) {
          "(at most 4294967)."},
         {"a number too large for any value", QByteArray(good).replace("1000,100", "1000,1e999"),
          "Cannot import - line 9 of the file holds \"1e999\", which is not a number."},
+        // More ramp entries than the editor holds: stored whole, a Save of it would drop the rest.
+        {"41 ramp entries", withRampEntriesTo(41),
+         "Cannot import - line 55 of the file: Ramp step 41: a sequence holds at most 40 ramp entries."},
         // Save's refusal of the same sequence, with the step's line.
         {"a ramp flag 1 without ramp entries",
          good.left(good.indexOf(" 1 , 30 ")) + "\r\n",

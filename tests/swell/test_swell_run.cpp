@@ -300,6 +300,48 @@ TEST_F(SwellRunLoop, LineFaultsBetweenGoodFramesLoseNoPoint) {
     }
 }
 
+// A run ended while a point waits (its tick's frame could not be read) takes
+// it as the end of its step does: stored once, at its own time, from the
+// step's readings. The window's Stop and a trip both end it through ShutDown.
+TEST_F(SwellRunLoop, ARunEndedWhileAPointWaitsStoresIt) {
+    for (const bool trip : {false, true}) {
+        SCOPED_TRACE(trip ? "a trip" : "Stop");
+        FakeWindow r;
+        r.steps({{10, 100, 5, 0, 1, 1}});  // a point a second
+        r.BeginRun();
+        r.RecordInterval = 1;
+        r.SendSetPoints();
+        const auto tickWith = [&](double temperature) {
+            clock.advance(1000);
+            r.reading(temperature);
+            r.Tick();
+        };
+        for (int i = 0; i < 20; ++i) tickWith(100);
+        if (trip)
+            for (int i = 0; i < 9; ++i) tickWith(650);  // the tenth over 610 °F trips the run
+        clock.advance(1000);
+        r.input = QStringLiteral("#01,100,0,0,0,0,0,1.5") + kEnd;  // a frame of 7 commas
+        r.Tick();
+        ASSERT_TRUE(r.PointWaiting());
+        ASSERT_EQ(r.RunState, kRunning);
+        const double waitingAt = double(r.ElapsedSeconds);
+        if (trip)
+            tickWith(650);
+        else
+            r.ShutDown();
+        EXPECT_EQ(r.RunState, kIdle);
+        EXPECT_FALSE(r.PointWaiting());
+        for (int i = 0; i < 3; ++i) tickWith(100);
+
+        ASSERT_FALSE(r.rowTimes.empty());
+        EXPECT_EQ(r.rowTimes.back(), waitingAt);
+        for (size_t i = 0; i < r.rowTimes.size(); ++i)
+            EXPECT_EQ(r.rowTimes[i], r.rowTimes.front() + double(i)) << i;  // every second, once
+        EXPECT_EQ(r.PointsNotRecorded, 0);
+        EXPECT_EQ(r.sent, QStringList{unit::StopFrame()});
+    }
+}
+
 // A unit silent on an open line leaves its last readings in place: the run
 // goes on by them (the step's end, the next step's set points), but a point
 // whose readings are no longer the unit's present ones (those of its tick or
