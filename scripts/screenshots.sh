@@ -36,6 +36,7 @@ screen-main-rheology-1280x800.png main-window-rheology
 main-window-3d.png main-window-3d
 screen-open-test-1280x800.png open-test
 screen-sequence-editor-1280x800.png sequence-editor
+screen-sequence-preview-1280x800.png sequence-preview
 test-info-rheology.png test-info-rheology
 rheology_window_run-1280x800.png rheology-window-run
 pvt_window_run_1280.png pvt-window-run
