@@ -43,6 +43,12 @@ QString PointsNotRecordedText(int count) {
         .arg(count == 1 ? QStringLiteral("point") : QStringLiteral("points"));
 }
 
+QString PointsNotRecordedHeardText(int count) {
+    return QStringLiteral("%1 %2 not recorded")
+        .arg(count)
+        .arg(count == 1 ? QStringLiteral("point") : QStringLiteral("points"));
+}
+
 QString PointsMissedText(int count) {
     return QStringLiteral("%1 %2 missed").arg(count).arg(count == 1 ? QStringLiteral("point") : QStringLiteral("points"));
 }
