@@ -53,6 +53,20 @@ QString PointsMissedText(int count) {
     return QStringLiteral("%1 %2 missed").arg(count).arg(count == 1 ? QStringLiteral("point") : QStringLiteral("points"));
 }
 
+QStringList PointsLostShortTexts(int notRecorded, int missed) {
+    QStringList whole, shortest;
+    if (notRecorded > 0) {
+        whole << PointsNotRecordedHeardText(notRecorded);
+        shortest << QStringLiteral("%1 not recorded").arg(notRecorded);
+    }
+    if (missed > 0) {
+        whole << PointsMissedText(missed);
+        shortest << QStringLiteral("%1 missed").arg(missed);
+    }
+    const QString gap = QStringLiteral("   ");
+    return {whole.join(gap), shortest.join(gap)};
+}
+
 QString GeneralDate(const QDateTime& t) { return GeneralDateText(QVariant(t)); }
 
 QString NoDataMessage() { return QStringLiteral("This sequence has no data, test cannot be run."); }

@@ -31,6 +31,10 @@ QString PointsNotRecordedHeardText(int count);
 // After the progress panel's text when the program could not take points
 // that fell due in time: "3 points missed" ("1 point missed").
 QString PointsMissedText(int count);
+// The points not recorded and missed alone, for a progress panel too narrow
+// for the time before them, longest first: "4 points not recorded   2 points
+// missed", "4 not recorded   2 missed" (a count of 0 left out).
+QStringList PointsLostShortTexts(int notRecorded, int missed);
 // A date and time in the general date form the status bar shows.
 QString GeneralDate(const QDateTime& t);
 

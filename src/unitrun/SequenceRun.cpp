@@ -210,14 +210,24 @@ void SequenceRun::SendStopFrame(const QString& stopFrame, const std::function<vo
     endWaiting();
 }
 
-QString SequenceRun::ProgressText(const QString& normal) const {
-    if (unitSilent_) return PointsNotRecordedText(PointsNotRecorded);
+QString SequenceRun::pointsLostText() const {
     // Points the unit was heard for but that no readings of their own step
     // held (a step or a run that ended first) are said after the time.
-    QString text = normal;
+    QString text;
     if (PointsNotRecorded > 0) text += QStringLiteral("   ") + PointsNotRecordedHeardText(PointsNotRecorded);
     if (PointsMissed > 0) text += QStringLiteral("   ") + PointsMissedText(PointsMissed);
     return text;
+}
+
+QString SequenceRun::ProgressText(const QString& normal) const {
+    if (unitSilent_) return PointsNotRecordedText(PointsNotRecorded);
+    return normal + pointsLostText();
+}
+
+QStringList SequenceRun::ProgressShortTexts(const QString& text) const {
+    const QString lost = pointsLostText();
+    if (unitSilent_ || lost.isEmpty() || !text.endsWith(lost) || text == lost) return {};
+    return PointsLostShortTexts(PointsNotRecorded, PointsMissed);
 }
 
 bool SequenceRun::PointDue(double interval, qint64 elapsedSec, bool zeroCounts) {

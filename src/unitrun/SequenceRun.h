@@ -150,6 +150,10 @@ public:
     // after `normal`, the points not recorded and the points missed, when
     // there are any.
     QString ProgressText(const QString& normal) const;
+    // The shorter forms of a progress text with points not recorded or
+    // missed after its time (PointsLostShortTexts), for a panel too narrow
+    // for it; none for any other text.
+    QStringList ProgressShortTexts(const QString& text) const;
 
     // True for a kind whose steps may be followed by the ramp list.
     virtual bool HasRamps() const { return false; }
@@ -200,6 +204,9 @@ protected:
     // the caller after. Sent with SendFrame: the readings stay those of the
     // step the waiting points belong to.
     void SendStopFrame(const QString& stopFrame, const std::function<void()>& showStored = {});
+    // What ProgressText says after the time: the points not recorded while
+    // the unit was heard and the points missed (empty when none).
+    QString pointsLostText() const;
 
     // The status bar once the run is over, shown by every ShutDown through
     // the kind's panels: the progress panel ("StepTime") and the planned end
