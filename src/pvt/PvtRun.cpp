@@ -36,9 +36,6 @@ void PvtRun::StartTest() {
 }
 
 void PvtRun::ShutDown() {
-    // A point still waiting is its step's, as at the step's end; the run is
-    // still in it here.
-    if (EndWaitingPoints()) AddPvtGridRow();
     // The run is over even when the stop frame cannot be sent (the failure
     // reaches the caller after).
     reply.TempSetPoint = 0;
@@ -48,7 +45,9 @@ void PvtRun::ShutDown() {
     ShowRunOver([this](const QString& key, const QString& text) { ShowPanel(key, text); });
     RunButtons(false);
     reply.ResetCounts();
-    SendFrame(unit::StopFrame());
+    // A point still waiting is its step's, as at the step's end: the run's
+    // step is still that here.
+    SendStopFrame(unit::StopFrame(), [this] { AddPvtGridRow(); });
 }
 
 void PvtRun::SendCoolingSetPoint() {

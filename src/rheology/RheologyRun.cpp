@@ -51,19 +51,18 @@ void RheologyRun::RestartStep() {
 }
 
 void RheologyRun::ShutDown() {
-    // A point still waiting is its step's or entry's, as at their end; the
-    // run is still in them here.
-    if (EndWaitingPoints()) {
-        UpdateResultGrid();
-        PlotAllSeries();
-    }
     // The run is over even when the stop frame cannot be sent (the failure
     // reaches the caller after).
     RunState = kIdle;
     mReply.ResetCounts();
     RunButtons(false);
     ShowRunOver([this](const QString& key, const QString& text) { ShowPanel(key, text); });
-    SendFrame(unit::StopFrame());
+    // A point still waiting is its step's or entry's, as at their end: the
+    // run's step and entry are still those here.
+    SendStopFrame(unit::StopFrame(), [this] {
+        UpdateResultGrid();
+        PlotAllSeries();
+    });
 }
 
 // ---- the tick -----------------------------------------------------------------------

@@ -153,19 +153,22 @@ QString SwellRun::RowNotSavedText(int number, const QString& description) const 
 }
 
 void SwellRun::ShutDown() {
-    // A point still waiting is its step's, as at the step's end (shown as the
-    // points RecordPoint stores); the run is still in it here.
-    EndWaitingPoints();
     // The run is over even when the stop frame cannot be sent.
     StopEndedRun = RunState == kRunning || RunState == kCooling;
     RunState = kIdle;
     ShowPanel(QStringLiteral("Status"), QStringLiteral("Test Stop"));
     ShowRunOver([this](const QString& key, const QString& text) { ShowPanel(key, text); });
     RunButtons(false);
-    TestName.clear();
     reply.state.DropZeroing();
     reply.ResetCounts();
-    SendFrame(unit::StopFrame());
+    // A point still waiting is its step's, as at the step's end (shown as the
+    // points RecordPoint stores), and its row names the run's test: the name
+    // is cleared after it, also when the stop frame fails.
+    struct ClearName {
+        QString& name;
+        ~ClearName() { name.clear(); }
+    } clearName{TestName};
+    SendStopFrame(unit::StopFrame());
 }
 
 void SwellRun::Tick() {

@@ -397,7 +397,14 @@ void UnitWindow::ShowRowsWaiting() {
     if (!progressPanel_) return;
     const runloop::SequenceRun* run = RecordingRun();
     if (!run || run->RowsWaiting() == 0) {
-        progressPanel_->setText(progressText_);
+        // A panel too narrow for the step's time and the points lost after
+        // it shows the points lost, the whole text in its tip.
+        auto* panel = qobject_cast<StatusBarPanel*>(progressPanel_.data());
+        const QStringList shorter = run ? run->ProgressShortTexts(progressText_) : QStringList();
+        if (panel && !shorter.isEmpty())
+            panel->SetText(progressText_, shorter);
+        else
+            progressPanel_->setText(progressText_);
         return;
     }
     const QString text =

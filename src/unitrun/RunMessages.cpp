@@ -43,8 +43,28 @@ QString PointsNotRecordedText(int count) {
         .arg(count == 1 ? QStringLiteral("point") : QStringLiteral("points"));
 }
 
+QString PointsNotRecordedHeardText(int count) {
+    return QStringLiteral("%1 %2 not recorded")
+        .arg(count)
+        .arg(count == 1 ? QStringLiteral("point") : QStringLiteral("points"));
+}
+
 QString PointsMissedText(int count) {
     return QStringLiteral("%1 %2 missed").arg(count).arg(count == 1 ? QStringLiteral("point") : QStringLiteral("points"));
+}
+
+QStringList PointsLostShortTexts(int notRecorded, int missed) {
+    QStringList whole, shortest;
+    if (notRecorded > 0) {
+        whole << PointsNotRecordedHeardText(notRecorded);
+        shortest << QStringLiteral("%1 not recorded").arg(notRecorded);
+    }
+    if (missed > 0) {
+        whole << PointsMissedText(missed);
+        shortest << QStringLiteral("%1 missed").arg(missed);
+    }
+    const QString gap = QStringLiteral("   ");
+    return {whole.join(gap), shortest.join(gap)};
 }
 
 QString GeneralDate(const QDateTime& t) { return GeneralDateText(QVariant(t)); }

@@ -24,9 +24,17 @@ QString ElapsedTimeText(const QString& elapsed);
 // The progress panel while the unit sends nothing during a run: "No readings
 // from the unit: 3 points not recorded" ("1 point").
 QString PointsNotRecordedText(int count);
+// After the progress panel's text while the unit is heard, when points were
+// not recorded (their step or the run ended before readings of it came): "3
+// points not recorded" ("1 point not recorded").
+QString PointsNotRecordedHeardText(int count);
 // After the progress panel's text when the program could not take points
 // that fell due in time: "3 points missed" ("1 point missed").
 QString PointsMissedText(int count);
+// The points not recorded and missed alone, for a progress panel too narrow
+// for the time before them, longest first: "4 points not recorded   2 points
+// missed", "4 not recorded   2 missed" (a count of 0 left out).
+QStringList PointsLostShortTexts(int notRecorded, int missed);
 // A date and time in the general date form the status bar shows.
 QString GeneralDate(const QDateTime& t);
 

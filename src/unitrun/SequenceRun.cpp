@@ -197,10 +197,37 @@ bool SequenceRun::EndWaitingPoints() {
     return false;
 }
 
+void SequenceRun::SendStopFrame(const QString& stopFrame, const std::function<void()>& showStored) {
+    const auto endWaiting = [&] {
+        if (EndWaitingPoints() && showStored) showStored();
+    };
+    try {
+        SendFrame(stopFrame);
+    } catch (...) {
+        endWaiting();
+        throw;
+    }
+    endWaiting();
+}
+
+QString SequenceRun::pointsLostText() const {
+    // Points the unit was heard for but that no readings of their own step
+    // held (a step or a run that ended first) are said after the time.
+    QString text;
+    if (PointsNotRecorded > 0) text += QStringLiteral("   ") + PointsNotRecordedHeardText(PointsNotRecorded);
+    if (PointsMissed > 0) text += QStringLiteral("   ") + PointsMissedText(PointsMissed);
+    return text;
+}
+
 QString SequenceRun::ProgressText(const QString& normal) const {
     if (unitSilent_) return PointsNotRecordedText(PointsNotRecorded);
-    if (PointsMissed > 0) return normal + QStringLiteral("   ") + PointsMissedText(PointsMissed);
-    return normal;
+    return normal + pointsLostText();
+}
+
+QStringList SequenceRun::ProgressShortTexts(const QString& text) const {
+    const QString lost = pointsLostText();
+    if (unitSilent_ || lost.isEmpty() || !text.endsWith(lost) || text == lost) return {};
+    return PointsLostShortTexts(PointsNotRecorded, PointsMissed);
 }
 
 bool SequenceRun::PointDue(double interval, qint64 elapsedSec, bool zeroCounts) {

@@ -147,8 +147,13 @@ public:
     int PointsMissed = 0;
     // The text of the progress panel ("StepTime"): `normal` (the step's or
     // ramp's time), or while the unit is silent the points not recorded;
-    // after `normal`, the points missed, when there are any.
+    // after `normal`, the points not recorded and the points missed, when
+    // there are any.
     QString ProgressText(const QString& normal) const;
+    // The shorter forms of a progress text with points not recorded or
+    // missed after its time (PointsLostShortTexts), for a panel too narrow
+    // for it; none for any other text.
+    QStringList ProgressShortTexts(const QString& text) const;
 
     // True for a kind whose steps may be followed by the ramp list.
     virtual bool HasRamps() const { return false; }
@@ -173,8 +178,9 @@ public:
 
     // Sends the stop frame and ends the run; each kind's own. Whatever ends
     // it (Stop, a trip, the pressure band, a failed line, the last step), a
-    // point still waiting is first treated as at the end of its step
-    // (EndWaitingPoints): stored from its own step's readings, or counted.
+    // point still waiting is treated as at the end of its step, after the
+    // stop frame (SendStopFrame): stored from its own step's readings, or
+    // counted.
     virtual void ShutDown() = 0;
 
 protected:
@@ -190,6 +196,17 @@ protected:
     // recorded (PointsNotRecorded) when none came. True when they were
     // stored: the kind shows them as it shows the points of RecordPoint.
     bool EndWaitingPoints();
+    // Every ShutDown's stop frame (`stopFrame`), sent once the run is marked
+    // over: a hot, pressurised unit is told before the database is written
+    // or a chart redrawn. Then the points still waiting are ended
+    // (EndWaitingPoints), shown through `showStored` when stored. A stop
+    // frame the line refuses ends them all the same; its failure reaches
+    // the caller after. Sent with SendFrame: the readings stay those of the
+    // step the waiting points belong to.
+    void SendStopFrame(const QString& stopFrame, const std::function<void()>& showStored = {});
+    // What ProgressText says after the time: the points not recorded while
+    // the unit was heard and the points missed (empty when none).
+    QString pointsLostText() const;
 
     // The status bar once the run is over, shown by every ShutDown through
     // the kind's panels: the progress panel ("StepTime") and the planned end

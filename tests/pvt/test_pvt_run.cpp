@@ -5,6 +5,7 @@
 
 #include "pvt/PvtRun.h"
 #include "data/Globals.h"
+#include "platform/CommPort.h"
 #include "support/ManualClock.h"
 #include "support/QtPrint.h"
 #include "support/SavedGlobals.h"
@@ -68,6 +69,8 @@ public:
     double speedSetPoint = -1;
     int gridRows = 0;
     bool failRows = false;
+    bool refuseStop = false;  // the line refuses the stop frame
+    int rowsAtStop = -1;      // the rows stored when the stop frame went out
 
     // The timer's next tick: the clock moves on by the interval the run set.
     void tick() {
@@ -96,7 +99,13 @@ protected:
         if (spoilt) return QStringLiteral("#01,%1,300.0").arg(temp) + QChar(26);
         return QStringLiteral("#01,%1,300.0,100,0,%2,0,0,500,").arg(temp).arg(press) + QChar(26);
     }
-    void SendFrame(const QString& f) override { frames.emplace_back(TickCount, f); }
+    void SendFrame(const QString& f) override {
+        if (f == unit::StopFrame()) {
+            rowsAtStop = int(rows.size());
+            if (refuseStop) throw comm::CommError(8018, QStringLiteral("Operation valid only when the port is open"));
+        }
+        frames.emplace_back(TickCount, f);
+    }
     void SetTimerInterval(int ms, bool enable) override {
         interval = ms;
         if (enable) timerOn = true;
@@ -304,7 +313,7 @@ TEST_F(PvtRunTest, ASilentUnitsRowsAreNotRecordedAndTheRunGoesOn) {
     EXPECT_EQ(run.panels["StepTime"], "No readings from the unit: 5 points not recorded");
     run.silent = false;
     run.tick();
-    EXPECT_EQ(run.panels["StepTime"], "Current Step (2) Cycle (1) Time: 0:00:16");
+    EXPECT_EQ(run.panels["StepTime"], "Current Step (2) Cycle (1) Time: 0:00:16   5 points not recorded");
     run.tickUntilIdle();
 
     EXPECT_EQ(times(run), (std::vector<qint64>{10, 20, 80, 90}));
@@ -395,12 +404,17 @@ TEST_F(PvtRunTest, ATripOfTheRepliesStopsTheRunAndIsSaid) {
 // A run ended while a point waits (its tick's frame could not be read) takes
 // it as the end of its step does: stored once, at its own time, from the
 // step's readings, and shown in the grid. The window's Stop and a trip of the
-// replies both end the run through ShutDown.
+// replies both end the run through ShutDown. The stop frame goes out before
+// the row is stored; a line that refuses it still has the point stored, and
+// the failure reaches the caller.
 TEST_F(PvtRunTest, ARunEndedWhileAPointWaitsStoresIt) {
-    for (const bool trip : {false, true}) {
-        SCOPED_TRACE(trip ? "a trip" : "Stop");
+    enum class End { Stop, Trip, Refused };
+    for (const End end : {End::Stop, End::Trip, End::Refused}) {
+        const bool trip = end == End::Trip;
+        SCOPED_TRACE(trip ? "a trip" : end == End::Stop ? "Stop" : "a refused stop frame");
         FakeRun r;
         r.clock = &clock;
+        r.refuseStop = end == End::Refused;
         r.TakeSteps(tables({{10, 72, 5, 100, 1, 0}}));
         r.StartTest();
         while (r.ElapsedSeconds < 20) r.tick();
@@ -416,6 +430,8 @@ TEST_F(PvtRunTest, ARunEndedWhileAPointWaitsStoresIt) {
         const qint64 waitingAt = r.ElapsedSeconds;
         if (trip)
             r.tick();
+        else if (end == End::Refused)
+            EXPECT_THROW(r.ShutDown(), comm::CommError);
         else
             r.ShutDown();
         EXPECT_EQ(r.RunState, PvtRun::kIdle);
@@ -426,9 +442,10 @@ TEST_F(PvtRunTest, ARunEndedWhileAPointWaitsStoresIt) {
         for (const auto& row : r.rows) times.push_back(row.elapsed);
         for (qint64 t = 5; t <= waitingAt; ++t) due.push_back(t);  // from the tick after the set points
         EXPECT_EQ(times, due);
+        EXPECT_EQ(r.rowsAtStop, int(due.size()) - 1);
         EXPECT_EQ(r.gridRows, int(due.size()));
         EXPECT_EQ(r.PointsNotRecorded, 0);
-        EXPECT_EQ(r.stops(), 1);
+        EXPECT_EQ(r.stops(), end == End::Refused ? 0 : 1);
     }
 }
 

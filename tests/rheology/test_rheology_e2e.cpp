@@ -13,6 +13,7 @@
 #include "data/BobGeometry.h"
 #include "data/clsTEST_RESULT.h"
 
+#include "platform/CommPort.h"
 #include "platform/FlexGrid.h"
 #include "platform/PeChart.h"
 #include "multiunit/frmMDIRealTime.h"
@@ -23,6 +24,7 @@
 #include "support/UnitSimulator.h"
 #include "support/WindowSystemInput.h"
 #include "unitlink/StoredTransferRead.h"
+#include "unitlink/UnitProtocol.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -35,6 +37,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
 
 using namespace unit_tests;
@@ -480,7 +483,7 @@ TEST_F(RunEndToEnd, ASilentUnitStoresNoRowsAndTheWindowSaysSo) {
     EXPECT_EQ(w->StepTime->text(), "No readings from the unit: 4 points not recorded");
     ASSERT_TRUE(run.tick());
     EXPECT_EQ(w->lblActiveFlag->text(), "Running Test");
-    EXPECT_EQ(w->StepTime->text(), "Current Step (2) Cycle (1) Time: 0:00:06");
+    EXPECT_EQ(w->StepTime->text(), "Current Step (2) Cycle (1) Time: 0:00:06   4 points not recorded");
     ASSERT_TRUE(run.tickUntil([&] { return w->RunState == 0; }));
     EXPECT_EQ(run.stops(), 1);
     EXPECT_EQ(run.unexpectedCommands(), 0u);
@@ -615,7 +618,9 @@ TEST_F(RunEndToEnd, EveryRampPointHoldsItsOwnEntrysSpeedAndStress) {
 // counted not recorded rather than filed under the next step with that
 // step's readings. One that waits on the step's last tick because a line
 // fault spoilt its frame takes the step's last readings. Every row holds its
-// own step's speed and lies after its own step's set points.
+// own step's speed and lies after its own step's set points. A point
+// counted while the unit is heard is said in the progress panel, after the
+// step's time.
 TEST_F(RunEndToEnd, APointStillWaitingWhenItsStepEndsIsNeverFiledUnderTheNext) {
     const struct Case {
         double minutes;
@@ -644,6 +649,9 @@ TEST_F(RunEndToEnd, APointStillWaitingWhenItsStepEndsIsNeverFiledUnderTheNext) {
         };
         ASSERT_TRUE(run.tick());
         pickAndStart(*w, name, name);
+        ASSERT_TRUE(run.tickUntil([&] { return w->CurStep == 2 && w->StepSeconds >= 5; }));
+        EXPECT_EQ(w->StepTime->text(), QStringLiteral("Current Step (2) Cycle (1) Time: 0:00:0%1").arg(w->StepSeconds) +
+                                           (c.notRecorded > 0 ? "   1 point not recorded" : ""));
         ASSERT_TRUE(run.tickUntil([&] { return w->RunState == 0; }));
         const auto setPoints = run.setPoints();
         ASSERT_EQ(setPoints.size(), 2u);
@@ -669,9 +677,12 @@ TEST_F(RunEndToEnd, APointStillWaitingWhenItsStepEndsIsNeverFiledUnderTheNext) {
 // whose input that tick throws away, has no readings of its step: a Stop
 // there counts it not recorded. A point whose tick saw only a spoilt frame
 // is stored once, at its own time, with its step's last readings, whether
-// Stop or a trip ends the run on the next tick.
+// Stop or a trip ends the run on the next tick. The unit comes first: the
+// stop frame goes out before the waiting row is stored; a line that refuses
+// the stop frame still has the point stored or counted, and the failure
+// reaches the caller.
 TEST_F(RunEndToEnd, ARunEndedWhileAPointWaitsStoresItOrCountsIt) {
-    enum class End { Stop, Trip };
+    enum class End { Stop, Trip, Refused };
     const struct Case {
         const char* name;
         bool spoilt;  // the point waits after a spoilt frame (else: after the set points)
@@ -680,6 +691,8 @@ TEST_F(RunEndToEnd, ARunEndedWhileAPointWaitsStoresItOrCountsIt) {
         {"Stop on the tick after the set points", false, End::Stop},
         {"Stop after a spoilt frame", true, End::Stop},
         {"a trip after a spoilt frame", true, End::Trip},
+        {"stop refused on the tick after the set points", false, End::Refused},
+        {"stop refused after a spoilt frame", true, End::Refused},
     };
     UnitSimulator unit;
     setUpUnit(unit, 1);
@@ -715,7 +728,17 @@ TEST_F(RunEndToEnd, ARunEndedWhileAPointWaitsStoresItOrCountsIt) {
         ASSERT_TRUE(w->PointWaiting());
         ASSERT_EQ(w->RunState, 1);
         const qint64 waitingAt = w->ElapsedSeconds;
-        if (c.end == End::Stop) {
+        // The rows stored when the stop frame went out.
+        std::optional<size_t> rowsAtStop;
+        w->SendHook = [&](const QString& frame) {
+            if (frame != unit::StopFrame()) return w->MSComm1.Output(frame);
+            rowsAtStop = pointRows(conn, w->TestId).size();
+            if (c.end == End::Refused) throw comm::CommError(8018, "Operation valid only when the port is open");
+            w->MSComm1.Output(frame);
+        };
+        if (c.end == End::Refused) {
+            EXPECT_THROW(w->ShutDown(), comm::CommError);
+        } else if (c.end == End::Stop) {
             const size_t before = unit.commands().size();
             w->cmdStop->click();
             ASSERT_TRUE(unit.waitForCommands(before + 1));
@@ -725,6 +748,7 @@ TEST_F(RunEndToEnd, ARunEndedWhileAPointWaitsStoresItOrCountsIt) {
             unit.runOverTemperature(0, 0);
             EXPECT_EQ(dialogs.texts(), QStringList{"Temperature too high, test shutting down."});
         }
+        w->SendHook = nullptr;
         EXPECT_EQ(w->RunState, 0);
         EXPECT_FALSE(w->PointWaiting());
         for (int i = 0; i < 5; ++i) ASSERT_TRUE(run.tick());  // nothing more is stored
@@ -742,6 +766,7 @@ TEST_F(RunEndToEnd, ARunEndedWhileAPointWaitsStoresItOrCountsIt) {
         if (c.spoilt)
             for (qint64 t = 5; t <= waitingAt; ++t) due.push_back(double(t));
         EXPECT_EQ(times, due);
+        EXPECT_EQ(rowsAtStop, c.spoilt ? std::optional<size_t>(due.size() - 1) : std::optional<size_t>(0));
         EXPECT_EQ(w->PointsNotRecorded, c.spoilt ? 0 : 1);
         EXPECT_EQ(run.stops(), c.end == End::Trip ? 1 : 0);
         EXPECT_EQ(run.unexpectedCommands(), 0u);

@@ -45,6 +45,10 @@ SeqStep recordingStep(double minutes) {
 
 class RunWindow : public RunWindowFixture {
 protected:
+    // The sizes the container gives a rheology window: four and eight of
+    // them on a 1280 x 800 and a 1920 x 1080 screen, maximised, restored,
+    // cascaded and tiled both ways.
+    std::vector<QSize> containerSizes();
     // Unit 2 records test "Run A" every 5 s; the database takes 5 and 10,
     // then refuses every row ("no room"): 15, 20 and 25 wait.
     void recordThreeRefused() {
@@ -890,7 +894,8 @@ TEST_F(RunWindow, PointsDueWhileAnotherProgramHoldsTheDatabaseWaitAndAreStoredIn
 // the panel shows the longest form that fits, at least how many wait, with
 // the whole text in its tip, and the start, elapsed and end times stay whole
 // beside it. The text used to be cut off, tiled and maximised alike.
-TEST_F(RunWindow, PointsWaitingFitTheProgressPanelAtEverySizeTheContainerGivesTheWindow) {
+// Every size the container gives a rheology window.
+std::vector<QSize> RunWindow::containerSizes() {
     std::vector<QSize> sizes;
     for (int port = 11; port <= 18; ++port) noDevice(port);
     writePorts({11, 12, 13, 14, 15, 16, 17, 18});
@@ -917,6 +922,11 @@ TEST_F(RunWindow, PointsWaitingFitTheProgressPanelAtEverySizeTheContainerGivesTh
             }
         }
     dialogs.clear();  // the ports without a device
+    return sizes;
+}
+
+TEST_F(RunWindow, PointsWaitingFitTheProgressPanelAtEverySizeTheContainerGivesTheWindow) {
+    const std::vector<QSize> sizes = containerSizes();
     ASSERT_GE(sizes.size(), 6u);
 
     StoreSequence(conn, "Seq", {recordingStep(1)});
@@ -949,6 +959,39 @@ TEST_F(RunWindow, PointsWaitingFitTheProgressPanelAtEverySizeTheContainerGivesTh
         EXPECT_TRUE(step->ShownText().startsWith("3 points waiting") || step->ShownText() == whole)
             << step->ShownText().toStdString();
         EXPECT_EQ(step->TipText(), step->ShownText() == whole ? QString() : whole);
+    }
+}
+
+// Points not recorded and missed after the step's time: a panel too narrow
+// for the whole text (a tiled window) shows at least their counts, the whole
+// text in its tip, rather than the time with the counts cut off.
+TEST_F(RunWindow, PointsLostFitTheProgressPanelAtEverySizeTheContainerGivesTheWindow) {
+    const std::vector<QSize> sizes = containerSizes();
+    ASSERT_GE(sizes.size(), 6u);
+
+    StoreSequence(conn, "Seq", {recordingStep(20)});
+    pick("Seq");
+    w->mReply.readings.mSampleTemp = 75;
+    start();
+    tickWhile([&] { return w->StepSeconds < 605; });
+    w->PointsNotRecorded = 14;
+    w->PointsMissed = 3;
+    tickWhile([&] { return w->StepSeconds < 606; });
+    const QString whole = "Current Step (1) Cycle (1) Time: 0:10:06   14 points not recorded   3 points missed";
+    ASSERT_EQ(w->StepTime->text(), whole);
+
+    w->show();
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        w->resize(size);
+        QApplication::processEvents();
+        const auto* step = static_cast<StatusBarPanel*>(w->StepTime);
+        const QString shown = step->ShownText();
+        EXPECT_LE(step->fontMetrics().horizontalAdvance(shown), step->contentsRect().width()) << shown.toStdString();
+        EXPECT_TRUE(shown == whole || shown == "14 points not recorded   3 points missed" ||
+                    shown == "14 not recorded   3 missed")
+            << shown.toStdString();
+        EXPECT_EQ(step->TipText(), shown == whole ? QString() : whole);
     }
 }
 

@@ -2,6 +2,7 @@
 // is driven tick by tick on a manual clock through a stand-in for the window.
 
 #include "data/Globals.h"
+#include "platform/CommPort.h"
 #include "data/Settings.h"
 #include "support/ManualClock.h"
 #include "support/QtPrint.h"
@@ -38,6 +39,7 @@ public:
     std::vector<double> rowTimes;
     std::vector<quint32> rowMs;         // the clock when each row was made
     std::vector<double> rowReadings;    // the pressure each row holds
+    QStringList rowTests;               // the test each row was made for
     QString status;
     QString pressBox = "0";
     QStringList messages;
@@ -50,8 +52,14 @@ public:
     }
     // Set points are written down by SendSetPoints; `sent` holds the others.
     void SendFrame(const QString& f) override {
+        if (f == unit::StopFrame()) {
+            rowsAtStop = int(rowTimes.size());
+            if (refuseStop) throw comm::CommError(8018, QStringLiteral("Operation valid only when the port is open"));
+        }
         if (!f.startsWith(QChar(unit::kSetPointCode))) sent << f;
     }
+    bool refuseStop = false;  // the line refuses the stop frame
+    int rowsAtStop = -1;      // the rows stored when the stop frame went out
     void SetTimerInterval(int ms) override { intervals.push_back(ms); }
     double PressSetPoint() override { return pressBox.toDouble(); }
     void ShowStep(int step) override { pressBox = QString::number(mStepPress.value(step)); }
@@ -68,6 +76,7 @@ public:
         const double time = double(ElapsedSeconds);
         const quint32 atMs = tick::timeGetTime();
         const double readings = reply.state.SamplePress;
+        rowTests.push_back(TestName);
         StoreRow({ResultPoint{}, QStringLiteral("Fake test"), [this, row, time, atMs, readings](bool) {
                       rows.push_back(row);
                       rowTimes.push_back(time);
@@ -302,11 +311,18 @@ TEST_F(SwellRunLoop, LineFaultsBetweenGoodFramesLoseNoPoint) {
 
 // A run ended while a point waits (its tick's frame could not be read) takes
 // it as the end of its step does: stored once, at its own time, from the
-// step's readings. The window's Stop and a trip both end it through ShutDown.
+// step's readings, for the run's test. The window's Stop and a trip both end
+// it through ShutDown. The stop frame goes out before the row is stored; a
+// line that refuses it still has the point stored, and the failure reaches
+// the caller.
 TEST_F(SwellRunLoop, ARunEndedWhileAPointWaitsStoresIt) {
-    for (const bool trip : {false, true}) {
-        SCOPED_TRACE(trip ? "a trip" : "Stop");
+    enum class End { Stop, Trip, Refused };
+    for (const End end : {End::Stop, End::Trip, End::Refused}) {
+        const bool trip = end == End::Trip;
+        SCOPED_TRACE(trip ? "a trip" : end == End::Stop ? "Stop" : "a refused stop frame");
         FakeWindow r;
+        r.refuseStop = end == End::Refused;
+        r.TestName = QStringLiteral("Swell A");
         r.steps({{10, 100, 5, 0, 1, 1}});  // a point a second
         r.BeginRun();
         r.RecordInterval = 1;
@@ -327,18 +343,23 @@ TEST_F(SwellRunLoop, ARunEndedWhileAPointWaitsStoresIt) {
         const double waitingAt = double(r.ElapsedSeconds);
         if (trip)
             tickWith(650);
+        else if (end == End::Refused)
+            EXPECT_THROW(r.ShutDown(), comm::CommError);
         else
             r.ShutDown();
         EXPECT_EQ(r.RunState, kIdle);
         EXPECT_FALSE(r.PointWaiting());
+        EXPECT_TRUE(r.TestName.isEmpty());
         for (int i = 0; i < 3; ++i) tickWith(100);
 
         ASSERT_FALSE(r.rowTimes.empty());
         EXPECT_EQ(r.rowTimes.back(), waitingAt);
         for (size_t i = 0; i < r.rowTimes.size(); ++i)
             EXPECT_EQ(r.rowTimes[i], r.rowTimes.front() + double(i)) << i;  // every second, once
+        EXPECT_EQ(r.rowsAtStop, int(r.rowTimes.size()) - 1);
+        EXPECT_EQ(r.rowTests.back(), "Swell A");
         EXPECT_EQ(r.PointsNotRecorded, 0);
-        EXPECT_EQ(r.sent, QStringList{unit::StopFrame()});
+        EXPECT_EQ(r.sent, end == End::Refused ? QStringList{} : QStringList{unit::StopFrame()});
     }
 }
 
@@ -381,7 +402,7 @@ TEST_F(SwellRunLoop, ASilentUnitsPointsAreNotRecordedAndTheRunGoesOn) {
     EXPECT_EQ(w.panels["StepTime"], "No readings from the unit: 59 points not recorded");
 
     tick();
-    EXPECT_EQ(w.panels["StepTime"], "Current Step (3) Cycle (1) Time: 00:00:05");
+    EXPECT_EQ(w.panels["StepTime"], "Current Step (3) Cycle (1) Time: 00:00:05   59 points not recorded");
     while (w.RunState == kRunning) tick();
     for (double t : seconds(125, 180)) expected.push_back(t);
     EXPECT_EQ(w.rowTimes, expected);
