@@ -26,29 +26,60 @@
 using namespace unit_tests;
 using testing_support::UnitSimulator;
 
-using KilledRun = UnitWindowFixture;
+namespace {
+
+// The run driver's processes on the fixture's data folder, against a
+// simulated unit on port 1 sending every 5 ms, with a stored sequence of one
+// half-hour step recording every second.
+class KilledRun : public UnitWindowFixture {
+protected:
+    void StartUnitAndSequence() {
+        unit.setPeriod(5);
+        unit.attachToPort(1);
+        unit.start();
+        writePorts({1});
+        SeqStep step;
+        step.minutes = 30;
+        step.temp = 75;  // the unit's sample temperature
+        step.tolerance = 5;
+        step.interval = 1;
+        StoreSequence(conn, "Half an hour", {step});
+    }
+    void StartDriver(QProcess& p, const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setWorkingDirectory(db.dir());
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral(Z3080_RUN_DRIVER), args);
+        ASSERT_TRUE(p.waitForStarted(10000));
+    }
+    // The test the driver said it started ("STARTED <key>"), 0 when none.
+    static qint32 StartedTest(const QByteArray& out) {
+        qint32 testId = 0;
+        for (const QByteArray& line : out.split('\n'))
+            if (line.startsWith("STARTED ")) testId = line.mid(8).trimmed().toInt();
+        return testId;
+    }
+    // The test's stored RESULT_TIMEs, each with how often it is stored.
+    std::map<double, int> StoredTimes(qint32 testId) {
+        std::map<double, int> times;
+        db::Command rows(conn.ADOConnection(), "SELECT RESULT_TIME FROM TEST_RESULT WHERE TEST_ID = ?");
+        rows.appendParameter("pTEST_ID", db::adDouble, 0, testId);
+        const auto found = rows.execute();
+        for (const QVariant& t : found->columns[0]) ++times[t.toDouble()];
+        return times;
+    }
+
+    UnitSimulator unit;
+};
+
+}  // namespace
 
 TEST_F(KilledRun, EveryPointStoredBeforeTheKillIsInTheDatabase) {
-    UnitSimulator unit;
-    unit.setPeriod(5);
-    unit.attachToPort(1);
-    unit.start();
-    writePorts({1});
-    SeqStep step;
-    step.minutes = 30;
-    step.temp = 75;  // the unit's sample temperature
-    step.tolerance = 5;
-    step.interval = 1;
-    StoreSequence(conn, "Half an hour", {step});
-
+    StartUnitAndSequence();
     QProcess app;
-    app.setWorkingDirectory(db.dir());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app.start(QStringLiteral(Z3080_RUN_DRIVER), {"Half an hour", "Killed run"});
-    ASSERT_TRUE(app.waitForStarted(10000));
+    StartDriver(app, {"Half an hour", "Killed run"});
 
     QByteArray out;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -107,30 +138,10 @@ void readUntil(QProcess& app, QByteArray& out, const std::function<bool()>& enou
 }  // namespace
 
 TEST_F(KilledRun, PointsWaitingAtTheKillAreStoredOnceAtTheNextStart) {
-    UnitSimulator unit;
-    unit.setPeriod(5);
-    unit.attachToPort(1);
-    unit.start();
-    writePorts({1});
-    SeqStep step;
-    step.minutes = 30;
-    step.temp = 75;
-    step.tolerance = 5;
-    step.interval = 1;
-    StoreSequence(conn, "Half an hour", {step});
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    auto driver = [&](QProcess& p, const QStringList& args) {
-        p.setWorkingDirectory(db.dir());
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QStringLiteral(Z3080_RUN_DRIVER), args);
-        ASSERT_TRUE(p.waitForStarted(10000));
-    };
+    StartUnitAndSequence();
 
     QProcess app;
-    driver(app, {"Half an hour", "Spooled run"});
+    StartDriver(app, {"Half an hour", "Spooled run"});
     QByteArray out;
     readUntil(app, out, [&] { return out.count("ROW ") >= 5; });
     ASSERT_GE(out.count("ROW "), 5) << out.toStdString();
@@ -147,23 +158,14 @@ TEST_F(KilledRun, PointsWaitingAtTheKillAreStoredOnceAtTheNextStart) {
     const std::set<double> waiting = reportedTimes(out, "WAIT");
     lock.Release();
 
-    qint32 testId = 0;
-    for (const QByteArray& line : out.split('\n'))
-        if (line.startsWith("STARTED ")) testId = line.mid(8).trimmed().toInt();
+    const qint32 testId = StartedTest(out);
     ASSERT_GT(testId, 0) << out.toStdString();
-    auto storedTimes = [&] {
-        std::map<double, int> times;
-        db::Command rows(conn.ADOConnection(), "SELECT RESULT_TIME FROM TEST_RESULT WHERE TEST_ID = ?");
-        rows.appendParameter("pTEST_ID", db::adDouble, 0, testId);
-        const auto found = rows.execute();
-        for (const QVariant& t : found->columns[0]) ++times[t.toDouble()];
-        return times;
-    };
+    auto storedTimes = [&] { return StoredTimes(testId); };
     for (double t : waiting) EXPECT_EQ(storedTimes().count(t), 0u) << "point at " << t << " s was stored before the kill";
 
     // The next start on the same folder.
     QProcess next;
-    driver(next, {"--start"});
+    StartDriver(next, {"--start"});
     ASSERT_TRUE(next.waitForFinished(30000));
     const QByteArray said = next.readAllStandardOutput();
     EXPECT_EQ(next.exitCode(), 0);
@@ -186,7 +188,7 @@ TEST_F(KilledRun, PointsWaitingAtTheKillAreStoredOnceAtTheNextStart) {
 
     // A start after it has nothing left to store.
     QProcess again;
-    driver(again, {"--start"});
+    StartDriver(again, {"--start"});
     ASSERT_TRUE(again.waitForFinished(30000));
     const QByteArray saidAgain = again.readAllStandardOutput();
     EXPECT_EQ(saidAgain.trimmed(), "STORED 0 ALREADY 0 WAITING 0");
@@ -202,30 +204,10 @@ TEST_F(KilledRun, PointsHeldInMemoryReachTheSpoolOnceItCanBeWrittenAndSurviveAKi
     if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     const QString spool = QDir(db.dir()).filePath(runloop::kSpoolFileName);
     ASSERT_TRUE(QFile::link("/dev/full", spool));
-    UnitSimulator unit;
-    unit.setPeriod(5);
-    unit.attachToPort(1);
-    unit.start();
-    writePorts({1});
-    SeqStep step;
-    step.minutes = 30;
-    step.temp = 75;
-    step.tolerance = 5;
-    step.interval = 1;
-    StoreSequence(conn, "Half an hour", {step});
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    auto driver = [&](QProcess& p, const QStringList& args) {
-        p.setWorkingDirectory(db.dir());
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QStringLiteral(Z3080_RUN_DRIVER), args);
-        ASSERT_TRUE(p.waitForStarted(10000));
-    };
+    StartUnitAndSequence();
 
     QProcess app;
-    driver(app, {"Half an hour", "Held run"});
+    StartDriver(app, {"Half an hour", "Held run"});
     QByteArray out;
     readUntil(app, out, [&] { return out.count("ROW ") >= 5; });
     ASSERT_GE(out.count("ROW "), 5) << out.toStdString();
@@ -260,21 +242,15 @@ TEST_F(KilledRun, PointsHeldInMemoryReachTheSpoolOnceItCanBeWrittenAndSurviveAKi
     ASSERT_GE(spooled(), int(waiting.size()));
     lock.Release();
 
-    qint32 testId = 0;
-    for (const QByteArray& line : out.split('\n'))
-        if (line.startsWith("STARTED ")) testId = line.mid(8).trimmed().toInt();
+    const qint32 testId = StartedTest(out);
     ASSERT_GT(testId, 0) << out.toStdString();
 
     QProcess next;
-    driver(next, {"--start"});
+    StartDriver(next, {"--start"});
     ASSERT_TRUE(next.waitForFinished(30000));
     EXPECT_EQ(next.exitCode(), 0);
 
-    std::map<double, int> stored;
-    db::Command rows(conn.ADOConnection(), "SELECT RESULT_TIME FROM TEST_RESULT WHERE TEST_ID = ?");
-    rows.appendParameter("pTEST_ID", db::adDouble, 0, testId);
-    const auto found = rows.execute();
-    for (const QVariant& t : found->columns[0]) ++stored[t.toDouble()];
+    const std::map<double, int> stored = StoredTimes(testId);
     for (double t : storedBefore) EXPECT_EQ(stored.count(t), 1u) << "point at " << t << " s is missing";
     for (double t : waiting) EXPECT_EQ(stored.count(t), 1u) << "waiting point at " << t << " s is missing";
     for (const auto& [t, n] : stored) EXPECT_EQ(n, 1) << "point at " << t << " s is stored " << n << " times";
