@@ -68,19 +68,12 @@ void TextPrinter::PrintHeading(const QStringList& lines) {
 
 void TextPrinter::EndHeading() { PrintHeading({}); }
 
-namespace {
-
-// The characters a text prints: its grapheme clusters (a letter and the
-// combining accent after it print one, so do the two halves of a surrogate
-// pair).
-int printedCharacters(const QString& text) {
+int PrintedCharacters(const QString& text) {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     int n = 0;
     while (finder.toNextBoundary() >= 0) ++n;
     return n;
 }
-
-}  // namespace
 
 void TextPrinter::PrintTable(const QList<QStringList>& heading, const QList<QStringList>& rows, int gap) {
     qsizetype columns = 0;
@@ -94,7 +87,7 @@ void TextPrinter::PrintTable(const QList<QStringList>& heading, const QList<QStr
     QList<int> widths(columns, 0);
     auto widen = [&](const QStringList& cells) {
         for (qsizetype c = 0; c < std::min(columns, cells.size()); ++c)
-            widths[c] = std::max(widths[c], printedCharacters(cells[c]));
+            widths[c] = std::max(widths[c], PrintedCharacters(cells[c]));
     };
     for (const QStringList& line : heading) widen(line);
     for (const QStringList& row : rows) widen(row);
@@ -104,7 +97,7 @@ void TextPrinter::PrintTable(const QList<QStringList>& heading, const QList<QStr
         for (qsizetype c = 0; c < columns; ++c) {
             if (c > 0) line += QString(gap, QLatin1Char(' '));
             const QString cell = cells.value(c);
-            line += cell + QString(std::max(0, widths[c] - printedCharacters(cell)), QLatin1Char(' '));
+            line += cell + QString(std::max(0, widths[c] - PrintedCharacters(cell)), QLatin1Char(' '));
         }
         while (line.endsWith(QLatin1Char(' '))) line.chop(1);
         return line;

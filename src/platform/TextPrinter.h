@@ -42,6 +42,11 @@ class QPagedPaintDevice;
 
 namespace printing {
 
+// The characters a text prints: its grapheme clusters (a letter and the
+// combining accent after it print one, so do the two halves of a surrogate
+// pair).
+int PrintedCharacters(const QString& text);
+
 class TextPrinter {
 public:
     static constexpr double kTwipsPerInch = 1440;

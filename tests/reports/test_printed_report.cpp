@@ -21,7 +21,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 #include <functional>
 #include <memory>
 
@@ -628,14 +627,6 @@ TEST_F(PrintTest, EveryValueStandsUnderItsHeadingOnEveryFullPage) {
 
 namespace {
 
-// The characters a text prints (its grapheme clusters).
-int printedCharacters(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int n = 0;
-    while (finder.toNextBoundary() >= 0) ++n;
-    return n;
-}
-
 // Where each word of a PDF begins (points from the page's left), by its
 // text, as pdftotext reads them; a word printed twice keeps its first place.
 QMap<QString, double> wordStarts(const QString& file) {
@@ -694,8 +685,8 @@ TEST(PrintedTable, EveryValueStandsUnderItsHeadingWhateverANameHolds) {
         // As text: the value begins in the printed character its heading does.
         const QString& line = lines[i + 1];
         for (const auto& [value, heading] : {std::pair{r.conc, QStringLiteral("Conc")}, std::pair{r.lot, QStringLiteral("Lot")}})
-            EXPECT_EQ(printedCharacters(line.left(line.indexOf(value))),
-                      printedCharacters(lines[0].left(lines[0].indexOf(heading))))
+            EXPECT_EQ(printing::PrintedCharacters(line.left(line.indexOf(value))),
+                      printing::PrintedCharacters(lines[0].left(lines[0].indexOf(heading))))
                 << line.toStdString();
     }
 }
