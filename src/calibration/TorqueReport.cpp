@@ -2,6 +2,7 @@
 
 #include "calibration/CalibrationMath.h"
 #include "calibration/CalibrationReports.h"
+#include "calibration/TorqueRunStatus.h"
 #include "data/CalibrationFiles.h"
 #include "data/CsvField.h"
 #include "data/Numbers.h"
@@ -132,7 +133,7 @@ ReportLines TorqueReport(const TorqueReportInput& in, double& fluidTemp) {
     l << QString();
     l << QStringLiteral("Mean square error is: ") +
              (in.mse ? CStr(*in.mse) : QStringLiteral("none, no straight line could be fitted to these points"));
-    l << QStringLiteral("Recommended Mean square error value should be less than 750.");
+    l << QStringLiteral("Recommended Mean square error value should be less than %1.").arg(CStr(kMaxTorqueMse));
     return out;
 }
 

@@ -6,8 +6,11 @@
 
 namespace calibration {
 
-// The status texts of a finished torque run.
+// The mean square error a fitted run may have and be a success: the status
+// line's, and the torque report's recommendation (TorqueReport).
 inline constexpr double kMaxTorqueMse = 750;
+
+// The status texts of a finished torque run.
 QString TorqueSuccessText();  // "Calibration Completed Successfully."
 QString TorqueProblemText();  // "Calibration Completed, Problem detected. "
 QString TorqueRunningText();  // "Calibration in Progress."

@@ -2,6 +2,8 @@
 // Application-wide settings, captions and limits: one instance each, read
 // directly by every window; and the names of the data folder's own files.
 
+#include "data/SequenceLimits.h"
+
 #include <QString>
 
 inline QString gAppPath;           // data folder, set when the database is opened
@@ -17,8 +19,8 @@ inline QString gPressLabel;
 inline QString gKLabel;
 inline QString gLengthLabel;
 
-inline double gMaxTemp = 600;      // highest temperature set point, display units
-inline double gMinTemp = 0;        // lowest temperature set point, display units
+inline double gMaxTemp = seqlimits::kMaxTempF;  // highest temperature set point, display units
+inline double gMinTemp = seqlimits::kMinTempF;  // lowest temperature set point, display units
 // The highest pressure a unit takes, psi: the limit of the sequence editor's
 // steps, and the maximum a new unit window starts with (each unit's own
 // choice is its window's, UnitWindow::MaxPress).

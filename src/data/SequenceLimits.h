@@ -56,6 +56,17 @@ inline constexpr double kMinSpeedRpm = -0.0001;      // a speed of 0 that reads 
 inline constexpr double kMaxSpeedRpm = 600;
 inline constexpr int kMaxRampEntries = 40;           // the ramp entries of one sequence
 
+// The temperature set-point limits (gMinTemp to gMaxTemp): 0 to 600 °F, or
+// in SI the nearest whole °C, -18 to 316 °C.
+inline constexpr double kMinTempF = 0;
+inline constexpr double kMaxTempF = 600;
+inline constexpr double kMinTempC = -18;
+inline constexpr double kMaxTempC = 316;
+// The highest temperature a stored step holds: 316 °C in whole °F (600.8,
+// stored as 601). Every trip on the sample's temperature lies above it.
+inline constexpr double kMaxStoredTempF = static_cast<int>(kMaxTempC * 1.8 + 32 + 0.5);
+static_assert(kMaxStoredTempF == 601 && kMaxStoredTempF >= kMaxTempF);
+
 // The units the values are given in, and the unit's maximum pressure.
 struct Limits {
     double maxPress = 0;   // psi

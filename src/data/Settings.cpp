@@ -2,6 +2,7 @@
 
 #include "data/Globals.h"
 #include "data/Numbers.h"
+#include "data/SequenceLimits.h"
 #include "data/Units.h"
 #include "platform/Dialogs.h"
 
@@ -419,16 +420,16 @@ void SetUnitLabels() {
         gViscLabel = QStringLiteral("( cP )");
         gStressLabel = QStringLiteral("(dyn/cm2)");
         gLengthLabel = QStringLiteral("(in.)");
-        gMaxTemp = 600;
-        gMinTemp = 0;
+        gMaxTemp = seqlimits::kMaxTempF;
+        gMinTemp = seqlimits::kMinTempF;
     } else {
         gTempLabel = QStringLiteral("(°C)");
         gPressLabel = QStringLiteral("(Psi)");
         gViscLabel = QStringLiteral("(mPa.s)");
         gStressLabel = QStringLiteral("( Pa )");
         gLengthLabel = QStringLiteral("(mm)");
-        gMaxTemp = ConvertTempInt(600, QString());  // 316
-        gMinTemp = ConvertTempInt(0, QString());    // -18
+        gMaxTemp = seqlimits::kMaxTempC;  // ConvertTempInt(600 °F)
+        gMinTemp = seqlimits::kMinTempC;  // ConvertTempInt(0 °F)
     }
     if (gKUnit == 1)
         gKLabel = QStringLiteral("(lbf - s^n / 100 ft2)");

@@ -50,15 +50,9 @@ void frmPVTtest::SequencePicked(const QString& name) {
 bool frmPVTtest::loadSteps(bool picked) {
     // The steps up to this unit's Max Pressure.
     const LoadedSequence loaded = LoadSteps(SeqName, MaxPress());
-    // A running test whose sequence is gone, or changed in the steps it has
-    // run, keeps the steps it has: its step, clock, set points and end.
     const auto refreshRefused = [&] {
-        if (picked) return false;
-        const QString kept = RefreshRefusal(SeqName, *this, CurStep, loaded.sequenceId,
-                                            loaded.result != LoadResult::NoSteps, loaded.tables);
-        if (kept.isEmpty()) return false;
-        ui::MsgBox(kept);
-        return true;
+        return !picked &&
+               RefreshRefused(SeqName, loaded.sequenceId, loaded.result != LoadResult::NoSteps, loaded.tables);
     };
     if (loaded.result == LoadResult::NoSteps && refreshRefused()) return false;
     SeqInfoRow = loaded.seqInfoRow;

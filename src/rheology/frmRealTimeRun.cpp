@@ -41,15 +41,9 @@ void frmRealTime::SequencePicked(const QString& name) {
 
 bool frmRealTime::LoadSequenceTables(bool refresh) {
     const LoadedSequence loaded = LoadSteps(mSequenceName, MaxPress());
-    // A running test whose sequence is gone, or changed in the steps it has
-    // run, keeps the steps it has: its step, clock, set points and end.
     const auto refreshRefused = [&] {
-        if (!refresh) return false;
-        const QString kept = RefreshRefusal(mSequenceName, *this, CurStep, loaded.sequenceId,
-                                            loaded.result != LoadResult::NoSteps, loaded.tables);
-        if (kept.isEmpty()) return false;
-        ui::MsgBox(kept);
-        return true;
+        return refresh && RefreshRefused(mSequenceName, loaded.sequenceId, loaded.result != LoadResult::NoSteps,
+                                         loaded.tables);
     };
     if (loaded.result == LoadResult::NoSteps && refreshRefused()) return false;
     mSeqInfoRow = loaded.seqInfoRow;

@@ -4,13 +4,12 @@
 #include "data/DateText.h"
 #include "data/Globals.h"
 #include "data/Numbers.h"
+#include "data/SequenceLimits.h"
 #include "data/Units.h"
 #include "platform/RunClock.h"
 #include "unitbase/TripMessage.h"
 
 namespace {
-constexpr double kSimpleMaxSpeed = 600;
-constexpr double kSimpleMinSpeed = -0.0001;
 constexpr double kSimpleMaxPress = 30000;  // psi, the over-pressure trip's maximum
 }  // namespace
 
@@ -60,7 +59,7 @@ SimpleTestRun::StartCheck SimpleTestRun::Start(const QString& temperature, const
     const double s = *typed::TypedNumber(speed);
     if (t > gMaxTemp || t < gMinTemp) return StartCheck::Temperature;
     if (p > (maxPressure ? maxPressure() : gMaxPress)) return StartCheck::Pressure;
-    if (s > kSimpleMaxSpeed || s < kSimpleMinSpeed) return StartCheck::Speed;
+    if (s > seqlimits::kMaxSpeedRpm || s < seqlimits::kMinSpeedRpm) return StartCheck::Speed;
 
     // The unit takes °F: in SI the box's °C goes through the one-decimal text.
     SentTempSetPoint = gUnitSystem == 1 ? t : Val(ConvertTempText(QVariant(), QVariant(t)));

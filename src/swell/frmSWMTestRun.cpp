@@ -79,15 +79,7 @@ void frmSWMTest::cmdRefresh_Click() { RefreshClicked(); }
 void frmSWMTest::RefreshRun() {
     if (!haveRecords()) return;
     const LoadedSwellSequence loaded = LoadSwellSequence(SeqName, MaxPress(), mConnection, *mSeqInfo, *mSeqRamp);
-    // A running test whose sequence is gone, or changed in the steps it has
-    // run, keeps the steps it has: its step, clock, set points and end.
-    const auto refreshRefused = [&] {
-        const QString kept =
-            runloop::RefreshRefusal(SeqName, *this, CurStep, loaded.sequenceNo, loaded.hasSteps, loaded.steps);
-        if (kept.isEmpty()) return false;
-        ui::MsgBox(kept);
-        return true;
-    };
+    const auto refreshRefused = [&] { return RefreshRefused(SeqName, loaded.sequenceNo, loaded.hasSteps, loaded.steps); };
     if (!loaded.hasSteps && refreshRefused()) return;
     if (loaded.hasSteps) {
         // Steps no run can count, or with a value a step may not hold, are

@@ -6,14 +6,17 @@
 // database (RecordingRun), the sequence picker reads the window's records
 // (SequenceRecords), a row goes in through the window's result record, and
 // the rows waiting are shown with the chart drawn anew after rows stored late
-// (RowsWaitingShown, RedrawLiveChart), and a new test of the dialog's fields
-// is stored through the window's test records (StoreTestOf).
+// (RowsWaitingShown, RedrawLiveChart), a new test of the dialog's fields
+// is stored through the window's test records (StoreTestOf), and a Refresh
+// that may not take the sequence as stored now is refused (RefreshRefused).
 
 #include "data/clsTEST_INFO.h"
 #include "dialogs/NewTestRecord.h"
+#include "platform/Dialogs.h"
 #include "platform/RunClock.h"
 #include "unitbase/UnitWindow.h"
 #include "unitrun/RunRecords.h"
+#include "unitrun/SequenceLoading.h"
 #include "unitrun/SequenceRun.h"
 #include "unitrun/WaitingRows.h"
 
@@ -42,6 +45,17 @@ protected:
         if (!testId) return false;
         this->TestId = *testId;
         this->TestStarted = this->mTestInfo->TEST_TIME();
+        return true;
+    }
+    // True, and the operator told why, when Refresh Test Sequence takes
+    // nothing of the sequence `name` as stored now (runloop::RefreshRefusal
+    // against the steps this run has, at its step): a running test keeps its
+    // step, clock, set points and end.
+    bool RefreshRefused(const QString& name, qint32 storedId, bool storedHasSteps,
+                        const runloop::RunTables& stored) {
+        const QString refusal = runloop::RefreshRefusal(name, *this, this->CurStep, storedId, storedHasSteps, stored);
+        if (refusal.isEmpty()) return false;
+        ui::MsgBox(refusal);
         return true;
     }
 };

@@ -38,6 +38,8 @@
 // the hold, and so does a test that starts (the first parse with a test
 // running): from then on the readings count again from 0.
 
+#include "data/SequenceLimits.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -56,7 +58,9 @@ enum class WatchedTest {
 enum class SafetyTrip { OverTemperature, OverPressure, PositionTop, PositionBottom, HardwareInactive };
 
 // Over-temperature: sample readings above this count, and this many in a row trip.
+// A sample held at the highest set point a stored step holds never counts.
 inline constexpr double kMaxSampleTempF = 610.0;
+static_assert(kMaxSampleTempF > seqlimits::kMaxStoredTempF, "the trip lies above every stored set point");
 inline constexpr int kOverTemperatureTripCount = 10;
 // Over-pressure: readings above the maximum pressure in force plus the margin
 // count, and this many in a row trip. The maximum stands at the default until

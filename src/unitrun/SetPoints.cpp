@@ -21,10 +21,11 @@ bool IsRecordingPoint(double interval, qint64 elapsedSec, bool zeroCounts) {
 
 // ---- set points ------------------------------------------------------------------------
 
-double TempIncrement(double rate) {
-    if (rate <= 1) return 2 * rate;
-    if (rate < 6) return 2 * rate * (1 + 0.3 * (rate - 1) / 5);
-    return 2 * rate * 1.3;
+double TempIncrement(double rate, double periodSec) {
+    const double forPeriod = rate * (periodSec / 60);  // at 120 s: 2r
+    if (rate <= 1) return forPeriod;
+    if (rate < 6) return forPeriod * (1 + 0.3 * (rate - 1) / 5);
+    return forPeriod * 1.3;
 }
 
 double DirectedTempRate(double sampleTemp, double targetTemp, double rate) {
@@ -38,22 +39,22 @@ double cooled(double sampleTemp, double targetTemp) {
     const double c = sampleTemp - kCoolingMarginF;
     return c <= targetTemp ? targetTemp : c;
 }
-double heated(double from, double rate, double targetTemp) {
-    const double c = from + TempIncrement(rate);
+double heated(double from, double rate, double targetTemp, double periodSec) {
+    const double c = from + TempIncrement(rate, periodSec);
     return c >= targetTemp ? targetTemp : c;
 }
 }  // namespace
 
-double FirstTempCommand(double rate, double sampleTemp, double targetTemp) {
+double FirstTempCommand(double rate, double sampleTemp, double targetTemp, double periodSec) {
     if (rate < 0) return cooled(sampleTemp, targetTemp);
     if (rate == 0) return targetTemp;
-    return heated(sampleTemp, rate, targetTemp);
+    return heated(sampleTemp, rate, targetTemp, periodSec);
 }
 
-double CorrectedTempCommand(double rate, double command, double sampleTemp, double targetTemp) {
+double CorrectedTempCommand(double rate, double command, double sampleTemp, double targetTemp, double periodSec) {
     if (rate < 0) return cooled(sampleTemp, targetTemp);
     if (rate == 0) return command;
-    return heated(command, rate, targetTemp);
+    return heated(command, rate, targetTemp, periodSec);
 }
 
 double NextPressCommand(double rate, double command, double targetPress) {

@@ -28,17 +28,22 @@ inline constexpr double kTempPeriodSec = 120;   // temperature corrections
 inline constexpr double kPressPeriodSec = 60;   // pressure ramp steps
 inline constexpr double kCoolingMarginF = 8;    // a cooling step commands this far below the sample
 
-// The temperature increment per 120 s of a positive rate r (°F/min): 2r up
-// to 1, rising to 2r x 1.3 at 6 and above.
-double TempIncrement(double rate);
+// The temperature increment of a positive rate r (°F/min) over one period of
+// corrections (periodSec): the rate for that time, r x periodSec / 60, up to
+// 1 °F/min, rising to 1.3 times that at 6 and above. Per 120 s: 2r, rising
+// to 2r x 1.3. The heating per minute is the same whatever the period.
+double TempIncrement(double rate, double periodSec = kTempPeriodSec);
 // The step's rate with the sign of the direction the sample has to go:
 // -|rate| when the sample is above the target, +|rate| below, 0 at it.
 double DirectedTempRate(double sampleTemp, double targetTemp, double rate);
-// The first temperature command of a step.
-double FirstTempCommand(double rate, double sampleTemp, double targetTemp);
-// A temperature correction (rate not 0): cooling, 8 °F below the sample;
-// heating, the command plus the increment; never past the target.
-double CorrectedTempCommand(double rate, double command, double sampleTemp, double targetTemp);
+// The first temperature command of a step (heating: one increment of a
+// period of periodSec above the sample).
+double FirstTempCommand(double rate, double sampleTemp, double targetTemp, double periodSec = kTempPeriodSec);
+// A temperature correction (rate not 0), made every periodSec: cooling,
+// 8 °F below the sample; heating, the command plus the increment of that
+// period; never past the target.
+double CorrectedTempCommand(double rate, double command, double sampleTemp, double targetTemp,
+                            double periodSec = kTempPeriodSec);
 // One pressure ramp step from the command (rate 0: the target at once);
 // never past the target.
 double NextPressCommand(double rate, double command, double targetPress);

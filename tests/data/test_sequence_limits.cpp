@@ -6,6 +6,7 @@
 #include "data/Globals.h"
 #include "data/SequenceLimits.h"
 #include "data/Settings.h"
+#include "data/Units.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -42,6 +43,21 @@ Step fine() {
 }
 
 }  // namespace
+
+TEST_F(SequenceLimits, TheTemperatureLimitsOfBothUnitSystemsAndTheHighestStored) {
+    EXPECT_EQ(gMaxTemp, kMaxTempF);
+    EXPECT_EQ(gMinTemp, kMinTempF);
+    EXPECT_EQ(StoredLimits(30000).maxTemp, kMaxTempF);
+    units(2);
+    // The SI limits are the °F ones to the nearest whole °C ...
+    EXPECT_EQ(gMaxTemp, ConvertTempInt(kMaxTempF, QString()));
+    EXPECT_EQ(gMinTemp, ConvertTempInt(kMinTempF, QString()));
+    EXPECT_EQ(gMaxTemp, kMaxTempC);
+    EXPECT_EQ(gMinTemp, kMinTempC);
+    // ... and 316 °C is stored as 601 °F, the highest a stored step holds.
+    EXPECT_EQ(StoredLimits(30000).maxTemp, kMaxStoredTempF);
+    EXPECT_EQ(StoredLimits(30000).minTemp, kMinTempF);
+}
 
 TEST_F(SequenceLimits, EachValueOfAStepAsStored) {
     struct Case {

@@ -286,6 +286,20 @@ TEST_F(PvtWindow, RefreshTakesTheEditedSequence) {
     tick();
     tick();
 
+    // A step already run changed: the run keeps its steps, step and clock.
+    const qint64 stepSeconds = w->StepSeconds;
+    const QString endTime = w->EndTime->text();
+    dialogs.clear();
+    sql(QStringLiteral("UPDATE SEQUENCE_RAMP SET RAMP_TEMP = 90 WHERE SEQUENCE_ID = %1 AND RAMP_NO = 1").arg(id));
+    w->cmdRefresh->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"The sequence \"S1\" was changed in step 1, which the test has already "
+                                           "run; the test goes on with the steps it has."});
+    EXPECT_EQ(w->RunState, 1);
+    EXPECT_EQ(w->CurStep, 3);
+    EXPECT_EQ(w->StepSeconds, stepSeconds);
+    EXPECT_EQ(w->EndTime->text(), endTime);
+    sql(QStringLiteral("UPDATE SEQUENCE_RAMP SET RAMP_TEMP = 0 WHERE SEQUENCE_ID = %1 AND RAMP_NO = 1").arg(id));
+
     // Lengthened: the end time moves out, the step starts its time again.
     sql(QStringLiteral("INSERT INTO SEQUENCE_RAMP (SEQUENCE_ID, RAMP_NO, RAMP_ELAPSE_TIME, RAMP_TEMP, "
                        "RAMP_START_ERROR, SPEED, RECORD_RATE, RAMP_PRESS, RUN_RAMP, TEMPRAMP_RATE, CYCLE_LABEL, "

@@ -614,6 +614,26 @@ TEST_F(SwellWindow, RefreshReloadsTheRunningSequenceAndManualSetPoints) {
 
     w->CurStep = 2;
     clock.advance(60000);
+    // A step already run changed: the run keeps its steps, step and clock, and sends nothing.
+    const auto changeFirstStep = [&](const char* temp) {
+        db::Command(conn.ADOConnection(), QStringLiteral("UPDATE SEQUENCE_RAMP SET RAMP_TEMP = %1 WHERE RAMP_NO = 1")
+                                              .arg(QString::fromLatin1(temp)))
+            .execute();
+    };
+    changeFirstStep("90");
+    const QString endTime = w->EndTime->text();
+    w->CommandText.clear();
+    dialogs.clear();
+    w->cmdRefresh->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"The sequence \"Three\" was changed in step 1, which the test has "
+                                           "already run; the test goes on with the steps it has."});
+    EXPECT_EQ(w->RunState, 1);
+    EXPECT_EQ(w->CurStep, 2);
+    EXPECT_EQ(w->txtTemps->text(), "212.4");
+    EXPECT_EQ(w->EndTime->text(), endTime);
+    EXPECT_TRUE(w->CommandText.isEmpty());
+    changeFirstStep("212.4");
+
     w->cmdRefresh->click();
     EXPECT_EQ(w->txtTemps->text(), "212");
     EXPECT_EQ(w->txtPress->text(), "2500");

@@ -4,10 +4,14 @@
 // rest of a parse, each kind's messages, and the run's answer to the trips.
 
 #include "unitlink/SafetyWatch.h"
+#include "data/Globals.h"
+#include "data/SequenceLimits.h"
+#include "data/Settings.h"
 #include "support/QtPrint.h"
 #include "support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <stdexcept>
 
 using namespace unit;
@@ -61,6 +65,21 @@ std::vector<Frame> operator+(std::vector<Frame> a, const std::vector<Frame>& b) 
     return a;
 }
 
+// The highest temperature a step the sequence editor stores holds, in
+// either unit system (in SI its limit in whole °F).
+double highestStoredSetPoint() {
+    const int system = gUnitSystem;
+    double highest = 0;
+    for (const int each : {1, 2}) {
+        gUnitSystem = each;
+        SetUnitLabels();
+        highest = std::max(highest, seqlimits::StoredLimits(gMaxPress).maxTemp);
+    }
+    gUnitSystem = system;
+    SetUnitLabels();
+    return highest;
+}
+
 Frame hot(double temp) {
     Frame f;
     f.temp = temp;
@@ -95,6 +114,8 @@ TEST(SafetyWatch, TemperatureAndPressureTripOnTheLastFrameOfTheirCountInARowPast
         Trips trips;
     } cases[] = {
         {"the maximum temperature itself does not count", 30000, repeat(t + 2, hot(maxTemp)), {}},
+        {"a sample held at the highest stored set point does not count", 30000,
+         repeat(3 * t, hot(highestStoredSetPoint())), {}},
         {"one short of the count just past the maximum temperature", 30000, repeat(t - 1, hot(maxTemp + 0.1)), {}},
         {"the count just past the maximum temperature", 30000, repeat(t, hot(maxTemp + 0.1)),
          {{t, SafetyTrip::OverTemperature}}},

@@ -48,6 +48,22 @@ TEST(RunRules, TemperatureCommandsOfHeatingAndCoolingSteps) {
     EXPECT_EQ(DirectedTempRate(300, 300, 3), 0);
 }
 
+TEST(RunRules, HeatingPerMinuteIsTheSameWhateverTheCorrectionPeriod) {
+    // Two corrections 60 s apart heat as far as one after 120 s, and four
+    // 30 s apart too, at every part of the rate's curve.
+    for (const double rate : {0.5, 1.0, 3.0, 6.0, 10.0}) {
+        SCOPED_TRACE(rate);
+        const double every120 = CorrectedTempCommand(rate, 100, 100, 500);
+        double every60 = FirstTempCommand(rate, 100, 500, 60);
+        every60 = CorrectedTempCommand(rate, every60, 100, 500, 60);
+        double every30 = 100;
+        for (int i = 0; i < 4; ++i) every30 = CorrectedTempCommand(rate, every30, 100, 500, 30);
+        EXPECT_DOUBLE_EQ(every60, every120);
+        EXPECT_DOUBLE_EQ(every30, every120);
+        EXPECT_DOUBLE_EQ(TempIncrement(rate, 60) * 2, TempIncrement(rate, kTempPeriodSec));
+    }
+}
+
 TEST(RunRules, PressureRampAndBand) {
     // Step 2 at 5000 psi after a step at 2000, 500 psi/min.
     double p = NextPressCommand(500, 2000, 5000);
