@@ -6,7 +6,12 @@
 // Besides crashes and hangs it checks what must hold: a reader that fails
 // says why and hands back no calibration; a reader that succeeds hands back
 // the sizes its layout gives; the torque parser's buffer stays within its
-// limit and keeps no code 26 once a read has worked it off.
+// limit and keeps no code 26 once a read has worked it off; a calibration
+// file that is there but cannot be read (a folder or a link to nothing in its
+// place) is refused naming the file.
+//
+// It works in a scratch folder in memory (fuzzing::scratchTemplate), removed
+// when the run ends.
 
 #include "FuzzSupport.h"
 #include "data/CalibrationFiles.h"
@@ -29,12 +34,44 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     check(f.write(bytes) == bytes.size());
 }
 
+// Each reader refuses a file it cannot read, naming it, and hands back nothing.
+bool refusesWhatCannotBeRead(const QTemporaryDir& dir) {
+    using namespace calibration;
+    const QString swell = dir.filePath(kSwellFileName), piston = dir.filePath(PistonFileName(Piston::Large)),
+                  bob = dir.filePath(kBobFileName), table = dir.filePath(QStringLiteral("table.txt"));
+    for (int kind = 0; kind < 2; ++kind) {
+        for (const QString& p : {swell, piston, bob, table}) {
+            QFile::remove(p);
+            if (kind == 0)
+                check(QDir().mkdir(p));
+            else
+                check(QFile::link(p + QStringLiteral(".gone"), p));
+        }
+        const SwellReadResult s = ReadSwellCalibration(1);
+        check(!s.ok() && s.message.contains(swell));
+        const PistonReadResult r = ReadPistonCalibration(Piston::Large, 1);
+        check(!r.ok() && r.message.contains(piston) && r.data.heights.empty());
+        const BobInfoResult b = ReadBobInfo();
+        check(!b.ok && b.message.contains(bob));
+        const TorqueValuesResult v = ReadTorqueValues(table);
+        check(!v.ok && v.values.empty() && v.message.contains(table));
+        for (const QString& p : {swell, piston, bob, table}) {
+            QDir().rmdir(p);
+            QFile::remove(p);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static QTemporaryDir dir;
-    if (size == 0) return 0;
+    static QTemporaryDir dir(fuzzing::scratchTemplate());
+    check(dir.isValid());
     gAppPath = dir.path();
+    static const bool refused = refusesWhatCannotBeRead(dir);
+    (void)refused;
+    if (size == 0) return 0;
 
     // The first byte chooses the unit and the piece length of the serial side.
     const uint8_t control = data[0];

@@ -2,10 +2,19 @@
 // port numbers to devices, read for every port number a window may open
 // (and some it may not).
 //
+// The top two bits of the first byte say what stands in the map's place:
+// 0 the bytes as a file, 1 a folder, 2 a link to nothing, 3 the file without
+// any permission (unreadable unless run as root). The whole input is the
+// file's text either way.
+//
 // Besides crashes and hangs it checks what must hold: a number outside 1 ..
-// 255 has no device; any other has one, without blanks at its ends or a line
-// break inside, that is either the port's own default or a text of the file
-// (bytes that are no UTF-8 and carriage returns aside).
+// 255 has no device. A map that is there but cannot be read gives no device
+// for any number, and its refusal names the file. Otherwise every number has
+// a device, or a refusal naming the file's line; a device has no blanks at
+// its ends and no NUL or other control character (the system would open the
+// part before a NUL), and is the port's own default or a text of the file
+// (bytes that are no UTF-8 and carriage returns aside). A message quotes at
+// most a short piece of a long device.
 
 #include "FuzzSupport.h"
 #include "platform/CommPort.h"
@@ -15,8 +24,20 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
+#include <unistd.h>
 
 using fuzzing::check;
+
+namespace {
+
+// A control character by this target's own reading: C0, DEL and C1.
+bool holdsControl(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F)) return true;
+    return false;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static QTemporaryDir dir(fuzzing::scratchTemplate());
@@ -27,29 +48,56 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)unset;
     check(dir.isValid());
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    {
-        QFile f(QDir(dir.path()).filePath(QString::fromLatin1(comm::kPortMapFileName)));
+    const QString map = QDir(dir.path()).filePath(QString::fromLatin1(comm::kPortMapFileName));
+    const int kind = size > 0 ? data[0] >> 6 : 0;
+    const bool unreadable = kind == 1 || kind == 2 || (kind == 3 && ::geteuid() != 0);
+    QFile::remove(map);
+    QDir(dir.path()).rmdir(QString::fromLatin1(comm::kPortMapFileName));
+    if (kind == 1) {
+        check(QDir(dir.path()).mkdir(QString::fromLatin1(comm::kPortMapFileName)));
+    } else if (kind == 2) {
+        check(QFile::link(map + QStringLiteral(".gone"), map));
+    } else {
+        QFile f(map);
         check(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         check(f.write(bytes) == bytes.size());
+        f.close();
+        if (kind == 3) QFile::setPermissions(map, {});
     }
     // Bytes that are no UTF-8 may be read as a different number of
     // replacement characters, and the file is read as text (every carriage
     // return dropped): the comparison leaves those out.
     const QString text =
         QString::fromUtf8(bytes).remove(QChar::ReplacementCharacter).remove(QLatin1Char('\r'));
-    const int fromInput = size > 0 ? int(data[0]) : 1;
+    const int fromInput = size > 1 ? int(data[1]) : 1;
     for (int n : {-1, 0, 1, 2, 20, 255, 256, fromInput}) {
+        const comm::DeviceLookup found = comm::LookUpDevice(n, dir.path());
         const QString device = comm::DevicePath(n, dir.path());
+        check(device == found.device);
         if (n < 1 || n > 255) {
-            check(device.isEmpty());
+            check(device.isEmpty() && found.refusal.isEmpty());
             continue;
         }
-        check(!device.isEmpty());
+        if (unreadable) {
+            check(device.isEmpty());
+            check(found.refusal.contains(map));
+            continue;
+        }
+        check(device.isEmpty() != found.refusal.isEmpty());
+        if (device.isEmpty()) {
+            check(found.refusal.startsWith(QStringLiteral("line ")) && found.refusal.contains(map));
+            check(found.refusal.size() < 400);
+            continue;
+        }
+        check(!device.contains(QChar(0)));
+        check(!holdsControl(device));
         check(device == device.trimmed());
-        check(!device.contains(QLatin1Char('\n')) && !device.contains(QLatin1Char('\r')));
         check(device == QStringLiteral("/dev/ttyS%1").arg(n - 1) ||
               text.contains(QString(device).remove(QChar::ReplacementCharacter)));
-        check(comm::PortName(n, device).contains(device));
+        const QString name = comm::PortName(n, device);
+        check(name.size() < 200);
+        check(device.size() > 80 || name.contains(device));
     }
+    QFile::setPermissions(map, QFile::ReadOwner | QFile::WriteOwner);
     return 0;
 }

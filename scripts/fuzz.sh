@@ -55,11 +55,23 @@ seed fuzz_unit_reply seedtransfer '\x001,0,12.6,300.5,301,5000,170.2,123.4,0\x03
 # A sound transfer, and one with a status frame inside.
 seed fuzz_stored_transfer good '1,0,12.6,300.5,301,5000,170.2,123.4,0\x031,1,20,301,301,5001,340.4,150,1\x03\x02'
 seed fuzz_stored_transfer status '#01,350.0,300.0,100.000,123.4,5000,25.5,5000,0,\x1a1,0,1,300,300,5000,1,1,0\x03\x02'
-# A settings file in normal form and one with every kind of line out of place.
-seed fuzz_settings_file normal ' 1 \r\n 2 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\nCGS\r\nKunit ,1\r\nSF ,1\r\nBy the SR\r\n'
-seed fuzz_settings_file odd ' 3.5 \nx\n\n 0 \n 0 \n 0 \n 0 \n 0 \nSI\nKunit ,2.4\nSF ,-2\nBY the Speed\nSF ,1e308\n'
+# A settings file in normal form and one with every kind of line out of place
+# (the first byte says what stands in the file's place: 0 the file, 1 a
+# folder, 2 a link to nothing, 3 a file whose reads fail); a first line of
+# 70,000 blanks before the port of unit 2 (past 64 KiB); a folder.
+seed fuzz_settings_file normal '\x00 1 \r\n 2 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\nCGS\r\nKunit ,1\r\nSF ,1\r\nBy the SR\r\n'
+seed fuzz_settings_file odd '\x00 3.5 \nx\n\n 0 \n 0 \n 0 \n 0 \n 0 \nSI\nKunit ,2.4\nSF ,-2\nBY the Speed\nSF ,1e308\n'
+seed fuzz_settings_file longline '\x00 3 %70000s\r\n 2 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\n 0 \r\nCGS\r\n'
+seed fuzz_settings_file folder '\x01 1 \r\n'
+seed fuzz_settings_file unreadable '\x03 1 \r\n'
 # A sequence file as the editor exports it.
 seed fuzz_sequence_csv export 'Sequence of Z3080 Rheometer.\r\n\r\nSave Date: ,1/2/2024\r\n\r\nSEQUENCE_NAME,Seq A\r\n\r\n\r\nStep No,Time (min),Temp. (\xb0F),Temp. Error (\xb0F),Temp. Ramp Rate (\xb0F/min),SPEED(Rpm),Pressure (psi),Press. Rate (psi/min),Interval (sec),Cycle,Run Ramp,\r\n1,10.,150.,5,10,300.0,1000,100,10,1,0,\r\n2,20,250,5,-10,600.0,2000,100,10,2,1,\r\n\r\n\r\n\r\nRAMP_STEP_NO,RAMP_Time(sec),RAMP_SPEED(Rpm),INTERVAL(sec)\r\n 1 , 30 ,100.0, 5 ,\r\n 2 , 60 ,200.0, 10 ,\r\n\r\n'
+# Its name in UTF-8 within Latin-1, in UTF-8 beyond it, with a NUL, with a C1
+# control character.
+seed fuzz_sequence_csv nameutf8 'Sequence of Z3080 Rheometer.\r\n\r\nSave Date: ,1/2/2024\r\n\r\nSEQUENCE_NAME,Schl\xc3\xa4mm\r\n\r\n\r\nStep No,Time (min),Temp. (\xb0F),Temp. Error (\xb0F),Temp. Ramp Rate (\xb0F/min),SPEED(Rpm),Pressure (psi),Press. Rate (psi/min),Interval (sec),Cycle,Run Ramp,\r\n1,10.,150.,5,10,300.0,1000,100,10,1,0,\r\n2,20,250,5,-10,600.0,2000,100,10,2,1,\r\n\r\n\r\n\r\nRAMP_STEP_NO,RAMP_Time(sec),RAMP_SPEED(Rpm),INTERVAL(sec)\r\n 1 , 30 ,100.0, 5 ,\r\n 2 , 60 ,200.0, 10 ,\r\n\r\n'
+seed fuzz_sequence_csv nameeuro 'Sequence of Z3080 Rheometer.\r\n\r\nSave Date: ,1/2/2024\r\n\r\nSEQUENCE_NAME,Schl\xc3\xa4mm \xe2\x82\xac \xe6\xb3\xa5\xe6\xb5\x86\r\n\r\n\r\nStep No,Time (min),Temp. (\xb0F),Temp. Error (\xb0F),Temp. Ramp Rate (\xb0F/min),SPEED(Rpm),Pressure (psi),Press. Rate (psi/min),Interval (sec),Cycle,Run Ramp,\r\n1,10.,150.,5,10,300.0,1000,100,10,1,0,\r\n2,20,250,5,-10,600.0,2000,100,10,2,1,\r\n\r\n\r\n\r\nRAMP_STEP_NO,RAMP_Time(sec),RAMP_SPEED(Rpm),INTERVAL(sec)\r\n 1 , 30 ,100.0, 5 ,\r\n 2 , 60 ,200.0, 10 ,\r\n\r\n'
+seed fuzz_sequence_csv namenul 'Sequence of Z3080 Rheometer.\r\n\r\nSave Date: ,1/2/2024\r\n\r\nSEQUENCE_NAME,Mud\x00A\r\n\r\n\r\nStep No,Time (min),Temp. (\xb0F),Temp. Error (\xb0F),Temp. Ramp Rate (\xb0F/min),SPEED(Rpm),Pressure (psi),Press. Rate (psi/min),Interval (sec),Cycle,Run Ramp,\r\n1,10.,150.,5,10,300.0,1000,100,10,1,0,\r\n2,20,250,5,-10,600.0,2000,100,10,2,1,\r\n\r\n\r\n\r\nRAMP_STEP_NO,RAMP_Time(sec),RAMP_SPEED(Rpm),INTERVAL(sec)\r\n 1 , 30 ,100.0, 5 ,\r\n 2 , 60 ,200.0, 10 ,\r\n\r\n'
+seed fuzz_sequence_csv namec1 'Sequence of Z3080 Rheometer.\r\n\r\nSave Date: ,1/2/2024\r\n\r\nSEQUENCE_NAME,Mud\x85A\r\n\r\n\r\nStep No,Time (min),Temp. (\xb0F),Temp. Error (\xb0F),Temp. Ramp Rate (\xb0F/min),SPEED(Rpm),Pressure (psi),Press. Rate (psi/min),Interval (sec),Cycle,Run Ramp,\r\n1,10.,150.,5,10,300.0,1000,100,10,1,0,\r\n2,20,250,5,-10,600.0,2000,100,10,2,1,\r\n\r\n\r\n\r\nRAMP_STEP_NO,RAMP_Time(sec),RAMP_SPEED(Rpm),INTERVAL(sec)\r\n 1 , 30 ,100.0, 5 ,\r\n 2 , 60 ,200.0, 10 ,\r\n\r\n'
 # A swell frame (9 commas, voltage in field 9), zeroed, two in one read, a bad
 # one between good ones, a negative voltage, a partial one.
 seed fuzz_swell_reply good '\x04X01,70,70,0,0,1000,0,0,1.5,0\x1a'
@@ -87,13 +99,29 @@ seed fuzz_spool_store killed '\x1b1 1 2 1 10 150.25 1000.1 511 0.3 6 2.5 1 Mud%%
 seed fuzz_spool_store former '\x051 1 2 1 10 150.25 1000.1 511 0.3 6 2.5 1 Mud%%20A\n2 2 1 0 11 75 2000 0 0 0 0 1 Cement\n3 1 2 1 10 150.25 1000.1 511 0.3 6 2.5 1 Mud%%20A\n'
 seed fuzz_spool_store other '\x00not a spool, no newline'
 # A port map with comments, blanks, a port given twice, numbers out of range.
-seed fuzz_ports map '\x03# units\n1=/dev/ttyUSB0\n 3 = /dev/ttyUSB2 \n\n3=/dev/ttyACM0\n256=/dev/x\n0=/dev/y\n=/dev/z\n20\n'
+# (The top two bits of the first byte say what stands in the map's place:
+# 0 the file, 1 a folder, 2 a link to nothing, 3 a file of no permission;
+# the second byte is a port number to look up.) A NUL, an escape and a C1
+# character in a device; a device of 100,000 characters; a folder.
+seed fuzz_ports map '\x03\x01# units\n1=/dev/ttyUSB0\n 3 = /dev/ttyUSB2 \n\n3=/dev/ttyACM0\n256=/dev/x\n0=/dev/y\n=/dev/z\n20\n'
+seed fuzz_ports nul '\x00\x01\n1=/dev/tty\x00USB0\n2=/dev/\x1b[2JttyUSB1\n20=/dev/tty\xc2\x85USB0\n'
+seed fuzz_ports long '\x00\x01\n1=/dev/%100000s\n'
+seed fuzz_ports folder '\x40\x01\n1=/dev/ttyUSB7\n'
 # The calibration files and the torque calibration's replies: a swell and a
 # piston file, a torque table, torque points with an end frame.
 seed fuzz_calibration swell '\x01\r\n1,2,4, .4 , .830482023721841 , .4 , .830482023721841 \r\n'
 seed fuzz_calibration piston '\x00 5 , 0 , .25 , .5 , .75 , 1 , 100 , 200 , 400 , 800 , 1600 , 1.5 , 2 , 2.5 ,-3 ,-.5 , .25 , 1E-05 , 4 ,\r\n'
 seed fuzz_calibration coef '\x0812.5\r\n2\r\n0.1,2,0.125\r\n1,0,3.456\r\n'
 seed fuzz_calibration torque '\x10\x0820,10\x1a#01,75,75,0,0,0,0,0,1.5,\x1a\x0841,20\x1a\x08\x1a\x09\x1a'
+
+# The longest input of a target: the settings file and the port map reach past
+# the 64 KiB a reader of their lines might stop at; the others stay short.
+max_len() {
+  case "$1" in
+    fuzz_settings_file | fuzz_ports) echo 262144 ;;
+    *) echo 16384 ;;
+  esac
+}
 
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=16:malloc_context_size=1}"
@@ -103,7 +131,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus"
   log="$build/$target.log"
   result=0
-  "$build/fuzz/$target" "$corpus" -max_total_time="$seconds" -max_len=16384 -len_control=0 -rss_limit_mb=2048 \
+  "$build/fuzz/$target" "$corpus" -max_total_time="$seconds" -max_len="$(max_len "$target")" -len_control=0 -rss_limit_mb=2048 \
     -timeout=10 -print_final_stats=1 -artifact_prefix="$build/$target-" >"$log" 2>&1 || result=$?
   grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss_mb|SUMMARY|.*(crash|timeout|oom|leak)-)' \
     "$log" || true

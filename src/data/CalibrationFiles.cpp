@@ -67,7 +67,7 @@ bool readLines(QFile& file, int maxLines, QList<QByteArray>& lines, bool& more, 
         inLine = true;
     }
     if (file.error() != QFileDevice::NoError) {
-        failure = {kErrAccess, file.errorString()};
+        failure = {kErrAccess, QStringLiteral("%1: %2").arg(file.fileName(), file.errorString())};
         return false;
     }
     if (inLine) lines.append(line);
@@ -76,15 +76,23 @@ bool readLines(QFile& file, int maxLines, QList<QByteArray>& lines, bool& more, 
 
 // Opens a data-folder file for reading; false with the failure when it is
 // missing or cannot be opened.
+// Every calibration file is opened by this one rule: a file that is there
+// but cannot be read is named with the system's reason.
 bool openForReading(QFile& file, Failure& failure) {
-    if (!QFileInfo::exists(file.fileName())) {
+    const QFileInfo info(file.fileName());
+    if (!info.exists() && !info.isSymLink()) {
         failure = {kErrFileNotFound, QStringLiteral("File not found: %1").arg(file.fileName())};
         return false;
     }
-    if (QFileInfo(file.fileName()).isDir() || !file.open(QIODevice::ReadOnly)) {
-        failure = {kErrAccess, QStringLiteral("%1: %2").arg(file.fileName(), file.error() == QFileDevice::NoError
-                                                                                     ? QStringLiteral("not a file")
-                                                                                     : file.errorString())};
+    QString why;
+    if (!info.exists())
+        why = QStringLiteral("it is a link to nothing");
+    else if (info.isDir())
+        why = QStringLiteral("it is a folder");
+    else if (!file.open(QIODevice::ReadOnly))
+        why = file.errorString();
+    if (!why.isEmpty()) {
+        failure = {kErrAccess, QStringLiteral("%1: %2").arg(file.fileName(), why)};
         return false;
     }
     return true;
@@ -406,7 +414,7 @@ bool readSmallFile(const QString& path, QString& text, Failure& failure) {
     if (!openForReading(file, failure)) return false;
     const QByteArray bytes = file.read(1024 * 1024);
     if (file.error() != QFileDevice::NoError) {
-        failure = {kErrAccess, file.errorString()};
+        failure = {kErrAccess, QStringLiteral("%1: %2").arg(file.fileName(), file.errorString())};
         return false;
     }
     text = QString::fromLatin1(bytes);

@@ -297,6 +297,25 @@ PortLine ReadPortLine(const QString& line) {
     return read;
 }
 
+PortLines ReadPortLines(int count) {
+    PortLines read;
+    try {
+        const QStringList lines = readLines();
+        for (int k = 1; k <= count; ++k) {
+            if (k > lines.size()) throw Error(kInputPastEnd);
+            const PortLine line = ReadPortLine(lines[k - 1]);
+            if (!line.ok()) {
+                read.failedLine = k;
+                throw Error(line.failure);
+            }
+            read.ports.push_back(line.port);
+        }
+    } catch (const Error& e) {
+        read.failure = e.failure;
+    }
+    return read;
+}
+
 // ---- main window ---------------------------------------------------------
 
 void ReadInitialFile(InitialLineSlots& InitialLines) {
@@ -479,13 +498,9 @@ void LoadPortSettings(SetupSettings& s) {
         s.cmbUnit[k] = 0;
     }
     try {
-        const QStringList lines = readLines();
-        for (int k = 1; k <= 8; ++k) {
-            if (k > lines.size()) throw Error(kInputPastEnd);
-            const PortLine read = ReadPortLine(lines[k - 1]);
-            if (!read.ok()) throw Error(read.failure);
-            s.cmbUnit[k] = read.port;
-        }
+        const PortLines read = ReadPortLines(8);
+        for (int k = 1; k <= int(read.ports.size()); ++k) s.cmbUnit[k] = read.ports[size_t(k - 1)];
+        if (!read.ok()) throw Error(read.failure);
         s.optCGS = gUnitSystem == 1;
         s.OptSI = !s.optCGS;
         s.OptK1 = gKUnit == 1;

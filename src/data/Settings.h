@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <vector>
 
 // The main window's copy of the file's lines: slots 1 to 20 hold lines 1 to 20
 // of the file as last read; slot 0 is not used.
@@ -64,6 +65,20 @@ struct PortLine {
 // the even one), from 0 to kMaxPortNumber; what follows it is not read
 // (" 7x" is port 7).
 PortLine ReadPortLine(const QString& line);
+
+// The port lines of units 1 .. count (1 to 8) as every reader takes them
+// from the file: the whole file read, split into lines as the start-up
+// splits them (CR LF, CR or LF), each port line by ReadPortLine. The ports
+// read before a failure are kept; the failure is the file's (53, 75, 70, as
+// the start-up's read), 62 "Input past end of file" (fewer lines than
+// count), or the refusal of line failedLine.
+struct PortLines {
+    std::vector<int> ports;  // ports[u - 1]: unit u's port, for the lines read
+    SettingsFailure failure;
+    int failedLine = 0;  // the port line refused (0: the file's failure)
+    bool ok() const { return failure.number == 0; }
+};
+PortLines ReadPortLines(int count);
 
 // ---- main window ---------------------------------------------------------
 

@@ -2,8 +2,10 @@
 // The unit port lines of the settings file, as the test container (its menus,
 // a unit window's port) and the calibration window read them: lines 1 to 8 of
 // "initial.txt" in the data folder hold the serial port number of units 1 to
-// 8, one number per line (0: no such unit). Only these lines are read here;
-// the file is opened, read and closed by each call.
+// 8, one number per line (0: no such unit). They are read by the one rule of
+// the settings file (ReadPortLines, data/Settings.h): the whole file, split
+// as the start-up splits it; the file is opened, read and closed by each
+// call.
 
 #include <QString>
 #include <functional>
@@ -11,8 +13,9 @@
 
 namespace unit {
 
-// A run-time error of reading the port lines: 53 "File not found",
-// 75 "Path/File access error", 62 "Input past end of file" (fewer lines
+// A run-time error of reading the port lines: the settings file's own
+// (53 "File not found", 75 "Path/File access error", 70 "Permission
+// denied"), 62 "Input past end of file" (fewer lines
 // than asked for), and the refusals of the port lines' one rule
 // (ReadPortLine, data/Settings.h): 13 "Type mismatch" (a line that does not
 // begin with a number), 380 "Invalid property value" (a port outside 0 to 20).

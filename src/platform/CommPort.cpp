@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QStringList>
 #include <QTextStream>
@@ -45,21 +46,72 @@ constexpr int kMaxInputLen = 32767;
     throw CommError(number, text, detail);
 }
 
-// The "N=device" line of the map file in mapFolder for port N; empty when there is none.
-QString mapFileEntry(int portNumber, const QString& mapFolder) {
-    if (mapFolder.isEmpty()) return {};
-    QFile f(QDir(mapFolder).filePath(QString::fromLatin1(kPortMapFileName)));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+// The most characters of a device a message quotes; a longer one is cut.
+constexpr int kMaxQuotedDevice = 80;
+
+// A device text holding a NUL or another control character names no device
+// of this machine: the system would take only the part before a NUL, and a
+// line break or escape in a message would hide what follows.
+bool holdsControlCharacter(const QString& device) {
+    return std::any_of(device.cbegin(), device.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x20 || (u >= 0x7F && u <= 0x9F);
+    });
+}
+
+// The device in a message: at most kMaxQuotedDevice characters, a longer
+// one cut with the count of its characters; a control character shown as
+// "?".
+QString quotedDevice(const QString& device) {
+    QString shown = device.left(kMaxQuotedDevice);
+    for (QChar& c : shown)
+        if (holdsControlCharacter(QString(c))) c = QLatin1Char('?');
+    if (device.size() > kMaxQuotedDevice)
+        shown += QStringLiteral("... (%1 characters)").arg(device.size());
+    return shown;
+}
+
+// The "N=device" line of the map file in mapFolder for port N (the last one
+// counts); empty device when there is none, refusal set when the file is
+// there but cannot be read or the device it gives cannot be one.
+DeviceLookup mapFileEntry(int portNumber, const QString& mapFolder) {
+    DeviceLookup found;
+    if (mapFolder.isEmpty()) return found;
+    const QString path = QDir(mapFolder).filePath(QString::fromLatin1(kPortMapFileName));
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) return found;  // no map file: the defaults
+    auto refuse = [&](const QString& why) {
+        found.device.clear();
+        found.refusal = QStringLiteral("the port map %1 cannot be read: %2").arg(path, why);
+        return found;
+    };
+    if (!info.exists()) return refuse(QStringLiteral("it is a link to nothing"));
+    if (info.isDir()) return refuse(QStringLiteral("it is a folder"));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return refuse(f.errorString());
     QTextStream in(&f);
-    QString found;
+    int lineNumber = 0, foundLine = 0;
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();
+        ++lineNumber;
         if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
         const int eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0) continue;
         bool ok = false;
         const int n = line.left(eq).trimmed().toInt(&ok);
-        if (ok && n == portNumber) found = line.mid(eq + 1).trimmed();  // the last line for N counts
+        if (ok && n == portNumber) {
+            found.device = line.mid(eq + 1).trimmed();
+            foundLine = lineNumber;
+        }
+    }
+    if (f.error() != QFileDevice::NoError) return refuse(f.errorString());
+    if (holdsControlCharacter(found.device)) {
+        const QString device = found.device;
+        found.device.clear();
+        found.refusal = QStringLiteral("line %1 of the port map %2 gives the device \"%3\", which holds a control "
+                                       "character")
+                            .arg(foundLine)
+                            .arg(path, quotedDevice(device));
     }
     return found;
 }
@@ -70,19 +122,31 @@ QString PortEnvironmentVariable(int portNumber) {
     return QStringLiteral("Z3080_PORT_") + QString::number(portNumber);
 }
 
-QString DevicePath(int portNumber, const QString& mapFolder) {
-    if (portNumber < 1 || portNumber > kMaxPortNumber) return {};
-    const QString env = qEnvironmentVariable(PortEnvironmentVariable(portNumber).toLatin1().constData()).trimmed();
-    if (!env.isEmpty()) return env;
-    const QString mapped = mapFileEntry(portNumber, mapFolder);
-    if (!mapped.isEmpty()) return mapped;
-    return QStringLiteral("/dev/ttyS") + QString::number(portNumber - 1);
+DeviceLookup LookUpDevice(int portNumber, const QString& mapFolder) {
+    DeviceLookup found;
+    if (portNumber < 1 || portNumber > kMaxPortNumber) return found;
+    const QString variable = PortEnvironmentVariable(portNumber);
+    const QString env = qEnvironmentVariable(variable.toLatin1().constData()).trimmed();
+    if (!env.isEmpty()) {
+        if (holdsControlCharacter(env))
+            found.refusal = QStringLiteral("the device \"%1\" of %2 holds a control character")
+                                .arg(quotedDevice(env), variable);
+        else
+            found.device = env;
+        return found;
+    }
+    found = mapFileEntry(portNumber, mapFolder);
+    if (found.device.isEmpty() && found.refusal.isEmpty())
+        found.device = QStringLiteral("/dev/ttyS") + QString::number(portNumber - 1);
+    return found;
 }
+
+QString DevicePath(int portNumber, const QString& mapFolder) { return LookUpDevice(portNumber, mapFolder).device; }
 
 QString PortName(int portNumber, const QString& device) {
     return QStringLiteral("port %1 (%2)")
         .arg(portNumber)
-        .arg(device.isEmpty() ? QStringLiteral("no device") : device);
+        .arg(device.isEmpty() ? QStringLiteral("no device") : quotedDevice(device));
 }
 
 CommPort::CommPort() : port_(std::make_unique<QSerialPort>()) {}
@@ -163,7 +227,12 @@ void CommPort::PortOpen(bool open) {
     if (port_->isOpen())
         raise(ErrPortAlreadyOpen, comm::PortName(portNumber_, openDevice_));
 
-    const QString device = comm::DevicePath(portNumber_, mapFolder_);
+    // A map that cannot be read or a device that cannot be one opens nothing:
+    // never the default device in its place, which may be another instrument.
+    const DeviceLookup lookup = LookUpDevice(portNumber_, mapFolder_);
+    if (!lookup.refusal.isEmpty())
+        raise(ErrInvalidPortNumber, comm::PortName(portNumber_, QString()) + QStringLiteral(": ") + lookup.refusal);
+    const QString device = lookup.device;
     const QString what = comm::PortName(portNumber_, device);
     port_->setPortName(device);
     port_->clearError();

@@ -20,7 +20,9 @@
 //     "#" are skipped;
 //  3. else /dev/ttyS<N-1> (port 1 is /dev/ttyS0).
 // The mapping is read each time a port is opened, so an operator can change
-// it without restarting the application.
+// it without restarting the application. A map file that cannot be read, or
+// a device with a control character, is refused when the port is opened
+// (8002, naming the file and the reason; see LookUpDevice).
 //
 // A text names a port by PortName, with its device: "port 3 (/dev/ttyUSB0)"
 // ("port 0 (no device)" for a number that stands for none); so do the
@@ -29,7 +31,8 @@
 // Failures are raised as comm::CommError with the control's classic numbers:
 //  380  "Invalid property value"  (a settings text or input length that cannot be used)
 //  8000 "Operation not valid while the port is opened"  (port number changed while open)
-//  8002 "Invalid port number"  (number out of range, or no such device)
+//  8002 "Invalid port number"  (number out of range, no such device, or a
+//        device refused by LookUpDevice)
 //  8005 "Port already open"  (open twice, or the device is held by another program)
 //  8015 "Could not set comm state"  (the device refused the settings)
 //  8018 "Operation valid only when the port is open"  (Input, Output, InBufferCount on a closed port)
@@ -86,12 +89,23 @@ inline constexpr int kWriteWaitMs = 50;
 QString PortEnvironmentVariable(int portNumber);
 // The name of the map file in the data folder.
 inline constexpr const char* kPortMapFileName = "ports.txt";
-// The device that port number N stands for (see above), with the map file
-// looked for in mapFolder (none when empty); the empty text when N is out of
-// range 1 .. 255.
+// The device that port number N stands for (see above), or why there is
+// none. A map file that is there but cannot be read (a folder in its place,
+// no permission, a link to nothing) and a device that holds a NUL or another
+// control character (C0, DEL, C1) are refused: no device, and the refusal
+// names the file (and its line) and the system's reason. The default device
+// is never taken in their place.
+struct DeviceLookup {
+    QString device;   // empty when N is out of range or refused
+    QString refusal;  // "the port map /data/ports.txt cannot be read: Permission denied"
+};
+DeviceLookup LookUpDevice(int portNumber, const QString& mapFolder = QString());
+// The device of LookUpDevice (with the map file looked for in mapFolder, none
+// when empty); the empty text when N is out of range 1 .. 255 or refused.
 QString DevicePath(int portNumber, const QString& mapFolder = QString());
 // A port as a text names it: "port 3 (/dev/ttyUSB0)", or "port 3 (no device)"
-// when the device is empty.
+// when the device is empty. A device longer than 80 characters is cut there
+// ("... (5000000 characters)"), a control character in it shown as "?".
 QString PortName(int portNumber, const QString& device);
 
 class CommPort {

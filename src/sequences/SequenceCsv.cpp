@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <algorithm>
 #include <cmath>
 
 namespace seqcsv {
@@ -110,6 +112,52 @@ QString CharactersTheFileCannotHold(const QString& text) {
     return out;
 }
 
+QString ControlCharacterIn(const QString& text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) return QStringLiteral("U+") + QStringLiteral("%1").arg(int(u), 4, 16, QLatin1Char('0')).toUpper();
+    }
+    return QString();
+}
+
+NameRead ReadNameOfFile(const QByteArray& bytes, int lineNo) {
+    NameRead read;
+    QString name = QString::fromLatin1(bytes);
+    // Bytes that form UTF-8 with a character of more than one byte were
+    // written as UTF-8: Latin-1 text reads so only when a capital from
+    // \u00C0 to \u00DF is followed by a sign from \u00A0 to \u00BF or a
+    // C1 control character, which no name holds.
+    const bool beyondAscii = std::any_of(bytes.cbegin(), bytes.cend(), [](char b) { return uchar(b) >= 0x80; });
+    if (beyondAscii) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString utf8 = decoder(bytes);
+        if (!decoder.hasError()) {
+            if (const QString foreign = CharactersTheFileCannotHold(utf8); !foreign.isEmpty()) {
+                read.error = QStringLiteral("Cannot import - line %1 of the file: the sequence name is not Latin-1 "
+                                            "text; these characters cannot be held: %2")
+                                 .arg(lineNo)
+                                 .arg(foreign.left(40));
+                return read;
+            }
+            read.note = QStringLiteral("Line %1 of the file: the sequence name \"%2\" was written as UTF-8 text; "
+                                       "it is read as the Latin-1 name \"%3\".")
+                            .arg(lineNo)
+                            .arg(name.left(80), utf8.left(kMaxNameLength));
+            name = utf8;
+        }
+    }
+    if (const QString control = ControlCharacterIn(name); !control.isEmpty()) {
+        read.note.clear();
+        read.error = QStringLiteral("Cannot import - line %1 of the file: the sequence name holds the control "
+                                    "character %2.")
+                         .arg(lineNo)
+                         .arg(control);
+        return read;
+    }
+    read.name = name;
+    return read;
+}
+
 QString SaveDateText() { return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat); }
 
 QByteArray ExportText(const QString& name, const SequenceGridTexts& grids, double bobSRFactor,
@@ -197,6 +245,11 @@ ExportResult ExportSequenceCsv(clsSEQUENCE_INFO& seqInfo, int listCount, const Q
         // another name.
         if (const QString foreign = CharactersTheFileCannotHold(selectedName); !foreign.isEmpty()) {
             ui::MsgBox(kNameNotInFile + foreign, ui::vbOKOnly);
+            return result;
+        }
+        // Nor is a name with a control character one the import takes.
+        if (const QString control = ControlCharacterIn(selectedName); !control.isEmpty()) {
+            ui::MsgBox(kNameHoldsControl + control + QLatin1Char('.'), ui::vbOKOnly);
             return result;
         }
         const std::optional<QString> fileName = ui::GetSaveFileName(fileRequest());
@@ -333,6 +386,7 @@ ParseResult ParseSequenceText(const QByteArray& bytes) {
     ParseResult result;
     auto fail = [&result](const QString& message) {
         result.sequences.clear();
+        result.notes.clear();
         result.error = message;
         return result;
     };
@@ -349,6 +403,7 @@ ParseResult ParseSequenceText(const QByteArray& bytes) {
         if (comma < 0) continue;
         const QString key = line.left(comma);
         if (key == kNameKey) {
+            const int nameLine = i;
             // A name in quotes (it holds a comma, a quote or a line break) is
             // read to its closing quote, over the lines a line break in it
             // began; one without is the whole rest of its line.
@@ -366,7 +421,11 @@ ParseResult ParseSequenceText(const QByteArray& bytes) {
                 i = last + 1;
                 name = QuotedCsvField(name.left(end)).value_or(QString());
             }
-            result.sequences.append(ImportedSequence{name, {}, {}});
+            // The file's text was read as Latin-1: its bytes are the name's.
+            const NameRead read = ReadNameOfFile(name.toLatin1(), nameLine);
+            if (!read.error.isEmpty()) return fail(read.error);
+            if (!read.note.isEmpty()) result.notes << read.note;
+            result.sequences.append(ImportedSequence{read.name, {}, {}});
             hasRampBlock.append(false);
             stepLines.append(QVector<int>());
             continue;
@@ -481,6 +540,7 @@ ImportResult ImportSequenceCsv(clsConnection* connection, clsSEQUENCE_INFO& seqI
         ui::MsgBox(parsed.error, ui::vbOKOnly);
         return {};
     }
+    if (!parsed.notes.isEmpty()) ui::MsgBox(parsed.notes.join(QLatin1Char('\n')), ui::vbOKOnly + ui::vbInformation);
     try {
         QStringList names;
         for (const ImportedSequence& seq : parsed.sequences) {

@@ -5,10 +5,12 @@
 // The file is single-byte text (Latin-1, so the degree sign is one byte),
 // every line ended by CR LF:
 //   "Sequence of Z3080 Rheometer." / "" / "Save Date: ,<date>" / "" /
-//   "SEQUENCE_NAME,<name>" / "" / ""  (a name holding a comma, a double
-//   quote or a line break in double quotes, its quotes doubled, as CSV
-//   readers take a field; the import reads it back whole, and still reads
-//   the unquoted rest of the line of a file written before)
+//   "SEQUENCE_NAME,<name>" / "" / ""  (a name holding a comma or a double
+//   quote in double quotes, its quotes doubled, as CSV readers take a field;
+//   the import reads it back whole, and still reads the unquoted rest of the
+//   line of a file written before; a name is Latin-1 text without control
+//   characters both ways: Export refuses any other, Import reads the name's
+//   bytes by ReadNameOfFile)
 //   the step grid, one line per row (header row first), each cell followed by
 //   ",", then "" -- or the single line "No Step" when the grid has no step;
 //   "" / ""
@@ -64,6 +66,9 @@ inline const QString kCannotRead = QStringLiteral("Cannot import - the file cann
 // Followed by the characters of the name that the file's Latin-1 text has no byte for.
 inline const QString kNameNotInFile =
     QStringLiteral("Cannot export - the file cannot hold these characters of the sequence name: ");
+// Followed by the control character, as "U+000A", and a full stop.
+inline const QString kNameHoldsControl =
+    QStringLiteral("Cannot export - the sequence name holds a control character: ");
 // What a refusal of the database says was not done (WriteOrRefuse).
 inline const QString kNotImported = QStringLiteral("The file's sequences were not imported");
 // The file dialog's filter; the CSV entry is the second.
@@ -82,6 +87,11 @@ constexpr int kRampFields = 4;
 // each once; empty when it can hold them all. Export refuses a name that
 // holds any (kNameNotInFile) rather than write another name.
 QString CharactersTheFileCannotHold(const QString& text);
+
+// The first control character of `text` (C0, NUL included, DEL or C1) as
+// "U+000A"; empty when it holds none. A name with one is neither exported
+// nor imported.
+QString ControlCharacterIn(const QString& text);
 
 // Today in the system's short date form (line 3 of the file).
 QString SaveDateText();
@@ -124,8 +134,29 @@ struct ImportedSequence {
     QVector<std::array<double, kRampFields>> ramps;
 };
 
+// A sequence name as the file's bytes give it (its quotes taken off), read
+// by the one rule of the import:
+//  - bytes that are valid UTF-8 holding a character of more than one byte
+//    were written as UTF-8: a name whose characters all fit Latin-1 is
+//    converted, with a note naming the line; one holding any other
+//    character ("\u20AC \u6CE5\u6D46") is refused naming the line. (A
+//    Latin-1 name reads as UTF-8 only when a capital from \u00C0 to \u00DF
+//    is followed at once by a sign from \u00A0 to \u00BF or a C1 control
+//    character, as "\u00C3\u00A4": no name of a sequence holds that.)
+//  - any other bytes are Latin-1, one character each;
+//  - a name holding a control character (C0, NUL included, DEL or C1) is
+//    refused naming the line and the character.
+// Never is a name stored as other characters than the file meant.
+struct NameRead {
+    QString name;   // empty when refused
+    QString error;  // "Cannot import - line 5 of the file: ..."; empty when read
+    QString note;   // set when the name was converted from UTF-8
+};
+NameRead ReadNameOfFile(const QByteArray& bytes, int lineNo);
+
 struct ParseResult {
     QVector<ImportedSequence> sequences;
+    QStringList notes;  // the names converted from UTF-8 (ReadNameOfFile), shown before the names are asked
     QString error;  // the message to show; empty when the file is sound
     bool ok() const { return error.isEmpty(); }
 };
@@ -151,7 +182,9 @@ struct ParseResult {
 //    refuses it (SequenceLimits, CheckRampWanted), with the step's line:
 //    "Cannot import - line 9 of the file: Step 1: the ramp flag is 1, but the
 //    sequence has no ramp entries.";
-//  - a quoted name whose closing quote the file lacks (kTruncated).
+//  - a quoted name whose closing quote the file lacks (kTruncated);
+//  - a name that ReadNameOfFile refuses (not Latin-1 text, a control
+//    character), naming its line.
 // Lines may end in CR LF, CR or LF.
 ParseResult ParseSequenceText(const QByteArray& bytes);
 
@@ -172,7 +205,8 @@ struct ImportResult {
 ImportResult StoreImportedSequences(clsConnection* connection, clsSEQUENCE_INFO& seqInfo,
                                     const QVector<ImportedSequence>& sequences, const QStringList& names);
 
-// The Import button: asks for the file, reads and checks it, asks for each
+// The Import button: asks for the file, reads and checks it, shows the notes
+// of names converted from UTF-8 in one message (OK, information), asks for each
 // sequence's name (the file's name offered), refuses an empty answer, a name
 // over 40 characters and a name already stored (or given twice), then stores.
 // seqInfo is the editor's connected record object. Every failure is shown in

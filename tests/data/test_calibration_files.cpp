@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
+#include <unistd.h>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace calibration;
@@ -309,3 +312,52 @@ TEST_F(CalibrationFiles, BobFile) {
 }
 
 }  // namespace
+
+// Every calibration file is read by one rule: one that is there but cannot be
+// read (a folder in its place, a link to nothing, no permission) is refused
+// with its name and the system's reason, and no calibration is handed back.
+TEST_F(CalibrationFiles, AFileThatIsThereButCannotBeReadIsNamedWithItsReason) {
+    struct Obstacle {
+        const char* what;
+        std::function<void(const QString&)> make;
+        QString reason;
+        bool needsPermissions;  // root reads a file of mode 000
+    };
+    const std::vector<Obstacle> obstacles = {
+        {"a folder", [](const QString& p) { QDir().mkpath(p); }, "it is a folder", false},
+        {"a link to nothing", [](const QString& p) { QFile::link(p + ".gone", p); }, "it is a link to nothing",
+         false},
+        {"mode 000",
+         [](const QString& p) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("1,2,4, .4 , .8 , .4 , .8 \r\n");
+             f.close();
+             QFile::setPermissions(p, {});
+         },
+         "ermission denied", true},
+    };
+    struct Reader {
+        QString file;
+        std::function<QString()> message;  // empty when the reader took the file
+    };
+    const std::vector<Reader> readers = {
+        {kSwellFileName, [] { return ReadSwellCalibration(1).message; }},
+        {kLargePistonFileName, [] { return ReadPistonCalibration(Piston::Large, 1).message; }},
+        {kBobFileName, [] { return ReadBobInfo().message; }},
+        {"table.txt", [this] { return ReadTorqueValues(path("table.txt")).message; }},
+    };
+    for (const Obstacle& o : obstacles) {
+        if (o.needsPermissions && ::geteuid() == 0) continue;
+        for (const Reader& r : readers) {
+            SCOPED_TRACE(std::string(o.what) + " as " + r.file.toStdString());
+            o.make(path(r.file));
+            const QString message = r.message();
+            EXPECT_TRUE(message.contains(path(r.file) + ": ")) << message.toStdString();
+            EXPECT_TRUE(message.contains(o.reason)) << message.toStdString();
+            QFile::setPermissions(path(r.file), QFile::ReadOwner | QFile::WriteOwner);
+            QFile::remove(path(r.file));
+            QDir(dir_.path()).rmdir(r.file);
+        }
+    }
+}

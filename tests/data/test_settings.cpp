@@ -1,5 +1,6 @@
 #include "data/Globals.h"
 #include "data/Settings.h"
+#include "data/UnitPorts.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SavedGlobals.h"
 
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
+#include <vector>
 #include <unistd.h>
 
 using testing_support::ScriptedDialogs;
@@ -838,3 +840,57 @@ TEST_F(Settings, SettingsSurviveARoundThroughTheTab) {
 }
 
 }  // namespace
+
+// The test container and the calibration window read the port lines by the
+// start-up's rule: the whole file, however long its lines, split as the
+// start-up splits it. The ports they hand out are the ones the start-up read,
+// and a file the start-up cannot read fails them with its failure.
+TEST_F(Settings, TheContainerReadsThePortLinesAsTheStartUpDoes) {
+    const QByteArray zeros = crlf({" 0 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 "});
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::vector<int> ports;  // of the units read before the failure
+        int failure;             // 0: none
+    };
+    const std::vector<Case> cases = {
+        {"a first line of 70,000 blanks", [&] { put(" 3 " + QByteArray(70000, ' ') + "\r\n 2 \r\n" + zeros); },
+         {3, 2, 0, 0, 0, 0, 0, 0}, 0},
+        {"port lines beyond 64 KiB", [&] { put(QByteArray(70000, ' ') + "\r 7\n" + zeros + QByteArray(70000, 'x')); },
+         {0, 7, 0, 0, 0, 0, 0, 0}, 0},
+        {"a port line refused", [&] { put(crlf({" 4 ", " 21 "}) + zeros); }, {4}, 380},
+        {"too few lines", [&] { put(crlf({" 4 ", " 5 "})); }, {4, 5}, 62},
+        {"a folder in its place", [&] { ASSERT_TRUE(QDir(dir.path()).mkdir("initial.txt")); }, {}, 75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path());
+        QDir(dir.path()).rmdir("initial.txt");
+        c.make();
+        std::vector<int> handed;
+        int failure = 0;
+        try {
+            unit::ReadUnitPorts(unit::kUnitCount, [&](int u, int port) {
+                EXPECT_EQ(u, int(handed.size()) + 1);
+                handed.push_back(port);
+            });
+        } catch (const unit::PortFileError& e) {
+            failure = e.number();
+        }
+        EXPECT_EQ(handed, c.ports);
+        EXPECT_EQ(failure, c.failure);
+        if (c.failure == 380 || c.failure == 62) continue;  // the start-up mends the file
+
+        // The start-up's ports: its lines 1 to 8 by ReadPortLine.
+        dialogs.clear();
+        ReadInitialFile(InitialLines);
+        if (c.failure != 0) {
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            EXPECT_TRUE(dialogs.messages[0].prompt.startsWith(QStringLiteral("ERROR: %1, ").arg(c.failure)));
+            continue;
+        }
+        std::vector<int> started;
+        for (int k = 1; k <= 8; ++k) started.push_back(ReadPortLine(InitialLines[k]).port);
+        EXPECT_EQ(started, handed);
+    }
+}

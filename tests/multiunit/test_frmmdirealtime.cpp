@@ -181,6 +181,25 @@ TEST_F(MultiUnitWindow, EveryKindOpensMaximisedAndTheCaptionNamesIt) {
     }
 }
 
+// A port map that cannot be read opens no device for the unit: the message
+// names the port, the map and the cause, and the default device is left alone.
+TEST_F(MultiUnitWindow, AMapThatCannotBeReadOpensNoDeviceAndSaysWhy) {
+    writePorts({11});
+    ASSERT_TRUE(QDir(gAppPath).mkdir(QString::fromLatin1(comm::kPortMapFileName)));
+    auto m = openContainer();
+    dialogs.clear();
+    m->MenuAdd_Click(1);
+    frmRealTime* w = m->RealTimeWindows[1];
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->MSComm1.PortOpen());
+    const QString said = dialogs.texts().join('\n');
+    EXPECT_TRUE(said.contains("port 11 (no device): the port map " + QDir(gAppPath).filePath("ports.txt") +
+                              " cannot be read: it is a folder"))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains("/dev/ttyS10")) << said.toStdString();
+    QDir(gAppPath).rmdir(QString::fromLatin1(comm::kPortMapFileName));
+}
+
 TEST_F(MultiUnitWindow, AChildClosedThroughItsFrameGivesBackItsEntryUnlessItsTestRuns) {
     noDevice(9);
     writePorts({0, 9});  // a port without a device: the child lives without one

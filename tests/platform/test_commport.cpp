@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <unistd.h>
+#include <vector>
 #include <functional>
 
 using comm::CommError;
@@ -109,6 +111,74 @@ TEST(PortMapping, DefaultMapFileAndEnvironmentInThatPrecedence) {
     // The map file is read again at every open: a change needs no restart.
     writeFile(dir.filePath("ports.txt"), "4=/dev/ttyUSB9\n");
     EXPECT_EQ(port.DevicePath(), "/dev/ttyUSB9");
+}
+
+// A map file that is there but cannot be read, or a device that cannot be
+// one, opens nothing: the failure names the port, the file (and its line)
+// and the true cause, never a default device tried in its place.
+TEST(PortMapping, AMapThatCannotBeReadOrADeviceWithAControlCharacterOpensNothing) {
+    EnvGuard env1("Z3080_PORT_1");
+    const QString longDevice = "/dev/" + QString(5 * 1024 * 1024, 'x');
+    struct Case {
+        const char* what;
+        std::function<void(const QString& map)> make;
+        QStringList detailHolds;
+        bool needsPermissions = false;  // root reads a file of mode 000
+    };
+    const std::vector<Case> cases = {
+        {"a folder in its place", [](const QString& map) { QDir().mkpath(map); },
+         {"port 1 (no device): the port map ", "ports.txt cannot be read: it is a folder"}},
+        {"mode 000",
+         [](const QString& map) {
+             writeFile(map, "1=/dev/ttyUSB7\n");
+             QFile::setPermissions(map, {});
+         },
+         {"ports.txt cannot be read: ", "ermission denied"}, true},
+        {"a link to nothing", [](const QString& map) { QFile::link(map + ".gone", map); },
+         {"ports.txt cannot be read: it is a link to nothing"}},
+        {"a NUL in the device", [](const QString& map) { writeFile(map, QByteArray("#\n1=/dev/tty\0USB0\n", 18)); },
+         {"line 2 of the port map ", "gives the device \"/dev/tty?USB0\", which holds a control character"}},
+        {"an escape in the device", [](const QString& map) { writeFile(map, "1=/dev/\x1b[2JttyUSB0\n"); },
+         {"line 1 of", "\"/dev/?[2JttyUSB0\""}},
+        {"a C1 character in the device",
+         [](const QString& map) { writeFile(map, "1=/dev/tty\xc2\x85USB0\n"); }, {"\"/dev/tty?USB0\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsPermissions && ::geteuid() == 0) continue;
+        QTemporaryDir dir;
+        const QString map = dir.filePath("ports.txt");
+        c.make(map);
+        EXPECT_EQ(comm::DevicePath(1, dir.path()), "");
+        EXPECT_TRUE(comm::LookUpDevice(1, dir.path()).refusal.contains("ports.txt"));
+        CommPort port;
+        port.MapFolder(dir.path());
+        port.PortNumber(1);
+        QString detail;
+        EXPECT_EQ(errorOf([&] { port.PortOpen(true); }, &detail), 8002);
+        for (const QString& part : c.detailHolds) EXPECT_TRUE(detail.contains(part)) << detail.toStdString();
+        EXPECT_FALSE(detail.contains("/dev/ttyS0")) << detail.toStdString();
+        EXPECT_FALSE(port.PortOpen());
+        QFile::setPermissions(map, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // The environment's device is held to the same rule; a long device is
+    // quoted cut, with its length.
+    QTemporaryDir dir;
+    qputenv("Z3080_PORT_1", "/dev/tty\x01USB0");
+    EXPECT_EQ(comm::LookUpDevice(1, dir.path()).refusal,
+              "the device \"/dev/tty?USB0\" of Z3080_PORT_1 holds a control character");
+    qunsetenv("Z3080_PORT_1");
+    writeFile(dir.filePath("ports.txt"), "1=" + longDevice.toLatin1() + "\n");
+    ASSERT_EQ(comm::DevicePath(1, dir.path()), longDevice);
+    CommPort port;
+    port.MapFolder(dir.path());
+    port.PortNumber(1);
+    QString detail;
+    EXPECT_NE(errorOf([&] { port.PortOpen(true); }, &detail), 0);
+    EXPECT_LT(detail.size(), 400) << detail.left(400).toStdString();
+    EXPECT_TRUE(detail.startsWith("port 1 (/dev/xxx")) << detail.left(400).toStdString();
+    EXPECT_TRUE(detail.contains(QStringLiteral("... (%1 characters)").arg(longDevice.size())));
 }
 
 TEST(CommPortControl, PropertyChecksRaiseTheClassicNumbers) {

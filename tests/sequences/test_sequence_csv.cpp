@@ -456,13 +456,14 @@ TEST_F(SequenceCsv, BadFilesAreRefusedWithNothingStored) {
     }
 }
 
-// A name holding a comma, quotes, a line break or letters beyond ASCII is
-// written as one CSV field and read back whole: the sequence exported and
-// imported (under the name the file offers) is the one stored, column by
-// column. A name the file's Latin-1 text cannot hold is refused, not changed.
+// A name holding a comma, quotes or letters beyond ASCII is written as one
+// CSV field and read back whole: the sequence exported and imported (under
+// the name the file offers) is the one stored, column by column. A name the
+// file's Latin-1 text cannot hold, or one with a control character (a line
+// break), is refused, not changed.
 TEST_F(SequenceCsv, NamesComeBackAsStored) {
     const QStringList names = {"Kopie \u00FC, \"x\"", "a,b,,c", "\"quoted\"", "\u00C4rger \u00DF \u00E9t\u00E9",
-                               "two\r\nlines", "one\nline feed", "quotes\"\r\n\"by a break\""};
+                               "\u00C3 \u00A4 \u00DF \u00BF"};
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         dialogs.clear();
@@ -501,6 +502,76 @@ TEST_F(SequenceCsv, NamesComeBackAsStored) {
     EXPECT_EQ(dialogs.texts(), (QStringList{kConfirmExport + euro, kNameNotInFile + "\u20AC\u4E2D"}));
     EXPECT_TRUE(dialogs.fileRequests.empty());
     EXPECT_FALSE(QFile::exists(path("euro.csv")));
+
+    for (const QString& broken : {QString("two\r\nlines"), QString("tab\there")}) {
+        dialogs.clear();
+        store(broken, kSteps, kRamps);
+        dialogs.answers.push_back(ui::vbYes);
+        dialogs.files.push_back(path("broken.csv"));
+        EXPECT_TRUE(ExportSequenceCsv(info, 1, broken, shownInCgsBySpeed(kSteps, kRamps), 1).fileName.isEmpty());
+        EXPECT_EQ(dialogs.texts().value(1), kNameHoldsControl + (broken.contains('\t') ? "U+0009." : "U+000D."));
+        EXPECT_FALSE(QFile::exists(path("broken.csv")));
+    }
+}
+
+// A file's names are read by one rule: UTF-8 whose characters all fit
+// Latin-1 is converted with a note, any other UTF-8 beyond Latin-1 and any
+// control character (NUL, C0, C1) is refused naming the line, with nothing
+// stored; Latin-1 bytes are taken as they are.
+TEST_F(SequenceCsv, ANamesBytesAreReadByOneRule) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;   // after "SEQUENCE_NAME," on line 5
+        QString offered;    // the name offered; empty when refused
+        QString message;    // the note or the refusal
+    };
+    const QString line5 = "Cannot import - line 5 of the file: ";
+    const std::vector<Case> cases = {
+        {"Latin-1", "Schl\xe4mm \xb0" "F", "Schl\u00E4mm \u00B0F", ""},
+        {"UTF-8 within Latin-1", "Schl\xc3\xa4mm \xc2\xb0" "F", "Schl\u00E4mm \u00B0F",
+         "Line 5 of the file: the sequence name \"Schl\u00C3\u00A4mm \u00C2\u00B0F\" was written as UTF-8 text; it is "
+         "read as the Latin-1 name \"Schl\u00E4mm \u00B0F\"."},
+        {"UTF-8 beyond Latin-1", "Schl\xc3\xa4mm \xe2\x82\xac \xe6\xb3\xa5\xe6\xb5\x86", "",
+         line5 + "the sequence name is not Latin-1 text; these characters cannot be held: \u20AC\u6CE5\u6D46"},
+        {"quoted UTF-8 beyond Latin-1", "\"\xe2\x82\xac, x\"", "",
+         line5 + "the sequence name is not Latin-1 text; these characters cannot be held: \u20AC"},
+        {"a NUL", QByteArray("Mud\0A", 5), "", line5 + "the sequence name holds the control character U+0000."},
+        {"an escape", "Mud\x1b[2JA", "", line5 + "the sequence name holds the control character U+001B."},
+        {"a C1 character as Latin-1", "Mud\x85" "A", "", line5 + "the sequence name holds the control character U+0085."},
+        {"a C1 character as UTF-8", "Mud\xc2\x85" "A", "", line5 + "the sequence name holds the control character U+0085."},
+        {"a line break in quotes", "\"two\r\nlines\"", "", line5 + "the sequence name holds the control character U+000D."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.clear();
+        QByteArray file = kKnownFile;
+        file.replace("SEQUENCE_NAME,Known Seq", "SEQUENCE_NAME," + c.bytes);
+        writeFile("names.csv", file);
+        const auto before = counts();
+        const ImportResult im = importFile("names.csv", {c.offered});
+        if (c.offered.isEmpty()) {
+            EXPECT_EQ(im.stored, 0);
+            EXPECT_EQ(dialogs.texts(), QStringList{c.message});
+            EXPECT_TRUE(dialogs.inputRequests.empty());
+            EXPECT_EQ(counts(), before);
+            continue;
+        }
+        EXPECT_EQ(im.stored, 1);
+        ASSERT_EQ(dialogs.inputRequests.size(), 1u);
+        EXPECT_EQ(dialogs.inputRequests[0].defaultText, c.offered);
+        EXPECT_EQ(dialogs.texts(), c.message.isEmpty() ? QStringList{} : QStringList{c.message});
+        EXPECT_NE(idOf(c.offered), 0);
+
+        // Exported again, the name is Latin-1, one byte a character.
+        dialogs.clear();
+        dialogs.answers.push_back(ui::vbYes);
+        dialogs.files.push_back(path("again.csv"));
+        ASSERT_FALSE(ExportSequenceCsv(info, 1, c.offered, shownInCgsBySpeed(kSteps, kRamps), 1).fileName.isEmpty());
+        EXPECT_TRUE(readFile("again.csv").contains("\r\nSEQUENCE_NAME," + c.offered.toLatin1() + "\r\n"));
+        sql("DELETE FROM SEQUENCE_RAMP WHERE SEQUENCE_ID = ?", {idOf(c.offered)});
+        sql("DELETE FROM SEQUENCE_RAMP_DEFINE WHERE SEQUENCE_ID = ?", {idOf(c.offered)});
+        sql("DELETE FROM SEQUENCE_INFO WHERE SEQUENCE_ID = ?", {idOf(c.offered)});
+    }
 }
 
 TEST_F(SequenceCsv, EveryCutOfAGoodFileIsRefused) {
