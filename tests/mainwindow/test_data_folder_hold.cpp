@@ -221,6 +221,34 @@ TEST(OneProgramPerDataFolder, ASecondStartOpensNothingAndAKilledProgramLeavesNoL
     EXPECT_FALSE(next.stderrHolding(QString()).contains(QStringLiteral("in use")));
 }
 
+
+// ---------------------------------------------------------------- the lock file changed under a running program
+
+// What is done to the lock file of a running program.
+enum class LockFileChange { Removed, Replaced, Renamed };
+
+const char* describe(LockFileChange change) {
+    switch (change) {
+    case LockFileChange::Removed: return "the lock file removed";
+    case LockFileChange::Replaced: return "the lock file removed and made anew";
+    case LockFileChange::Renamed: return "the lock file renamed";
+    }
+    return "";
+}
+
+void change(LockFileChange how, const QString& lockFile) {
+    switch (how) {
+    case LockFileChange::Removed: ASSERT_TRUE(QFile::remove(lockFile)); break;
+    case LockFileChange::Replaced: {
+        ASSERT_TRUE(QFile::remove(lockFile));
+        QFile anew(lockFile);
+        ASSERT_TRUE(anew.open(QIODevice::WriteOnly));
+        break;
+    }
+    case LockFileChange::Renamed: ASSERT_TRUE(QFile::rename(lockFile, lockFile + QStringLiteral(".stale"))); break;
+    }
+}
+
 // ---------------------------------------------------------------- a lock that cannot be taken
 
 // The operator's Return on the X server of the tests, through its XTEST
@@ -372,6 +400,64 @@ TEST(OneProgramPerDataFolder, ALockThatCannotBeTakenOpensNothingAndSaysWhy) {
 TEST(XDisplayOneProgramPerDataFolder, ARefusedStartEndsWithOneOnceItsBoxIsClosed) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
     aStartThatCannotTakeTheLock(LockCase::DanglingLink, true);
+}
+
+// A program runs on the folder; its lock file is removed, replaced by a new
+// file or renamed (a user deleting it as stale): a second program started
+// there is refused all the same, naming the first, opens none of the
+// folder's files (the database least of all) and makes no lock file; on the
+// X server its box closed by Return, it ends with 1. The first still holds
+// the folder.
+void aSecondStartAfterTheLockFileChanged(LockFileChange how, bool onTheXServer) {
+    SCOPED_TRACE(describe(how));
+    TempDb folder;
+    const QString canonical = QFileInfo(folder.dir()).canonicalFilePath();
+    Program first(canonical);
+    ASSERT_TRUE(until([&] { return namedHolder(canonical) == first.pid() && opensTheDatabase(first, folder.path()); }));
+    change(how, QDir(canonical).filePath(kLockFileName));
+    // The lock file's place as the change left it (the first program's own
+    // files change as it runs): the second does not make one there.
+    const QFileInfo lockFile(QDir(canonical).filePath(kLockFileName));
+    const auto lockFileState = [&] {
+        QFileInfo now(lockFile.filePath());
+        return now.exists() ? QStringLiteral("a file of %1 bytes").arg(now.size()) : QStringLiteral("none");
+    };
+    const QString before = lockFileState();
+
+    StartAs as;
+    as.onTheXServer = onTheXServer;
+    Program second(canonical, as);
+    const QString said = FolderInUseMessage(canonical, first.pid());
+    const QString err = second.stderrHolding(said);
+    EXPECT_TRUE(err.contains(said)) << err.toStdString();
+    QThread::msleep(200);
+    ASSERT_TRUE(second.running());
+    for (const QString& file : second.openFiles()) EXPECT_FALSE(file.startsWith(canonical)) << file.toStdString();
+    EXPECT_FALSE(opensTheDatabase(second, folder.path()));
+    EXPECT_EQ(lockFileState(), before);
+    EXPECT_TRUE(first.running());
+
+    if (!onTheXServer) return;
+    XServerKeys keys;
+    if (!keys.usable()) GTEST_SKIP() << "no XTEST on this X server (libXtst)";
+    int ended = -1;
+    for (int tries = 0; tries < 100 && ended < 0; ++tries) {
+        keys.pressReturn();
+        ended = second.endedWith(200);
+    }
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(first.running());
+}
+
+TEST(OneProgramPerDataFolder, ALockFileRemovedReplacedOrRenamedLetsNoSecondProgramIn) {
+    for (const LockFileChange how : {LockFileChange::Removed, LockFileChange::Replaced, LockFileChange::Renamed})
+        aSecondStartAfterTheLockFileChanged(how, false);
+}
+
+TEST(XDisplayOneProgramPerDataFolder, ASecondStartAfterTheLockFileWentEndsWithOne) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+    for (const LockFileChange how : {LockFileChange::Removed, LockFileChange::Replaced, LockFileChange::Renamed})
+        aSecondStartAfterTheLockFileChanged(how, true);
 }
 
 // The first program started under umask 077 (as root here), the second as
