@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QCryptographicHash>
 #include <QGuiApplication>
 #include <QThread>
@@ -458,6 +460,43 @@ TEST(XDisplayOneProgramPerDataFolder, ASecondStartAfterTheLockFileWentEndsWithOn
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
     for (const LockFileChange how : {LockFileChange::Removed, LockFileChange::Replaced, LockFileChange::Renamed})
         aSecondStartAfterTheLockFileChanged(how, true);
+}
+
+// ---------------------------------------------------------------- a database the start refuses
+
+// A database without a column the program uses: the program started on it
+// says so on its standard error (and in its box), naming the file, the table
+// and the column, and leaves the file as it was, not even held open.
+TEST(RefusedDatabase, AStartOnADatabaseWithoutAColumnSaysWhichAndWritesNothing) {
+    TempDb folder;
+    const QString canonical = QFileInfo(folder.dir()).canonicalFilePath();
+    const QString database = QDir(canonical).filePath(QStringLiteral("Z3080daq.accdb"));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("drop"));
+        other.setDatabaseName(database);
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE TEST_RESULT DROP COLUMN CYCLE_NO")));
+        q.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("drop"));
+    const auto bytes = [&] {
+        QFile f(database);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+    };
+    const QByteArray before = bytes();
+
+    Program program(canonical);
+    const QString said = QStringLiteral("The file '%1' is not a Z3080DAQ database (table TEST_RESULT has no column CYCLE_NO).")
+                             .arg(database);
+    const QString err = program.stderrHolding(said);
+    EXPECT_TRUE(err.contains(said)) << err.toStdString();
+    QThread::msleep(200);
+    EXPECT_TRUE(program.running());
+    EXPECT_FALSE(opensTheDatabase(program, database));
+    EXPECT_EQ(bytes(), before);
+    EXPECT_FALSE(QFile::exists(database + QStringLiteral("-wal")));
 }
 
 // The first program started under umask 077 (as root here), the second as
