@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -123,6 +124,27 @@ QByteArray textOf(const QStringList& lines) {
 
 // Replaces the file with the lines given, each ended by CR LF.
 void writeLines(const QStringList& lines) { writeBytes(settingsPath(), textOf(lines)); }
+
+// A failure of the start's read or write of the settings file, naming the
+// file and what keeps it from this program: "ERROR: 75, Path/File access
+// error: the settings file /data/lab/initial.txt is a folder, not a file."
+QString startFailureText(const SettingsFailure& failure, bool reading) {
+    const QString path = QDir::toNativeSeparators(settingsPath());
+    const QFileInfo info(settingsPath());
+    const QFileInfo folder(info.absolutePath());
+    QString cause;
+    if (info.isDir())
+        cause = QStringLiteral(" is a folder, not a file");
+    else if (failure.number == kPermissionDenied.number && reading)
+        cause = QStringLiteral(" may not be read by this user");
+    else if (failure.number == kPermissionDenied.number && info.exists() && !info.isWritable())
+        cause = QStringLiteral(" may not be written by this user");
+    else if (failure.number == kPermissionDenied.number && !folder.isWritable())
+        cause = QStringLiteral(": its folder %1 may not be written by this user")
+                    .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+    return ui::errorText(failure.number,
+                         failure.description + QStringLiteral(": the settings file ") + path + cause + QLatin1Char('.'));
+}
 
 // True when the text begins (after blanks) with a number.
 bool hasLeadingNumber(const QString& text) {
@@ -330,12 +352,11 @@ void ReadInitialFile(InitialLineSlots& InitialLines) {
         // is there but cannot be read: its content is unknown, and replacing
         // it would lose it.
         const bool missing = e.failure.number == kFileNotFound.number;
-        if (!missing) ui::MsgBox(ui::errorText(e.failure.number, e.failure.description), ui::vbOKOnly);
+        if (!missing) ui::MsgBox(startFailureText(e.failure, true), ui::vbOKOnly);
         applyDefaults();
         SetUnitLabels();
         SettingsFailure wf;
-        if (missing && !WriteInitialFile(InitialLines, &wf))
-            ui::MsgBox(ui::errorText(wf.number, wf.description), ui::vbOKOnly);
+        if (missing && !WriteInitialFile(InitialLines, &wf)) ui::MsgBox(startFailureText(wf, false), ui::vbOKOnly);
         return;
     }
     const QStringList lines = splitLines(old);
@@ -418,7 +439,7 @@ void ReadInitialFile(InitialLineSlots& InitialLines) {
                    ui::vbOKOnly);
     // The settings read are sound even when the file cannot be rewritten:
     // they stay in effect and the file stays as it is.
-    if (writeFailure) ui::MsgBox(ui::errorText(writeFailure->number, writeFailure->description), ui::vbOKOnly);
+    if (writeFailure) ui::MsgBox(startFailureText(*writeFailure, false), ui::vbOKOnly);
     SetUnitLabels();
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <cstdio>
 
 bool FileExists(const QString& path) {
     if (path.isEmpty()) return false;
@@ -21,17 +22,19 @@ void clsConnection::OpenDB(const QString&, const QString&, const QString&, const
         connection_ = std::make_unique<db::Connection>();
         gAppPath = QDir::currentPath();
         const QString file = dataFile(kDatabaseFileName);
-        if (FileExists(file))
-            connectionText_ = QStringLiteral("Provider=SQLite;Data Source=") + file +
-                              QStringLiteral(" ;Persist Security Info=False;");
-        if (connectionText_.isEmpty())
-            throw db::DbError(db::ErrNoFile, QStringLiteral("Could not find file '%1'.").arg(file));
+        // Missing, a folder in its place, unreadable, damaged, ...: the
+        // connection says which, naming the file.
         connection_->open(file);
+        connectionText_ = QStringLiteral("Provider=SQLite;Data Source=") + file +
+                          QStringLiteral(" ;Persist Security Info=False;");
         if (connection_->isReadOnly())
             ui::MsgBox(QStringLiteral("The database file '%1' is read-only: stored tests can be opened, "
                                       "but nothing can be recorded or saved.")
                            .arg(file));
     } catch (const db::DbError& e) {
+        // On the standard error too, where a lab's start script keeps it.
+        std::fputs((e.description() + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
         ui::MsgBox(QStringLiteral("clsConnection.OpenConnection: Error #: ") + QString::number(e.number()) +
                    QStringLiteral("\r\n") + e.description());
     }

@@ -21,11 +21,13 @@ QString FolderInUseMessage(const QString& folder, qint64 holder) {
              holder > 0 ? QStringLiteral(" (process %1)").arg(holder) : QString());
 }
 
-QString FolderLockFailedMessage(const QString& folder, const QString& lockFile, const QString& reason) {
-    return QStringLiteral("The data folder %1 cannot be held: its lock file %2 could not be taken (%3). Only one "
-                          "program may use a data folder at a time, which cannot be made sure without the lock: "
-                          "this one opens nothing and ends.")
-        .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(lockFile), reason);
+QString FolderLockFailedMessage(const QString& folder, const QString& failedOn, const QString& reason) {
+    const QString what = QDir::cleanPath(failedOn) == QDir::cleanPath(folder)
+                             ? QStringLiteral("the folder itself could not be locked")
+                             : QStringLiteral("its lock file %1 could not be taken").arg(QDir::toNativeSeparators(failedOn));
+    return QStringLiteral("The data folder %1 cannot be held: %2 (%3). Only one program may use a data folder at a "
+                          "time, which cannot be made sure without the lock: this one opens nothing and ends.")
+        .arg(QDir::toNativeSeparators(folder), what, reason);
 }
 
 DataFolderHold::DataFolderHold(const QString& folder)
@@ -38,7 +40,7 @@ std::unique_ptr<DataFolderHold> DataFolderHold::Take(const QString& folder) {
     if (hold->lock_.held()) return hold;
     const QString text = hold->lock_.heldElsewhere()
                              ? FolderInUseMessage(QDir(folder).absolutePath(), hold->lock_.holder())
-                             : FolderLockFailedMessage(QDir(folder).absolutePath(), hold->lock_.path(),
+                             : FolderLockFailedMessage(QDir(folder).absolutePath(), hold->lock_.failedOn(),
                                                        hold->lock_.error());
     tellOnStderr(text);
     ui::MsgBox(text, ui::vbCritical);

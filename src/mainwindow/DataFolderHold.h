@@ -1,7 +1,7 @@
 #pragma once
 // One program per data folder: the program holds its data folder for its
-// whole life (a FolderLock on the folder's kLockFileName), taken at start
-// before the database or the spool is opened. Two programs on one folder
+// whole life (a FolderLock on the folder itself and its kLockFileName),
+// taken at start before the database or the spool is opened. Two programs on one folder
 // would each store the other's waiting rows and rewrite the other's spool.
 // While held, the folder's own files that are no database file (the lock
 // file, the spool) are refused by the file dialogs (db::ReservedFile).
@@ -41,5 +41,7 @@ QString FolderInUseMessage(const QString& folder, qint64 holder);
 // "The data folder /data/lab cannot be held: its lock file
 // /data/lab/Z3080daq.lock could not be taken (Permission denied: ...). Only
 // one program may use a data folder at a time, which cannot be made sure
-// without the lock: this one opens nothing and ends."
-QString FolderLockFailedMessage(const QString& folder, const QString& lockFile, const QString& reason);
+// without the lock: this one opens nothing and ends." When `failedOn` is the
+// folder itself (one this user may not read, say): "... cannot be held: the
+// folder itself could not be locked (Permission denied). ..."
+QString FolderLockFailedMessage(const QString& folder, const QString& failedOn, const QString& reason);

@@ -1,5 +1,7 @@
 #include "platform/Database.h"
 
+#include "platform/DatabaseSchema.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,12 +15,15 @@
 #include <QUuid>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace db {
 
@@ -163,10 +168,40 @@ static sqlite3* sqliteHandle(QSqlDatabase& db) {
     return *static_cast<sqlite3* const*>(h.constData());
 }
 
-static const char* const kTables[] = {"TEST_INFO",     "TEST_RESULT",   "TEST_ADDITIVE",
-                                       "SEQUENCE_INFO", "SEQUENCE_RAMP", "SEQUENCE_RAMP_DEFINE"};
-
 namespace {
+
+// Why the database at `path` cannot be opened before SQLite is asked: a
+// missing file, a folder in its place, a file this user may not read.
+std::optional<DbError> notOpenable(const QString& path) {
+    const QFileInfo fi(path);
+    if (fi.isDir())
+        return DbError(ErrNoFile, QStringLiteral("The database '%1' is a folder, not a file.").arg(path));
+    if (!fi.exists() || !fi.isFile())
+        return DbError(ErrNoFile, QStringLiteral("Could not find file '%1'.").arg(path));
+    if (::access(QFile::encodeName(path).constData(), R_OK) != 0)
+        return DbError(ErrCannotOpen, QStringLiteral("The database '%1' cannot be opened: this user may not read it (%2).")
+                                          .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    return std::nullopt;
+}
+
+// What a failed first read of the database at `path` says of it, in the
+// engine's words `e`: a folder this user may not write (where the database
+// keeps its -wal and -shm files), a damaged file, or a file that is no
+// database at all.
+DbError catalogueUnread(const QString& path, const DbError& e) {
+    const int primary = e.number() & 0xff;  // the engine's primary code of an extended one
+    const QString folder = QFileInfo(path).absolutePath();
+    if ((primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN) &&
+        ::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        return DbError(ErrCannotOpen, QStringLiteral("The database '%1' cannot be opened: its folder %2 may not be "
+                                                     "written by this user, and the database keeps its -wal and "
+                                                     "-shm files beside it (%3).")
+                                          .arg(path, folder, e.description()));
+    if (primary == SQLITE_CORRUPT)
+        return DbError(ErrNotDatabase, QStringLiteral("The database '%1' is damaged (%2).").arg(path, e.description()));
+    return DbError(ErrNotDatabase,
+                   QStringLiteral("The file '%1' is not a Z3080DAQ database (%2).").arg(path, e.description()));
+}
 
 // Every connection of the process, open or not (IsFileInUse).
 std::mutex& connectionsMutex() {
@@ -265,8 +300,7 @@ Connection::~Connection() {
 void Connection::open(const QString& path) {
     // SQLite would make a new, empty file on open: only existing files are opened.
     QFileInfo fi(path);
-    if (!fi.exists() || !fi.isFile())
-        throw DbError(ErrNoFile, QStringLiteral("Could not find file '%1'.").arg(path));
+    if (const auto why = notOpenable(path)) throw *why;
 
     if (db_.isValid()) {
         db_.close();
@@ -294,18 +328,33 @@ void Connection::open(const QString& path) {
     // a database fails here instead of at the first recorded point.
     QStringList present;
     if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
-        DbError e = toDbError(q.lastError());
+        const DbError e = toDbError(q.lastError());
         db_.close();
-        throw DbError(ErrNotDatabase,
-                      QStringLiteral("The file '%1' is not a Z3080DAQ database (%2).").arg(path, e.description()));
+        throw catalogueUnread(path, e);
     }
     while (q.next()) present << q.value(0).toString().toUpper();
-    for (const char* t : kTables) {
-        if (!present.contains(QLatin1String(t))) {
+    // Every table and column of the schema, before anything is written: a
+    // database without one is refused here, not at the first read of it.
+    for (const SchemaTable& table : SchemaTables()) {
+        const auto refuse = [&](const QString& what) {
             db_.close();
-            throw DbError(ErrNotDatabase, QStringLiteral("The file '%1' is not a Z3080DAQ database (table %2 is missing).")
-                                              .arg(path, QLatin1String(t)));
+            throw DbError(ErrNotDatabase,
+                          QStringLiteral("The file '%1' is not a Z3080DAQ database (%2).").arg(path, what));
+        };
+        if (!present.contains(table.name.toUpper())) refuse(QStringLiteral("table %1 is missing").arg(table.name));
+        QStringList columns;
+        QSqlQuery info(db_);
+        info.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        info.addBindValue(table.name);
+        if (!info.exec()) {
+            const DbError e = toDbError(info.lastError());
+            db_.close();
+            throw catalogueUnread(path, e);
         }
+        while (info.next()) columns << info.value(0).toString().toUpper();
+        for (const QString& column : table.columns)
+            if (!columns.contains(column.toUpper()))
+                refuse(QStringLiteral("table %1 has no column %2").arg(table.name, column));
     }
 
     // Durability: every statement commits by itself, and a recorded point must

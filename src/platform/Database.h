@@ -38,6 +38,7 @@ enum ErrorNumber : int {
     ErrBadValue = 3709,       // a value that cannot be converted to its parameter's type
     ErrNoInsertKey = 3710,    // an insert whose new row's key cannot be told
     ErrTransactionUndone = 3711,  // a statement of a transaction the database has undone
+    ErrCannotOpen = 3712,     // a database file this user may not read, or in a folder it may not write
 };
 
 // Parameter data types (the codes the record classes declare).

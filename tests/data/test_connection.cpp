@@ -3,10 +3,17 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempDb.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using testing_support::ScriptedDialogs;
 using testing_support::InFolder;
@@ -55,6 +62,80 @@ TEST(Connection, FileThatIsNotADatabaseIsRefusedAndLeftAlone) {
     QFile g(dir.filePath("Z3080daq.accdb"));
     ASSERT_TRUE(g.open(QIODevice::ReadOnly));
     EXPECT_EQ(g.readAll(), QByteArray("this is not a database, it is a note the operator left here\n"));
+}
+
+// A database the start cannot use is refused naming the file and the true
+// cause, and nothing stored changes (the file's bytes, the folder's names).
+// (As root, who writes and reads anything, the permission cases are
+// test_data_unprivileged's.)
+TEST(ConnectionRefused, EachCauseIsNamedAndNothingStoredChanges) {
+    const bool root = ::geteuid() == 0;
+    const auto dropColumn = [](const QString& file) {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("drop"));
+        other.setDatabaseName(file);
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE TEST_INFO DROP COLUMN SAFETY"))) << q.lastError().text().toStdString();
+        q.finish();
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("drop"));
+    };
+    const struct {
+        const char* what;
+        bool asRoot;
+        std::function<void(const QString& folder, const QString& file)> make;
+        QString cause;  // %1: the folder
+    } cases[] = {
+        {"a read-only folder", false,
+         [](const QString& folder, const QString&) { QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner); },
+         QStringLiteral("cannot be opened: its folder %1 may not be written by this user")},
+        {"a truncated file", true,
+         [](const QString&, const QString& file) { ASSERT_TRUE(QFile::resize(file, 2048)); },
+         QStringLiteral("is damaged (")},
+        {"a folder in its place", true,
+         [](const QString& folder, const QString& file) {
+             ASSERT_TRUE(QFile::remove(file));
+             ASSERT_TRUE(QDir(folder).mkdir(QFileInfo(file).fileName()));
+         },
+         QStringLiteral("is a folder, not a file.")},
+        {"a file this user may not read", false,
+         [](const QString&, const QString& file) { QFile::setPermissions(file, QFileDevice::Permissions()); },
+         QStringLiteral("cannot be opened: this user may not read it (Permission denied)")},
+        {"a missing column", true, [&](const QString&, const QString& file) { dropColumn(file); },
+         QStringLiteral("is not a Z3080DAQ database (table TEST_INFO has no column SAFETY)")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (root && !c.asRoot) continue;
+        TempDb tmp;
+        const QString folder = QDir(tmp.dir()).canonicalPath();
+        const QString file = QDir(folder).filePath(QStringLiteral("Z3080daq.accdb"));
+        c.make(folder, file);
+        const auto state = [&] {
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+            QFile f(file);
+            const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
+            return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join('|') + ' ' +
+                   QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        };
+        const bool unreadable = QString(c.what) == QLatin1String("a file this user may not read");
+        const QString before = state();
+        if (unreadable) QFile::setPermissions(file, QFileDevice::Permissions());
+        {
+            InFolder in(folder);
+            ScriptedDialogs dialogs;
+            clsConnection connection;
+            connection.OpenDB();
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            const QString said = dialogs.messages[0].prompt;
+            EXPECT_TRUE(said.contains(QStringLiteral("'%1' ").arg(file) + QString(c.cause).replace(QStringLiteral("%1"), folder)))
+                << said.toStdString();
+            EXPECT_FALSE(connection.ADOConnection()->isOpen());
+        }
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(state(), before);
+    }
 }
 
 TEST(Connection, TransactionsHandOutOneToken) {

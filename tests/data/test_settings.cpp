@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
@@ -445,16 +446,73 @@ TEST_F(Settings, AFolderInPlaceOfTheFileIsReportedAndLeftAlone) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("initial.txt"));
     gBySR = false;
     ReadInitialFile(InitialLines);
-    expectOneMessage("ERROR: 75, Path/File access error");
+    expectOneMessage("ERROR: 75, Path/File access error: the settings file " + path() + " is a folder, not a file.");
     expectDefaults();
     expectCgsLabels();
     EXPECT_TRUE(QFileInfo(path()).isDir());
 }
 
+// A settings file the start cannot read or write is named with what keeps it
+// from the program, the system's words kept; nothing in the folder changes.
+// (File permissions do not bind root: as root only the folder case runs;
+// test_data_unprivileged runs them all.)
+TEST_F(Settings, AStartThatCannotReadOrWriteTheFileNamesItAndWhy) {
+    const QByteArray notNormal = crlf({"1", "SF ,3"});  // rewritten in its normal form when it can be
+    const struct {
+        const char* what;
+        bool asRoot;
+        std::function<void()> make;
+        QString said;
+    } cases[] = {
+        {"a folder in its place", true, [&] { ASSERT_TRUE(QDir(dir.path()).mkdir("initial.txt")); },
+         "ERROR: 75, Path/File access error: the settings file " + path() + " is a folder, not a file."},
+        {"a file this user may not read", false,
+         [&] {
+             put(notNormal);
+             ASSERT_TRUE(QFile::setPermissions(path(), QFileDevice::Permissions()));
+         },
+         "ERROR: 70, Permission denied: the settings file " + path() + " may not be read by this user."},
+        {"a read-only file", false,
+         [&] {
+             put(notNormal);
+             ASSERT_TRUE(QFile::setPermissions(path(), QFile::ReadOwner));
+         },
+         "ERROR: 70, Permission denied: the settings file " + path() + " may not be written by this user."},
+        {"no file, in a read-only folder", false,
+         [&] { ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner)); },
+         "ERROR: 70, Permission denied: the settings file " + path() + ": its folder " + dir.path() +
+             " may not be written by this user."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (runningAsRoot() && !c.asRoot) continue;
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(path());
+        QDir(dir.path()).rmdir("initial.txt");
+        c.make();
+        // The names in the folder, but for the copy kept of a file that is read
+        // (initial.txt.bak, made before the rewrite is tried).
+        const auto names = [&] {
+            return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(
+                QRegularExpression(QStringLiteral("^(?!initial\\.txt\\.bak$)")));
+        };
+        const QStringList before = names();
+        dialogs.clear();
+        ReadInitialFile(InitialLines);
+        EXPECT_EQ(dialogs.texts(), QStringList{c.said});
+        EXPECT_EQ(names(), before);
+        QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
+        if (QFileInfo(path()).isFile()) {
+            EXPECT_EQ(get(), notNormal);
+        }
+    }
+}
+
 TEST_F(Settings, AMissingDataFolderStartsWithTheDefaults) {
     gAppPath = dir.filePath("no such folder");
     ReadInitialFile(InitialLines);
-    expectOneMessage("ERROR: 76, Path not found");
+    expectOneMessage("ERROR: 76, Path not found: the settings file " + dir.filePath("no such folder/initial.txt") + ".");
     expectDefaults();
     expectCgsLabels();
 }
@@ -465,7 +523,7 @@ TEST_F(Settings, AnUnreadableFileIsReportedAndNotReplaced) {
     put(content);
     ASSERT_TRUE(QFile::setPermissions(path(), QFile::WriteOwner));
     ReadInitialFile(InitialLines);
-    expectOneMessage("ERROR: 70, Permission denied");
+    expectOneMessage("ERROR: 70, Permission denied: the settings file " + path() + " may not be read by this user.");
     expectDefaults();
     QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(get(), content);
@@ -477,7 +535,7 @@ TEST_F(Settings, AReadOnlyFileKeepsTheSettingsItHolds) {
     put(content);
     ASSERT_TRUE(QFile::setPermissions(path(), QFile::ReadOwner));
     ReadInitialFile(InitialLines);
-    expectOneMessage("ERROR: 70, Permission denied");
+    expectOneMessage("ERROR: 70, Permission denied: the settings file " + path() + " may not be written by this user.");
     EXPECT_EQ(gUnitSystem, 2);
     EXPECT_EQ(gKUnit, 2);
     EXPECT_EQ(gSF, 1.5);

@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QCryptographicHash>
 #include <QGuiApplication>
 #include <QThread>
@@ -221,6 +223,34 @@ TEST(OneProgramPerDataFolder, ASecondStartOpensNothingAndAKilledProgramLeavesNoL
     EXPECT_FALSE(next.stderrHolding(QString()).contains(QStringLiteral("in use")));
 }
 
+
+// ---------------------------------------------------------------- the lock file changed under a running program
+
+// What is done to the lock file of a running program.
+enum class LockFileChange { Removed, Replaced, Renamed };
+
+const char* describe(LockFileChange change) {
+    switch (change) {
+    case LockFileChange::Removed: return "the lock file removed";
+    case LockFileChange::Replaced: return "the lock file removed and made anew";
+    case LockFileChange::Renamed: return "the lock file renamed";
+    }
+    return "";
+}
+
+void change(LockFileChange how, const QString& lockFile) {
+    switch (how) {
+    case LockFileChange::Removed: ASSERT_TRUE(QFile::remove(lockFile)); break;
+    case LockFileChange::Replaced: {
+        ASSERT_TRUE(QFile::remove(lockFile));
+        QFile anew(lockFile);
+        ASSERT_TRUE(anew.open(QIODevice::WriteOnly));
+        break;
+    }
+    case LockFileChange::Renamed: ASSERT_TRUE(QFile::rename(lockFile, lockFile + QStringLiteral(".stale"))); break;
+    }
+}
+
 // ---------------------------------------------------------------- a lock that cannot be taken
 
 // The operator's Return on the X server of the tests, through its XTEST
@@ -372,6 +402,101 @@ TEST(OneProgramPerDataFolder, ALockThatCannotBeTakenOpensNothingAndSaysWhy) {
 TEST(XDisplayOneProgramPerDataFolder, ARefusedStartEndsWithOneOnceItsBoxIsClosed) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
     aStartThatCannotTakeTheLock(LockCase::DanglingLink, true);
+}
+
+// A program runs on the folder; its lock file is removed, replaced by a new
+// file or renamed (a user deleting it as stale): a second program started
+// there is refused all the same, naming the first, opens none of the
+// folder's files (the database least of all) and makes no lock file; on the
+// X server its box closed by Return, it ends with 1. The first still holds
+// the folder.
+void aSecondStartAfterTheLockFileChanged(LockFileChange how, bool onTheXServer) {
+    SCOPED_TRACE(describe(how));
+    TempDb folder;
+    const QString canonical = QFileInfo(folder.dir()).canonicalFilePath();
+    Program first(canonical);
+    ASSERT_TRUE(until([&] { return namedHolder(canonical) == first.pid() && opensTheDatabase(first, folder.path()); }));
+    change(how, QDir(canonical).filePath(kLockFileName));
+    // The lock file's place as the change left it (the first program's own
+    // files change as it runs): the second does not make one there.
+    const QFileInfo lockFile(QDir(canonical).filePath(kLockFileName));
+    const auto lockFileState = [&] {
+        QFileInfo now(lockFile.filePath());
+        return now.exists() ? QStringLiteral("a file of %1 bytes").arg(now.size()) : QStringLiteral("none");
+    };
+    const QString before = lockFileState();
+
+    StartAs as;
+    as.onTheXServer = onTheXServer;
+    Program second(canonical, as);
+    const QString said = FolderInUseMessage(canonical, first.pid());
+    const QString err = second.stderrHolding(said);
+    EXPECT_TRUE(err.contains(said)) << err.toStdString();
+    QThread::msleep(200);
+    ASSERT_TRUE(second.running());
+    for (const QString& file : second.openFiles()) EXPECT_FALSE(file.startsWith(canonical)) << file.toStdString();
+    EXPECT_FALSE(opensTheDatabase(second, folder.path()));
+    EXPECT_EQ(lockFileState(), before);
+    EXPECT_TRUE(first.running());
+
+    if (!onTheXServer) return;
+    XServerKeys keys;
+    if (!keys.usable()) GTEST_SKIP() << "no XTEST on this X server (libXtst)";
+    int ended = -1;
+    for (int tries = 0; tries < 100 && ended < 0; ++tries) {
+        keys.pressReturn();
+        ended = second.endedWith(200);
+    }
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(first.running());
+}
+
+TEST(OneProgramPerDataFolder, ALockFileRemovedReplacedOrRenamedLetsNoSecondProgramIn) {
+    for (const LockFileChange how : {LockFileChange::Removed, LockFileChange::Replaced, LockFileChange::Renamed})
+        aSecondStartAfterTheLockFileChanged(how, false);
+}
+
+TEST(XDisplayOneProgramPerDataFolder, ASecondStartAfterTheLockFileWentEndsWithOne) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+    for (const LockFileChange how : {LockFileChange::Removed, LockFileChange::Replaced, LockFileChange::Renamed})
+        aSecondStartAfterTheLockFileChanged(how, true);
+}
+
+// ---------------------------------------------------------------- a database the start refuses
+
+// A database without a column the program uses: the program started on it
+// says so on its standard error (and in its box), naming the file, the table
+// and the column, and leaves the file as it was, not even held open.
+TEST(RefusedDatabase, AStartOnADatabaseWithoutAColumnSaysWhichAndWritesNothing) {
+    TempDb folder;
+    const QString canonical = QFileInfo(folder.dir()).canonicalFilePath();
+    const QString database = QDir(canonical).filePath(QStringLiteral("Z3080daq.accdb"));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("drop"));
+        other.setDatabaseName(database);
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE TEST_RESULT DROP COLUMN CYCLE_NO")));
+        q.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("drop"));
+    const auto bytes = [&] {
+        QFile f(database);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+    };
+    const QByteArray before = bytes();
+
+    Program program(canonical);
+    const QString said = QStringLiteral("The file '%1' is not a Z3080DAQ database (table TEST_RESULT has no column CYCLE_NO).")
+                             .arg(database);
+    const QString err = program.stderrHolding(said);
+    EXPECT_TRUE(err.contains(said)) << err.toStdString();
+    QThread::msleep(200);
+    EXPECT_TRUE(program.running());
+    EXPECT_FALSE(opensTheDatabase(program, database));
+    EXPECT_EQ(bytes(), before);
+    EXPECT_FALSE(QFile::exists(database + QStringLiteral("-wal")));
 }
 
 // The first program started under umask 077 (as root here), the second as

@@ -1,6 +1,6 @@
 // A program's lock on a folder: refused to anyone else while held, naming
-// the process holding it; free again once the holder ends, also when it is
-// killed; other folders apart.
+// the process holding it, whatever happens to its lock file; free again once
+// the holder ends, also when it is killed; other folders apart.
 
 #include "platform/FolderLock.h"
 
@@ -77,6 +77,77 @@ TEST(FolderLock, AKilledHolderLeavesNoLock) {
     EXPECT_EQ(f.readAll().trimmed().toLongLong(), qint64(::getpid()));
 }
 
+// The lock holds on the folder itself: its lock file removed, replaced by a
+// new file or renamed while the holder runs, a second program is still
+// refused and told the holder; a renamed folder keeps its lock.
+TEST(FolderLock, TheFolderStaysHeldWhateverHappensToTheLockFile) {
+    const struct {
+        const char* what;
+        std::function<void(const QString& lockFile)> change;
+    } cases[] = {
+        {"removed", [](const QString& f) { ASSERT_TRUE(QFile::remove(f)); }},
+        {"replaced by a new file",
+         [](const QString& f) {
+             ASSERT_TRUE(QFile::remove(f));
+             QFile anew(f);
+             ASSERT_TRUE(anew.open(QIODevice::WriteOnly));
+         }},
+        {"renamed", [](const QString& f) { ASSERT_TRUE(QFile::rename(f, f + QStringLiteral(".old"))); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const pid_t child = holdInChild(folder.path());
+        ASSERT_GT(child, 0);
+        c.change(QDir(folder.path()).filePath(kName));
+        {
+            FolderLock refused(folder.path(), kName);
+            EXPECT_FALSE(refused.held());
+            EXPECT_TRUE(refused.heldElsewhere());
+            EXPECT_EQ(refused.holder(), qint64(child));
+        }
+        // The folder renamed, it is held under its new name.
+        const QString renamed = folder.path() + QStringLiteral(".moved");
+        ASSERT_TRUE(QDir().rename(folder.path(), renamed));
+        {
+            FolderLock refused(renamed, kName);
+            EXPECT_FALSE(refused.held());
+            EXPECT_TRUE(refused.heldElsewhere());
+            EXPECT_EQ(refused.holder(), qint64(child));
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(FolderLock(renamed, kName).held());
+        ASSERT_TRUE(QDir().rename(renamed, folder.path()));
+    }
+}
+
+// A folder this user may only read is held like any other (its lock file
+// there, every user's); one this user may not read cannot be locked and says
+// so, naming the folder itself (as root, who reads any folder, that case is
+// the unprivileged run's).
+TEST(FolderLock, AFolderOnlyReadIsHeldAndOneNotReadableSaysSo) {
+    QTemporaryDir folder;
+    const QByteArray name = QFile::encodeName(folder.path());
+    { ASSERT_TRUE(FolderLock(folder.path(), kName).held()); }  // its lock file made
+    ASSERT_EQ(::chmod(name.constData(), 0555), 0);
+    {
+        const FolderLock lock(folder.path(), kName);
+        EXPECT_TRUE(lock.held()) << lock.error().toStdString();
+        EXPECT_TRUE(lock.folderHeld());
+    }
+    ASSERT_EQ(::chmod(name.constData(), 0311), 0);
+    if (::geteuid() != 0) {
+        const FolderLock lock(folder.path(), kName);
+        EXPECT_FALSE(lock.held());
+        EXPECT_FALSE(lock.heldElsewhere());
+        EXPECT_EQ(lock.failedOn(), QDir(folder.path()).absolutePath());
+        EXPECT_EQ(lock.error(), QStringLiteral("Permission denied"));
+    }
+    ASSERT_EQ(::chmod(name.constData(), 0700), 0);
+}
+
 // Whatever keeps the lock from being taken, it is not held, and why is said:
 // a symbolic link in the file's place (dangling or not) is refused, not
 // followed; so is anything but a file; a file this user may not open says
@@ -119,6 +190,7 @@ TEST(FolderLock, ALockThatCannotBeTakenIsNotHeldAndSaysWhy) {
         EXPECT_FALSE(lock.held());
         EXPECT_FALSE(lock.heldElsewhere());
         EXPECT_TRUE(lock.error().startsWith(c.reason)) << lock.error().toStdString();
+        EXPECT_EQ(lock.failedOn(), lockFile);
     }
 }
 
@@ -150,6 +222,7 @@ TEST(FolderLock, AFolderWithoutRoomForTheFileIsNeitherHeldNorHeldElsewhere) {
     EXPECT_FALSE(lock.held());
     EXPECT_FALSE(lock.heldElsewhere());
     EXPECT_FALSE(lock.error().isEmpty());
+    EXPECT_EQ(lock.failedOn(), QDir(folder.path()).filePath(QStringLiteral("missing")));
 }
 
 }  // namespace
