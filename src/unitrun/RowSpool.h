@@ -53,7 +53,8 @@
 // and nothing is stored from it.
 //
 // A row that cannot be written to the spool (a full disk) waits in memory
-// only; a message says so once, until the spool takes rows again. A file
+// only; a message says so once, until the spool takes rows again or no row
+// is held in memory any more. A file
 // whose entry numbers are used up (its last line holds the largest) takes
 // no row either; a line holding that largest number is read as damaged.
 
@@ -128,6 +129,9 @@ public:
     // and those stored or dropped that a failed rewrite left in it (a
     // rewrite is tried again first).
     int CountOf(qint32 testId);
+    // No row is held in memory any more: a write that fails next is said
+    // again, though none succeeded since the last one said.
+    void SayTheNextFailure() { failing_ = false; }
 
     // The start: the spool read afresh and its rows stored (see above); one
     // message (ui::MsgBox) says what became of them.

@@ -43,6 +43,8 @@ void WaitingRows::spoolHeld() {
 
 void WaitingRows::noneHeldInMemory() {
     if (g_inMemoryInProgram > 0) return;
+    // A row held in memory from now on is said again.
+    RowSpool::Program().SayTheNextFailure();
     // Said for the program: the last window's rows held in memory are on disk
     // or stored now. It loses nothing, so it may wait for an open dialog to
     // close; it is written then, and not shown when rows are held in memory

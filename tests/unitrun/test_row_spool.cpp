@@ -256,6 +256,28 @@ TEST_F(Spool, ASpoolThatCannotBeWrittenKeepsTheRowsInMemoryAndSaysSoOnce) {
     EXPECT_EQ(storedTimes(kMud), (std::vector<double>{10, 20, 30}));
 }
 
+// Once the database took every row held in memory, the next row the full
+// device refuses is said again: the notice that none is held any more is
+// not left standing.
+TEST_F(Spool, ARowHeldInMemoryAfterNoneWasIsSaidAgain) {
+    if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    ASSERT_TRUE(QFile::link("/dev/full", spoolPath()));
+    auto mud = window(kMud, "Mud A");
+    lock();
+    EXPECT_FALSE(mud->record(10));
+    unlock();
+    EXPECT_TRUE(mud->tick());
+    lock();
+    EXPECT_FALSE(mud->record(20));
+    EXPECT_EQ(WaitingRows::InMemoryOnlyInProgram(), 1);
+    const QStringList said = dialogs.texts();
+    ASSERT_EQ(said.size(), 3) << said.join('\n').toStdString();
+    EXPECT_TRUE(said[0].contains("cannot be kept"));
+    EXPECT_EQ(said[1], SpoolWritableAgainMessage("Z3080daq.spool"));
+    EXPECT_TRUE(said[2].contains("cannot be kept"));
+    unlock();
+}
+
 // Rows held in memory only while the spool's device was full go to the spool
 // on the first tick it takes rows again (the file on a device with room
 // again); a row recorded before that tick waits behind them. The file then
