@@ -42,7 +42,8 @@ void WaitingRows::spoolHeld() {
 }
 
 void WaitingRows::noneHeldInMemory() {
-    if (g_inMemoryInProgram > 0) return;
+    // Without a data folder rows are held in memory only, silently: there is no spool to speak of.
+    if (g_inMemoryInProgram > 0 || RowSpool::Program().Path().isEmpty()) return;
     // A row held in memory from now on is said again.
     RowSpool::Program().SayTheNextFailure();
     // Said for the program: the last window's rows held in memory are on disk
