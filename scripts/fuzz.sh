@@ -88,6 +88,11 @@ seed fuzz_spool torn 'Z3080DAQ recorded points waiting for the database, format 
 # The same in this format (with TEST_TIME and the count of equal rows), whole and torn.
 seed fuzz_spool format2 'Z3080DAQ recorded points waiting for the database, format 2\n1 7 2 1 10 150.25 1000.1 511 0.30000000000000004 6 2.5 1 Mud%%20A 2026-12-01%%2009%%3A30%%3A15 0 e467a066\n2 8 1 0 11 75 2000 0 0 0 0 1 Cement - - b890d658\n3 7 2 1 10 150.25 1000.1 511 0.30000000000000004 6 2.5 1 Mud%%20A 2026-12-01%%2009%%3A30%%3A15 1 b354d692\n'
 seed fuzz_spool format2torn 'Z3080DAQ recorded points waiting for the database, format 2\n1 7 2 1 10 150.25 1000.1 511 0.30000000000000004 6 2.5 1 Mud%%20A 2026-12-01%%2009%%3A30%%3A15 0 e467a066\n2 8 1 0 11 75 2000 0'
+# A line twice (one row), two lines of one entry number (the second set
+# aside), a whole last line without its newline (a row).
+seed fuzz_spool twice 'Z3080DAQ recorded points waiting for the database, format 2\n1 7 2 1 10 150.25 1000.1 511 0.30000000000000004 6 2.5 1 Mud%%20A 2026-12-01%%2009%%3A30%%3A15 0 e467a066\n1 7 2 1 10 150.25 1000.1 511 0.30000000000000004 6 2.5 1 Mud%%20A 2026-12-01%%2009%%3A30%%3A15 0 e467a066\n'
+seed fuzz_spool samenumber 'Z3080DAQ recorded points waiting for the database, format 2\n1 7 2 1 10 150.25 1000.1 511 0.30000000000000004 6 2.5 1 Mud%%20A 2026-12-01%%2009%%3A30%%3A15 0 e467a066\n1 7 2 1 11 150.25 1000.1 511 0.30000000000000004 6 2.5 1 Mud%%20A 2026-12-01%%2009%%3A30%%3A15 0 e2187498\n'
+seed fuzz_spool nonewline 'Z3080DAQ recorded points waiting for the database, format 2\n1 7 2 1 10 150.25 1000.1 511 0.30000000000000004 6 2.5 1 Mud%%20A 2026-12-01%%2009%%3A30%%3A15 0 e467a066\n2 8 1 0 11 75 2000 0 0 0 0 1 Cement - - b890d658'
 # The spool stored into a database holding tests 1 ("Mud A"), 2 ("Cement")
 # and 3 ("Mud A" begun a day later): the first byte adds the checksums and
 # the format line (see fuzz/fuzz_spool_store.cpp). Rows of each test, one of
@@ -98,6 +103,16 @@ seed fuzz_spool_store rows '\x031 1 2 1 10 150.25 1000.1 511 0.3 6 2.5 1 Mud%%20
 seed fuzz_spool_store killed '\x1b1 1 2 1 10 150.25 1000.1 511 0.3 6 2.5 1 Mud%%20A 2026-12-01%%2009%%3A30%%3A15 0\n2 2 1 0 11 75 2000 0 0 0 0 1 Cement 2026-12-01%%2010%%3A30%%3A15 -\n3 3 1 0 13 75 2000 0 0 0 0 1 Mud%%20A 2026-12-02%%2009%%3A30%%3A15 0\n4 1 2 1 10 150.25 1000.1 511 0.3 6 2.5 1 Mud%%20A 2026-12-01%%2009%%3A30%%3A15 1\n'
 seed fuzz_spool_store former '\x051 1 2 1 10 150.25 1000.1 511 0.3 6 2.5 1 Mud%%20A\n2 2 1 0 11 75 2000 0 0 0 0 1 Cement\n3 1 2 1 10 150.25 1000.1 511 0.3 6 2.5 1 Mud%%20A\n'
 seed fuzz_spool_store other '\x00not a spool, no newline'
+# A line twice (one row; in the format before too), two lines of one entry
+# number, a whole last line without its newline, one row stored before
+# beside one stored now, rows of one name under a TEST_ID no test holds and
+# one no test can have.
+seed fuzz_spool_store twice '\x031 1 2 1 10 150.25 1000.1 511 0.3 6 2.5 1 Mud%%20A 2026-12-01%%2009%%3A30%%3A15 0\n1 1 2 1 10 150.25 1000.1 511 0.3 6 2.5 1 Mud%%20A 2026-12-01%%2009%%3A30%%3A15 0\n'
+seed fuzz_spool_store twiceformer '\x051 1 2 1 10 150.25 1000.1 511 0.3 6 2.5 1 Mud%%20A\n1 1 2 1 10 150.25 1000.1 511 0.3 6 2.5 1 Mud%%20A\n'
+seed fuzz_spool_store samenumber '\x031 1 2 1 10 150.25 1000.1 511 0.3 6 2.5 1 Mud%%20A 2026-12-01%%2009%%3A30%%3A15 0\n1 1 2 1 11 150.25 1000.1 511 0.3 6 2.5 1 Mud%%20A 2026-12-01%%2009%%3A30%%3A15 0\n'
+seed fuzz_spool_store nonewline '\x031 1 2 1 10 150.25 1000.1 511 0.3 6 2.5 1 Mud%%20A 2026-12-01%%2009%%3A30%%3A15 0\n2 2 1 0 11 75 2000 0 0 0 0 1 Cement 2026-12-01%%2010%%3A30%%3A15 0'
+seed fuzz_spool_store storedbefore '\x0b1 1 2 1 10 150.25 1000.1 511 0.3 6 2.5 1 Mud%%20A 2026-12-01%%2009%%3A30%%3A15 0\n2 2 1 0 11 75 2000 0 0 0 0 1 Cement 2026-12-01%%2010%%3A30%%3A15 0\n'
+seed fuzz_spool_store foreignkeys '\x031 9 1 0 12 75 2000 0 0 0 0 1 Mud%%20A - -\n2 9.5 1 0 13 75 2000 0 0 0 0 1 Mud%%20A - -\n'
 # A port map with comments, blanks, a port given twice, numbers out of range.
 # (The top two bits of the first byte say what stands in the map's place:
 # 0 the file, 1 a folder, 2 a link to nothing, 3 a file of no permission;

@@ -73,12 +73,14 @@ private:
     QIcon drive_, folder_, file_;
 };
 
-// Holds a box back while a modal window is open (a question, a dialog): it
-// is shown once none is, so that it never covers a question or takes the
-// keys meant for it.
-class ShowWhenNoModal : public QObject {
+// Runs `then` once no modal window is open (a question, a dialog), watching
+// the one open now and any opened before it goes; dies with `parent`.
+class WhenNoModal : public QObject {
 public:
-    ShowWhenNoModal(QWidget* box, QWidget* modal) : QObject(box), box_(box) { watch(modal); }
+    WhenNoModal(QObject* parent, QWidget* modal, std::function<void()> then)
+        : QObject(parent), then_(std::move(then)) {
+        watch(modal);
+    }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == modal_ && event->type() == QEvent::Hide) {
             modal_->removeEventFilter(this);
@@ -97,20 +99,26 @@ private:
     void gone() {
         disconnect(watching_);
         modal_ = nullptr;
-        QMetaObject::invokeMethod(this, [this] { showOrWait(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { runOrWait(); }, Qt::QueuedConnection);
     }
-    void showOrWait() {
+    void runOrWait() {
         if (QWidget* modal = QApplication::activeModalWidget()) {
             watch(modal);
             return;
         }
-        box_->show();
         deleteLater();
+        then_();
     }
-    QWidget* box_;
+    std::function<void()> then_;
     QWidget* modal_ = nullptr;
     QMetaObject::Connection watching_;
 };
+
+// Holds a box back while a modal window is open: it is shown once none is,
+// so that it never covers a question or takes the keys meant for it.
+void showWhenNoModal(QWidget* box, QWidget* modal) {
+    new WhenNoModal(box, modal, [box] { box->show(); });
+}
 
 // Keeps a box that shows at once within the operator's reach over modal
 // windows. A modal window blocks the input of every window that is not its
@@ -176,7 +184,7 @@ public:
         // when it came would go with that window (a dialog, a question). It
         // never takes the keyboard. Over a modal window it shows at once
         // (WithinReachOfModal); only a box that may wait does, until no modal
-        // window is open (ShowWhenNoModal).
+        // window is open (showWhenNoModal).
         auto* box = new QMessageBox(iconOf(r.style), r.title, r.prompt, QMessageBox::Ok);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -186,7 +194,7 @@ public:
         QObject::connect(box, &QObject::destroyed, [closed = std::move(closed)] { closed(); });
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && r.when == NotifyWhen::AfterDialogs) {
-            new ShowWhenNoModal(box, modal);
+            showWhenNoModal(box, modal);
             return;
         }
         if (r.when == NotifyWhen::AtOnce) new WithinReachOfModal(box);
@@ -269,6 +277,33 @@ void Notify(const QString& prompt, int style, const QString& title, NotifyWhen w
 }
 
 int OpenNotifications() { return int(openNotifications().size()); }
+
+namespace {
+// The notices written when shown that wait for the modal windows to close, by key.
+QSet<QString>& unwrittenNotices() {
+    static QSet<QString> waiting;
+    return waiting;
+}
+}  // namespace
+
+void NotifyWhenShown(const QString& key, std::function<QString()> words, int style, const QString& title) {
+    const QString source = notifySources().isEmpty() ? QString() : notifySources().back();
+    auto show = [key, words = std::move(words), style, title, source] {
+        unwrittenNotices().remove(key);
+        const NotifySource from{source};
+        const QString text = words();
+        if (!text.isEmpty()) Notify(text, style, title, NotifyWhen::AfterDialogs);
+    };
+    QWidget* modal = qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::activeModalWidget()
+                                                                                : nullptr;
+    if (!modal) {
+        show();
+        return;
+    }
+    if (unwrittenNotices().contains(key)) return;
+    unwrittenNotices().insert(key);
+    new WhenNoModal(QCoreApplication::instance(), modal, std::move(show));
+}
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
     auto r = current()->input(InputRequest{prompt, title.isEmpty() ? appTitle() : title, defaultText});

@@ -107,6 +107,14 @@ int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = Q
 // open. A question of MsgBox is shown above the boxes left open.
 void Notify(const QString& prompt, int style = vbOKOnly, const QString& title = QString(),
             NotifyWhen when = NotifyWhen::AtOnce);
+// A box that may wait (NotifyWhen::AfterDialogs) whose words are written
+// when it is shown, so that they say what is true then: while a modal
+// window is open it waits, unwritten; once none is, `words` gives its text,
+// and an empty text drops it (nothing left to say). While one of `key`
+// waits, another of that key is not queued: the one waiting says it.
+// Without a modal window it is written and shown at once.
+void NotifyWhenShown(const QString& key, std::function<QString()> words, int style = vbOKOnly,
+                     const QString& title = QString());
 // The boxes of Notify still open.
 int OpenNotifications();
 

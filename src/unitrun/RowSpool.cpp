@@ -116,6 +116,14 @@ std::optional<SpooledRow> decode(const QByteArray& line, QString* why) {
 
 QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
 
+// Whether the file at `path` ends a line (or holds nothing, or cannot be read).
+bool endsWithNewline(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() == 0 || !f.seek(f.size() - 1)) return true;
+    char last = 0;
+    return !f.getChar(&last) || last == '\n';
+}
+
 // A name beside the spool for what is set aside from it: "<spool>.<what>-<yyyyMMdd-HHmmss>", one not taken.
 QString asideName(const QString& path, const QString& what) {
     const QString base = path + QLatin1Char('.') + what + QLatin1Char('-') +
@@ -135,18 +143,17 @@ qint32 testKeyOf(const SpooledRow& r) {
 
 template <class Rows, class RowOf>
 QString testsTextOf(const Rows& rows, RowOf rowOf) {
-    // "test "Mud A": 29 points; test "Cement": 2 points", the tests in the order of their first row.
-    std::vector<std::pair<std::pair<qint32, QString>, int>> tests;
+    // "test "Mud A": 29 points; test "Cement": 2 points", the tests in the
+    // order of their first row, each name once (whatever TEST_ID its rows hold).
+    std::vector<std::pair<QString, int>> tests;
     for (const auto& item : rows) {
         const SpooledRow& r = rowOf(item);
-        const std::pair<qint32, QString> test{testKeyOf(r), r.test};
-        auto it = std::find_if(tests.begin(), tests.end(), [&test](const auto& t) { return t.first == test; });
-        if (it == tests.end()) tests.push_back({test, 1});
+        auto it = std::find_if(tests.begin(), tests.end(), [&r](const auto& t) { return t.first == r.test; });
+        if (it == tests.end()) tests.push_back({r.test, 1});
         else ++it->second;
     }
     QStringList parts;
-    for (const auto& t : tests)
-        parts << QStringLiteral("test \"%1\": %2").arg(t.first.second, SpoolPointsText(t.second));
+    for (const auto& t : tests) parts << QStringLiteral("test \"%1\": %2").arg(t.first, SpoolPointsText(t.second));
     return parts.join(QStringLiteral("; "));
 }
 
@@ -269,6 +276,8 @@ std::optional<RowSpool::Unreadable> RowSpool::load(Reading* reading) {
     onDisk_ = false;
     blocked_.clear();
     rewriteFailing_ = false;
+    mayEndMidLine_ = false;
+    failedLine_.clear();
     nextId_ = 1;
     const QFileInfo info(path_);
     // A file of no bytes (or no file) holds no row.
@@ -289,7 +298,8 @@ std::optional<RowSpool::Unreadable> RowSpool::load(Reading* reading) {
     if (!f.open(QIODevice::ReadOnly)) return setAside(f.errorString());
     const QByteArray data = f.read(info.size());
     f.close();
-    // Complete lines, and what follows the last newline: a line being written at a kill.
+    // Complete lines, and what follows the last newline: a line being written
+    // at a kill, or a whole line whose newline was never written.
     const qsizetype complete = data.lastIndexOf('\n') + 1;
     QList<QByteArray> lines = data.left(complete).split('\n');
     lines.removeLast();
@@ -300,16 +310,30 @@ std::optional<RowSpool::Unreadable> RowSpool::load(Reading* reading) {
         reading->unreadable.push_back(line + '\n');
         if (reading->why.size() < kLinesNamed) reading->why << QStringLiteral("line %1: %2").arg(number).arg(why);
     };
-    for (qsizetype i = 1; i < lines.size(); ++i) {
+    // Each entry number met: the entry holding it and its line's number.
+    QHash<qint64, std::pair<std::size_t, qsizetype>> numbers;
+    auto read = [&](const QByteArray& line, qsizetype number) {
         QString why;
-        const std::optional<SpooledRow> r = decode(lines[i], &why);
-        if (!r) {
-            unreadable(lines[i], i + 1, why);
-            continue;
+        std::optional<SpooledRow> r = decode(line, &why);
+        if (r) {
+            if (const auto first = numbers.constFind(r->id); first != numbers.constEnd()) {
+                // The same line again (a row written again after a write that
+                // was said to fail) is the one point; another line of that
+                // number is not a row of this file.
+                if (entries_[first->first].line == line + '\n') return;
+                r.reset();
+                why = QStringLiteral("its entry number is that of line %1").arg(first->second);
+            }
         }
-        entries_.push_back({*r, lines[i] + '\n'});
+        if (!r) {
+            unreadable(line, number, why);
+            return;
+        }
+        numbers.insert(r->id, {entries_.size(), number});
+        entries_.push_back({*r, line + '\n'});
         nextId_ = std::max(nextId_, r->id + 1);
-    }
+    };
+    for (qsizetype i = 1; i < lines.size(); ++i) read(lines[i], i + 1);
     if (lines.isEmpty()) {
         // A format line cut off is a file that was being begun: it holds no row, and goes.
         if (kFormatLine.startsWith(torn) || kFormerFormatLine.startsWith(torn)) {
@@ -320,11 +344,20 @@ std::optional<RowSpool::Unreadable> RowSpool::load(Reading* reading) {
         // Anything else without a newline never was a spool.
         return setAside(QStringLiteral("line 1: not a file of recorded points of this program"));
     }
-    if (!torn.isEmpty()) {
-        reading->torn = true;
-        unreadable(torn, lines.size() + 1, QStringLiteral("cut off at its end"));
-    }
     reading->completeSize = complete;
+    if (!torn.isEmpty()) {
+        QString why;
+        if (decode(torn, &why)) {
+            // A whole line (its checksum matches) that lacks only its newline:
+            // a row like any other; the next row written begins a line of its own.
+            read(torn, lines.size() + 1);
+            reading->completeSize = data.size();
+            mayEndMidLine_ = true;
+        } else {
+            reading->torn = true;
+            unreadable(torn, lines.size() + 1, QStringLiteral("cut off at its end"));
+        }
+    }
     onDisk_ = complete > 0;
     return std::nullopt;
 }
@@ -349,17 +382,39 @@ qint64 RowSpool::Keep(const ResultPoint& row, const QString& test, const QDateTi
     Entry e;
     e.row = {nextId_, row, test, started.isValid() ? db::dateToDb(started) : QString(), before};
     e.line = encode(e.row);
+    if (!failedLine_.isEmpty()) {
+        // The row of a write that failed, written again: the same line, its
+        // entry number kept for it, so that should the failed write have
+        // reached the file after all the start reads the two as one point.
+        SpooledRow again = e.row;
+        again.id = failedId_;
+        if (encode(again) == failedLine_) {
+            e.row = again;
+            e.line = failedLine_;
+        }
+    }
+    QByteArray bytes = onDisk_ ? e.line : kFormatLine + e.line;
+    if (onDisk_ && mayEndMidLine_ && !endsWithNewline(path_)) bytes.prepend('\n');
     QString error;
-    if (!file_.Append(path_, onDisk_ ? e.line : kFormatLine + e.line, &error)) {
+    if (!file_.Append(path_, bytes, &error)) {
         // Opened afresh for the next row: the disk that refused may be another by then.
         file_.Close();
+        // Its entry number is not another row's: the bytes may be on the disk all the same.
+        failedLine_ = e.line;
+        failedId_ = e.row.id;
+        if (e.row.id == nextId_) ++nextId_;
+        mayEndMidLine_ = true;
         writeFailed(error);
         return 0;
     }
     onDisk_ = true;
     failing_ = false;
+    mayEndMidLine_ = false;
+    if (e.row.id == failedId_) failedLine_.clear();
+    if (e.row.id == nextId_) ++nextId_;
+    const qint64 id = e.row.id;
     entries_.push_back(std::move(e));
-    return nextId_++;
+    return id;
 }
 
 void RowSpool::Release(const std::vector<qint64>& ids) {
@@ -388,6 +443,7 @@ bool RowSpool::rewrite(const std::vector<Entry>& leaving) {
     }
     if (ok) {
         onDisk_ = !entries_.empty();
+        mayEndMidLine_ = false;
         stale_.clear();
         rewriteFailing_ = false;
         return true;
@@ -443,7 +499,8 @@ std::vector<RowSpool::Entry> RowSpool::takeOtherTests(db::Connection* connection
     return others;
 }
 
-void RowSpool::storeOnce(clsConnection* connection, const std::vector<Entry>& rows, SpoolAtStart* result) {
+std::vector<bool> RowSpool::storeOnce(clsConnection* connection, const std::vector<Entry>& rows,
+                                      SpoolAtStart* result) {
     db::Connection* db = connection->ADOConnection();
     db::Command count(db, kCountAlikeSql);
     db::Command insert(db, clsTEST_RESULT::kInsertSql);
@@ -451,7 +508,9 @@ void RowSpool::storeOnce(clsConnection* connection, const std::vector<Entry>& ro
     addRowParameters(insert);
     int stored = 0;
     int already = 0;
+    std::vector<bool> now;
     RunInTransaction(connection, [&] {
+        now.assign(rows.size(), false);
         // Rows equal in every column (the key TEST_RESULT counts them by):
         // TEST_RESULT's count of them, all taken before any row is inserted,
         // and those of the spool met so far.
@@ -477,15 +536,23 @@ void RowSpool::storeOnce(clsConnection* connection, const std::vector<Entry>& ro
             }
             bindRow(insert, e.row.row);
             insert.execute();
+            now[i] = true;
             ++stored;
         }
     });
     result->stored = stored;
     result->alreadyStored = already;
+    return now;
 }
 
-QString RowSpool::ownRowsText(const std::vector<Entry>& rows, const SpoolAtStart& result) const {
-    const QString tests = testsTextOf(rows, [](const Entry& e) -> const SpooledRow& { return e.row; });
+QString RowSpool::ownRowsText(const std::vector<Entry>& rows, const std::vector<bool>& storedNow,
+                              const SpoolAtStart& result) const {
+    auto rowOf = [](const Entry* e) -> const SpooledRow& { return e->row; };
+    // The rows stored now, or (none stored now) those held already, or (refused) all of them.
+    std::vector<const Entry*> named;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (result.waiting > 0 || storedNow.empty() || result.stored == 0 || storedNow[i]) named.push_back(&rows[i]);
+    const QString tests = testsTextOf(named, rowOf);
     if (result.waiting > 0)
         return QStringLiteral("Recorded points kept from the last run could not be stored: %1 (%2). The database "
                               "refuses them (%3); they stay in %4 and are stored at the next start.")
@@ -572,6 +639,7 @@ SpoolAtStart RowSpool::StoreAtStart(clsConnection* connection) {
     bool sorted = false;
     bool othersAside = false;
     bool ownStored = own.empty();
+    std::vector<bool> storedNow;
     QString asideError;
     if (!own.empty()) {
         try {
@@ -588,7 +656,7 @@ SpoolAtStart RowSpool::StoreAtStart(clsConnection* connection) {
                 if (othersAside) result.otherTestsName = fileName(aside);
                 result.otherTests = int(others.size());
             }
-            if (!own.empty()) storeOnce(connection, own, &result);
+            if (!own.empty()) storedNow = storeOnce(connection, own, &result);
             ownStored = true;
         } catch (...) {
             result.refusal = CurrentError().description;
@@ -611,7 +679,7 @@ SpoolAtStart RowSpool::StoreAtStart(clsConnection* connection) {
         if (!rewrite(leaving) && reading.torn) cutTornLine(reading);
     }
 
-    if (!ownRows.empty()) said << ownRowsText(ownRows, result);
+    if (!ownRows.empty()) said << ownRowsText(ownRows, storedNow, result);
     if (!others.empty()) said << otherTestsText(others, result, asideError);
     if (result.unreadableLines > 0) said << unreadableLinesText(reading, result);
     tell();

@@ -31,9 +31,17 @@
 // update) is not stored again: a row is taken for stored when TEST_RESULT
 // holds more rows equal to it than came before it, so two equal rows (whole
 // seconds of a download) are both stored. One message says how many were
-// stored and for which tests, and names what was set aside. When the
+// stored now and for which tests (each test once, by its name), how many
+// had been stored already, and names what was set aside. When the
 // database refuses them the spool stays for the next start, and the message
 // says so.
+//
+// Each line is one point: a line met again (a row written again after a
+// write that was said to fail) is not stored twice, and of two different
+// lines of one entry number the first is read and the second set aside as
+// a line that cannot be read. A whole last line whose checksum matches is
+// read whatever follows it (its newline missing), and the next row written
+// after it begins a line of its own.
 //
 // A line that cannot be read (a checksum that does not match, a last line
 // cut off at a kill) loses only itself: the rows before and after it are
@@ -45,7 +53,8 @@
 // and nothing is stored from it.
 //
 // A row that cannot be written to the spool (a full disk) waits in memory
-// only; a message says so once, until the spool takes rows again. A file
+// only; a message says so once, until the spool takes rows again or no row
+// is held in memory any more. A file
 // whose entry numbers are used up (its last line holds the largest) takes
 // no row either; a line holding that largest number is read as damaged.
 
@@ -120,6 +129,9 @@ public:
     // and those stored or dropped that a failed rewrite left in it (a
     // rewrite is tried again first).
     int CountOf(qint32 testId);
+    // No row is held in memory any more: a write that fails next is said
+    // again, though none succeeded since the last one said.
+    void SayTheNextFailure() { failing_ = false; }
 
     // The start: the spool read afresh and its rows stored (see above); one
     // message (ui::MsgBox) says what became of them.
@@ -161,10 +173,13 @@ private:
     // they were recorded, taken out of `rows` (a failure of the database is
     // raised); the rows stored once each in one transaction.
     static std::vector<Entry> takeOtherTests(db::Connection* connection, std::vector<Entry>& rows);
-    static void storeOnce(clsConnection* connection, const std::vector<Entry>& rows, SpoolAtStart* result);
+    // Returns, of each row, whether it was stored now (not held already).
+    static std::vector<bool> storeOnce(clsConnection* connection, const std::vector<Entry>& rows,
+                                       SpoolAtStart* result);
     // What the start says of the rows of its own tests, of those of other
     // tests and of the lines that could not be read.
-    QString ownRowsText(const std::vector<Entry>& rows, const SpoolAtStart& result) const;
+    QString ownRowsText(const std::vector<Entry>& rows, const std::vector<bool>& storedNow,
+                        const SpoolAtStart& result) const;
     QString otherTestsText(const std::vector<Entry>& rows, const SpoolAtStart& result, const QString& error) const;
     QString unreadableLinesText(const Reading& reading, const SpoolAtStart& result) const;
 
@@ -173,6 +188,9 @@ private:
     bool onDisk_ = false;       // the file exists and begins with its format line
     bool failing_ = false;      // the last write failed (and was said)
     bool rewriteFailing_ = false;  // the last rewrite failed (and was said)
+    bool mayEndMidLine_ = false;   // the file may end without a newline: looked at before the next row
+    QByteArray failedLine_;     // the line of the last write that failed, until written
+    qint64 failedId_ = 0;       // its entry number, kept for it
     QString blocked_;           // why no row can be appended (a file that cannot be read, set aside or cut)
     qint64 nextId_ = 1;
     std::vector<Entry> entries_;

@@ -179,12 +179,18 @@ void ReportRowsWaiting(const QString& reason) {
     // Only the refusal that made points wait where none waited says it.
     if (WaitingRows::WaitingInProgram() != 1) return;
     const ui::NotifySource program{QString()};
-    // A notice that loses nothing may wait for an open dialog to close; one
-    // that says points are held in memory only is about points that may be
-    // lost, and shows at once.
-    const bool inMemoryOnly = WaitingRows::InMemoryOnlyInProgram() > 0;
-    ui::Notify(RowsWaitingNotice(reason, inMemoryOnly), ui::vbOKOnly, QString(),
-               inMemoryOnly ? ui::NotifyWhen::AtOnce : ui::NotifyWhen::AfterDialogs);
+    // One that says points are held in memory only is about points that may
+    // be lost, and shows at once.
+    if (WaitingRows::InMemoryOnlyInProgram() > 0) {
+        ui::Notify(RowsWaitingNotice(reason, true));
+        return;
+    }
+    // One that loses nothing may wait for an open dialog to close: it is
+    // written then, as things are (not shown once no point waits).
+    ui::NotifyWhenShown(RowsWaitingNotice(reason), [reason]() -> QString {
+        if (WaitingRows::WaitingInProgram() == 0) return QString();
+        return RowsWaitingNotice(reason, WaitingRows::InMemoryOnlyInProgram() > 0);
+    });
 }
 
 QString RowsWaitingQuestion(const QString& unit, const QString& test, int count, const QString& reason) {

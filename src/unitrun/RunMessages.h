@@ -95,8 +95,9 @@ QStringList RowsWaitingShortTexts(int count, const QString& reason, int inMemory
 // box while points wait in any window, whichever unit's refusal came first.
 // It says that no point is lost only while the spool keeps every point that
 // waits, and then over an open dialog it waits until the dialog closes
-// (ui::NotifyWhen::AfterDialogs); while some are held in memory only, it says
-// they are lost if the program ends, and shows at once.
+// (ui::NotifyWhenShown): it is written then, as things are when it shows,
+// and not shown once no point waits. While some are held in memory only, it
+// says they are lost if the program ends, and shows at once.
 void ReportRowsWaiting(const QString& reason);
 // Its words: "Recorded points wait for the database (database is locked): ..."
 QString RowsWaitingNotice(const QString& reason, bool inMemoryOnly = false);

@@ -37,14 +37,22 @@ void WaitingRows::spoolHeld() {
         if (r.spooled == 0) break;
         ++written;
     }
-    if (written == 0) return;
     held_ -= written;
     g_inMemoryInProgram -= written;
-    if (g_inMemoryInProgram > 0) return;
+}
+
+void WaitingRows::noneHeldInMemory() {
+    // Without a data folder rows are held in memory only, silently: there is no spool to speak of.
+    if (g_inMemoryInProgram > 0 || RowSpool::Program().Path().isEmpty()) return;
+    // A row held in memory from now on is said again.
+    RowSpool::Program().SayTheNextFailure();
     // Said for the program: the last window's rows held in memory are on disk
-    // now. It loses nothing, so it may wait for an open dialog to close.
+    // or stored now. It loses nothing, so it may wait for an open dialog to
+    // close; it is written then, and not shown when rows are held in memory
+    // again by that time (the next time none is, it comes again).
     const ui::NotifySource program{QString()};
-    ui::Notify(SpoolWritableAgainMessage(kSpoolFileName), ui::vbOKOnly, QString(), ui::NotifyWhen::AfterDialogs);
+    const QString again = SpoolWritableAgainMessage(kSpoolFileName);
+    ui::NotifyWhenShown(again, [again] { return InMemoryOnlyInProgram() > 0 ? QString() : again; });
 }
 
 void WaitingRows::BeginTick() { tick_.start(); }
@@ -97,6 +105,7 @@ bool WaitingRows::StoreWaiting(const Insert& insert) {
         std::vector<qint64> spooled;
         ~Stored() { RowSpool::Program().Release(spooled); }
     } stored;
+    const int heldBefore = held_;
     bool first = true;
     while (!rows_.empty()) {
         // Once the tick's wait is spent the rest waits for the next tick.
@@ -117,6 +126,7 @@ bool WaitingRows::StoreWaiting(const Insert& insert) {
     }
     // What the database did not take reaches the spool as soon as the spool takes rows again.
     if (held_ > 0) spoolHeld();
+    if (held_ < heldBefore) noneHeldInMemory();
     return rows_.empty();
 }
 

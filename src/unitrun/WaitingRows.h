@@ -24,8 +24,10 @@
 // held in memory only go to the spool on the first tick it takes rows again
 // (those the tick's storing leaves), oldest first; a row recorded while some
 // are held is held after them, so that the spool holds a window's rows in the
-// order they were recorded. Once none is held in memory in the program, a
-// notice says so (SpoolWritableAgainMessage).
+// order they were recorded. Whenever the last row held in memory in the
+// program reaches the spool or the database, a notice says none is
+// (SpoolWritableAgainMessage); over an open dialog it waits, and is shown
+// only if still true when the dialog closes.
 
 #include "analysis/ResultPoints.h"
 #include "platform/Database.h"
@@ -127,6 +129,8 @@ private:
     // The rows held in memory only written to the spool, oldest first, until
     // one cannot be (a tick's storing, once the database took what it would).
     void spoolHeld();
+    // Rows held in memory left it (spooled or stored): the notice when none is left in the program.
+    void noneHeldInMemory();
 
     std::deque<RecordedRow> rows_;
     // Of each row of rows_, the rows equal to it before it when it was

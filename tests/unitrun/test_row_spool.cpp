@@ -7,6 +7,7 @@
 // that cannot be read). A spool on a full device keeps rows in memory.
 
 #include "unitrun/RowSpool.h"
+#include "unitrun/RunMessages.h"
 #include "unitrun/WaitingRows.h"
 
 #include "data/Globals.h"
@@ -18,9 +19,13 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempDb.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QMessageBox>
+#include <QTimer>
 #include <QSqlQuery>
 #include <QVariant>
 #include <cmath>
@@ -251,6 +256,28 @@ TEST_F(Spool, ASpoolThatCannotBeWrittenKeepsTheRowsInMemoryAndSaysSoOnce) {
     EXPECT_EQ(storedTimes(kMud), (std::vector<double>{10, 20, 30}));
 }
 
+// Once the database took every row held in memory, the next row the full
+// device refuses is said again: the notice that none is held any more is
+// not left standing.
+TEST_F(Spool, ARowHeldInMemoryAfterNoneWasIsSaidAgain) {
+    if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    ASSERT_TRUE(QFile::link("/dev/full", spoolPath()));
+    auto mud = window(kMud, "Mud A");
+    lock();
+    EXPECT_FALSE(mud->record(10));
+    unlock();
+    EXPECT_TRUE(mud->tick());
+    lock();
+    EXPECT_FALSE(mud->record(20));
+    EXPECT_EQ(WaitingRows::InMemoryOnlyInProgram(), 1);
+    const QStringList said = dialogs.texts();
+    ASSERT_EQ(said.size(), 3) << said.join('\n').toStdString();
+    EXPECT_TRUE(said[0].contains("cannot be kept"));
+    EXPECT_EQ(said[1], SpoolWritableAgainMessage("Z3080daq.spool"));
+    EXPECT_TRUE(said[2].contains("cannot be kept"));
+    unlock();
+}
+
 // Rows held in memory only while the spool's device was full go to the spool
 // on the first tick it takes rows again (the file on a device with room
 // again); a row recorded before that tick waits behind them. The file then
@@ -299,6 +326,156 @@ TEST_P(HeldInMemory, RowsReachTheSpoolOnceItTakesRowsAgain) {
     EXPECT_TRUE(none);
     EXPECT_EQ(storedTimes(kMud), (std::vector<double>{10, 20, 30}));
     EXPECT_FALSE(spoolExists());
+}
+
+// A notice that may wait for an open dialog says what is true when the
+// dialog closes, whatever happened while it was open: the spool's device
+// full and free again, the database refusing and taking rows again. Shown
+// through the real boxes, over a real modal dialog.
+namespace {
+
+struct NoticeCase {
+    const char* name;
+    // Done from the ticks while the dialog is open (fixture, window).
+    std::function<void(Spool&)> whileOpen;
+    bool againAfter;     // the spool's "again" notice shows once the dialog closes
+    bool waitingAfter;   // the notice of points waiting shows then
+    // Done after (nothing: nothing); then the "again" notice is open.
+    std::function<void(Spool&)> then;
+};
+
+}  // namespace
+
+class NoticeAfterADialog : public Spool, public ::testing::WithParamInterface<NoticeCase> {
+public:
+    std::unique_ptr<Window> mud;
+    void full() { ASSERT_TRUE(QFile::link("/dev/full", spoolPath())); }
+    void room() { ASSERT_TRUE(QFile::remove(spoolPath())); }
+    using Spool::lock;
+    using Spool::unlock;
+    using Spool::spoolExists;
+    using Spool::storedTimes;
+    // The texts of the boxes of Notify open.
+    static QStringList openBoxTexts() {
+        QStringList texts;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && !box->parentWidget())
+                texts << box->text();
+        return texts;
+    }
+};
+
+namespace {
+
+NoticeAfterADialog& fixture(Spool& s) { return static_cast<NoticeAfterADialog&>(s); }
+
+const NoticeCase kNoticeCases[] = {
+    // The device full, then room (the held row reaches the spool), the
+    // database takes it, the device full again and the next row held in
+    // memory: the "again" notice, queued when none was held, is not true
+    // when the dialog closes; it comes once the next row reaches the spool.
+    {"OneIsHeldInMemoryAgainWhenItShows",
+     [](Spool& s) {
+         auto& t = fixture(s);
+         t.full();
+         t.lock();
+         EXPECT_FALSE(t.mud->record(10));
+         t.room();
+         EXPECT_FALSE(t.mud->tick());  // the row reaches the spool
+         EXPECT_TRUE(t.spoolExists());
+         t.unlock();
+         EXPECT_TRUE(t.mud->tick());  // the database takes it
+         t.full();
+         t.lock();
+         EXPECT_FALSE(t.mud->record(20));
+         EXPECT_EQ(WaitingRows::InMemoryOnlyInProgram(), 1);
+     },
+     false, false,
+     [](Spool& s) {
+         auto& t = fixture(s);
+         t.room();
+         EXPECT_FALSE(t.mud->tick());
+         EXPECT_EQ(WaitingRows::InMemoryOnlyInProgram(), 0);
+     }},
+    // The row held in memory goes to the database straight away: none is
+    // held in memory any more, and the notice says so.
+    {"TheHeldRowReachesTheDatabase",
+     [](Spool& s) {
+         auto& t = fixture(s);
+         t.full();
+         t.lock();
+         EXPECT_FALSE(t.mud->record(10));
+         t.unlock();
+         EXPECT_TRUE(t.mud->tick());
+         EXPECT_EQ(t.storedTimes(kMud), (std::vector<double>{10}));
+     },
+     true, false, nullptr},
+    // Points wait (none lost), then the database takes them all: nothing waits to be said.
+    {"PointsWaitUntilTheDatabaseTakesThem",
+     [](Spool& s) {
+         auto& t = fixture(s);
+         t.lock();
+         EXPECT_FALSE(t.mud->record(10));
+         ReportRowsWaiting("database is locked");
+         t.unlock();
+         EXPECT_TRUE(t.mud->tick());
+     },
+     false, false, nullptr},
+    // Points still wait when it shows: it says so.
+    {"PointsStillWaitWhenItShows",
+     [](Spool& s) {
+         auto& t = fixture(s);
+         t.lock();
+         EXPECT_FALSE(t.mud->record(10));
+         ReportRowsWaiting("database is locked");
+     },
+     false, true, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Spools, NoticeAfterADialog, ::testing::ValuesIn(kNoticeCases),
+                         [](const ::testing::TestParamInfo<NoticeCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+TEST_P(NoticeAfterADialog, SaysWhatIsTrueWhenTheDialogCloses) {
+    if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const NoticeCase& c = GetParam();
+    mud = window(kMud, "Mud A");
+    ui::Handler* scripted = ui::setHandler(nullptr);  // the real boxes
+    const QString again = SpoolWritableAgainMessage("Z3080daq.spool");
+    const QString waiting = RowsWaitingNotice("database is locked");
+
+    QStringList openWhileTheDialogWas;
+    QDialog dialog;
+    QTimer::singleShot(0, [&] {
+        ASSERT_NE(QApplication::activeModalWidget(), nullptr);
+        c.whileOpen(*this);
+        QCoreApplication::processEvents();
+        openWhileTheDialogWas = openBoxTexts();
+        dialog.accept();
+    });
+    dialog.exec();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(openWhileTheDialogWas.contains(again));
+    EXPECT_FALSE(openWhileTheDialogWas.contains(waiting));
+    const QStringList after = openBoxTexts();
+    EXPECT_EQ(after.contains(again), c.againAfter) << after.join('\n').toStdString();
+    EXPECT_EQ(after.contains(waiting), c.waitingAfter) << after.join('\n').toStdString();
+    // Whatever shows says what is true now.
+    if (after.contains(again)) {
+        EXPECT_EQ(WaitingRows::InMemoryOnlyInProgram(), 0);
+    }
+    if (c.then) {
+        c.then(*this);
+        EXPECT_TRUE(openBoxTexts().contains(again)) << openBoxTexts().join('\n').toStdString();
+    }
+
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && !box->parentWidget()) box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ui::setHandler(scripted);
+    unlock();
+    mud.reset();
 }
 
 // The folder cannot be flushed after the spool's first row was written (a
@@ -433,7 +610,8 @@ const StartCase kStartCases[] = {
      nullptr},
     {"KilledAfterTheFirstInsert",
      [](Spool& s) { static_cast<TheStart&>(s).insertDirectly(point(kMud, 10)); }, 2, 1, {10, 20}, {11},
-     {"stored now: 2 points", "1 point had been stored already."}, nullptr},
+     {"stored now: 2 points (test \"Cement\": 1 point; test \"Mud A\": 1 point).", "1 point had been stored already."},
+     nullptr},
     // Killed while a fourth row was being written: the rows before are stored, the torn line counted and kept.
     {"TornLastLine",
      [](Spool& s) {
@@ -576,6 +754,10 @@ TEST_P(OtherTests, AreKeptAsideAndNeverStored) {
     for (const auto& [test, name, time] : {std::tuple{kMud, "Mud A", 10.0}, std::tuple{kCement, "Cement", 11.0},
                                            std::tuple{99, "Gone", 12.0}, std::tuple{kMud, "Mud A", 20.0}})
         ASSERT_NE(RowSpool::Program().Keep(point(test, time), QString::fromLatin1(name), kStarted), 0);
+    // A row of that name whose TEST_ID no test can have: of the same test in the message.
+    ResultPoint foreign = point(99, 13);
+    foreign[resultcol::TestId] = 99.5;
+    ASSERT_NE(RowSpool::Program().Keep(foreign, "Gone", kStarted), 0);
     c.change(*this);
     const QList<QByteArray> lines = spoolBytes().split('\n');
     dialogs.clear();
@@ -584,7 +766,7 @@ TEST_P(OtherTests, AreKeptAsideAndNeverStored) {
     EXPECT_EQ(storedTimes(kMud), (std::vector<double>{10, 20}));
     EXPECT_EQ(storedTimes(kCement), c.cementTimes);
     EXPECT_TRUE(storedTimes(99).empty());
-    EXPECT_EQ(result.otherTests, 1 + c.cementAside);
+    EXPECT_EQ(result.otherTests, 2 + c.cementAside);
     EXPECT_FALSE(spoolExists());
 
     // The rows set aside, whole, in the file the message names, with their count and tests.
@@ -593,13 +775,13 @@ TEST_P(OtherTests, AreKeptAsideAndNeverStored) {
     EXPECT_EQ(result.otherTestsName, aside[0]);
     QByteArray expected = lines[0] + '\n';
     if (c.cementAside) expected += lines[2] + '\n';
-    expected += lines[3] + '\n';
+    expected += lines[3] + '\n' + lines[5] + '\n';
     EXPECT_EQ(fileBytes(aside[0]), expected);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     const QString said = dialogs.texts()[0];
-    EXPECT_TRUE(said.contains(QStringLiteral("are not stored: %1 (%2test \"Gone\": 1 point). They are kept in %3 and "
+    EXPECT_TRUE(said.contains(QStringLiteral("are not stored: %1 (%2test \"Gone\": 2 points). They are kept in %3 and "
                                              "never stored from there.")
-                                  .arg(SpoolPointsText(1 + c.cementAside),
+                                  .arg(SpoolPointsText(2 + c.cementAside),
                                        c.cementAside ? QStringLiteral("test \"Cement\": 1 point; ") : QString(),
                                        aside[0])))
         << said.toStdString();
@@ -690,6 +872,8 @@ struct LinesCase {
     std::vector<QByteArray> lines;  // after the format line
     int stored;                     // rows of "Mud A" at 13 s stored by the start
     int unreadable;                 // lines set aside
+    const char* why = nullptr;      // what the message says of them
+    bool lastLineEnds = true;       // false: the last line without its newline
 };
 
 const LinesCase kLinesCases[] = {
@@ -699,7 +883,18 @@ const LinesCase kLinesCases[] = {
     {"EqualRowsOfBothFormats", {mudLine(1, kMudStarted, 0), mudLine(2, nullptr, -1, true)}, 2, 0},
     {"EqualRowsWithoutAndWithTheirStart", {mudLine(1, nullptr, -1), mudLine(2, kMudStarted, 1)}, 2, 0},
     // The largest entry number: no entry could follow it, so it is not one.
-    {"TheLargestEntryNumber", {mudLine(std::numeric_limits<qint64>::max(), kMudStarted, 0), mudLine(1, kMudStarted, 0)}, 1, 1},
+    {"TheLargestEntryNumber", {mudLine(std::numeric_limits<qint64>::max(), kMudStarted, 0), mudLine(1, kMudStarted, 0)}, 1, 1,
+     "could not be read (line 2: it is not a recorded point)"},
+    // A row written again after a write said to have failed had reached the file: one point.
+    {"TheSameLineTwice", {mudLine(1, kMudStarted, 0), mudLine(1, kMudStarted, 0)}, 1, 0},
+    {"TheSameLineTwiceAndAnEqualRow", {mudLine(1, kMudStarted, 0), mudLine(1, kMudStarted, 0), mudLine(2, kMudStarted, 1)}, 2, 0},
+    {"TheSameLineOfTheFormatBeforeTwice", {mudLine(1, nullptr, -1, true), mudLine(1, nullptr, -1, true)}, 1, 0},
+    // Two different lines of one entry number: the first is the row.
+    {"TwoLinesOfOneEntryNumber", {mudLine(1, kMudStarted, 0), mudLine(1, kMudStarted, 1)}, 1, 1,
+     "could not be read (line 3: its entry number is that of line 2)"},
+    // A whole last line whose newline was never written is a row like the others.
+    {"AWholeLastLineWithoutItsNewline", {mudLine(1, kMudStarted, 0), mudLine(2, kMudStarted, 1)}, 2, 0, nullptr, false},
+    {"AWholeLineOnlyWithoutItsNewline", {mudLine(1, kMudStarted, 0)}, 1, 0, nullptr, false},
 };
 
 }  // namespace
@@ -713,6 +908,7 @@ TEST_P(Lines, AreStoredOnceEachAndTheNextEntryFollowsThem) {
     const LinesCase& c = GetParam();
     QByteArray bytes = "Z3080DAQ recorded points waiting for the database, format 2\n";
     for (const QByteArray& line : c.lines) bytes += line;
+    if (!c.lastLineEnds) bytes.chop(1);
     writeSpool(bytes);
 
     const SpoolAtStart result = RowSpool::Program().StoreAtStart(&conn);
@@ -720,9 +916,10 @@ TEST_P(Lines, AreStoredOnceEachAndTheNextEntryFollowsThem) {
     EXPECT_EQ(result.alreadyStored, 0);
     EXPECT_EQ(result.unreadableLines, c.unreadable);
     EXPECT_EQ(storedTimes(kMud), std::vector<double>(size_t(c.stored), 13.0));
-    if (c.unreadable > 0) {
-        EXPECT_TRUE(result.message.contains("could not be read (line 2: it is not a recorded point)"))
-            << result.message.toStdString();
+    EXPECT_TRUE(result.message.contains(QStringLiteral("stored now: %1 (test \"Mud A\": %1).").arg(SpoolPointsText(c.stored))))
+        << result.message.toStdString();
+    if (c.why) {
+        EXPECT_TRUE(result.message.contains(QString::fromUtf8(c.why))) << result.message.toStdString();
     }
 
     // The next row kept has an entry number of its own, read back by the next start.
@@ -731,6 +928,26 @@ TEST_P(Lines, AreStoredOnceEachAndTheNextEntryFollowsThem) {
     const std::vector<SpooledRow> onDisk = rowsOnDisk();
     ASSERT_EQ(onDisk.size(), 1u);
     EXPECT_EQ(onDisk[0].id, next);
+}
+
+// The last run's file ends in a whole line without its newline (read in the
+// middle of this run: the spool is read when its first row comes): the next
+// row begins a line of its own, and the next start stores both.
+TEST_F(Spool, ARowKeptAfterALineWithoutItsNewlineBeginsALineOfItsOwn) {
+    QByteArray bytes = "Z3080DAQ recorded points waiting for the database, format 2\n" + mudLine(1, kMudStarted, 0);
+    bytes.chop(1);
+    writeSpool(bytes);
+    const qint64 next = RowSpool::Program().Keep(point(kMud, 14), "Mud A", kStarted, 0);
+    EXPECT_EQ(next, 2);
+    const std::vector<SpooledRow> onDisk = rowsOnDisk();
+    ASSERT_EQ(onDisk.size(), 2u);
+    EXPECT_EQ(onDisk[1].id, next);
+    EXPECT_EQ(spoolBytes(), bytes + '\n' + spoolBytes().split('\n')[2] + '\n');
+
+    const SpoolAtStart result = RowSpool::Program().StoreAtStart(&conn);
+    EXPECT_EQ(result.stored, 2);
+    EXPECT_EQ(result.unreadableLines, 0);
+    EXPECT_EQ(storedTimes(kMud), (std::vector<double>{13, 14}));
 }
 
 // ---- the spool's own failures --------------------------------------------------------------
