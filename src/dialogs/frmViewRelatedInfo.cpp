@@ -44,6 +44,9 @@ frmViewRelatedInfo::frmViewRelatedInfo(QWidget* parent) : LaidOutDialog(ControlL
     txtTestDate = column.txtTestDate;
     txtSAFETY = column.txtSAFETY;
     MSFlexGrid1 = column.MSFlexGrid1;
+    // A stored test keeps its name and time: they are shown, never rewritten.
+    txtTestName->setReadOnly(true);
+    txtTestDate->setReadOnly(true);
 
     label1(14, QStringLiteral("Rotor Number:"), 500, 14, 176);
     txtRotoNo = box(QStringLiteral("txtRotoNo"), 680, 12, 100);
