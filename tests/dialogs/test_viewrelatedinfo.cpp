@@ -218,6 +218,8 @@ TEST_F(ViewRelatedInfo, TheNameAndTimeBoxesTakeNoTypingWhereTheyAreNotStored) {
         EXPECT_TRUE(dlg.txtTestName->isReadOnly());
         EXPECT_TRUE(dlg.txtTestDate->isReadOnly());
         EXPECT_FALSE(dlg.txtFluidId->isReadOnly());
+        EXPECT_FALSE(dlg.txtTestName->focusPolicy() & Qt::TabFocus);  // Tab passes them by
+        EXPECT_FALSE(dlg.txtTestDate->focusPolicy() & Qt::TabFocus);
         typeInto(dlg.txtTestName, "Renamed Run");
         typeInto(dlg.txtTestDate, "1");
         typeInto(dlg.txtFluidId, " 2");
