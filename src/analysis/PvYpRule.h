@@ -1,7 +1,8 @@
 #pragma once
 // Plastic viscosity and yield point of a report, from a 600 rpm result line
 // directly followed by a 300 rpm line: PV = θ600 − θ300, YP = θ300 − PV, where
-// θ is the Fann 35 dial reading. The CSV, printed and Excel reports read the
+// θ is the Fann 35 dial reading; both rounded to the dial readings' four
+// decimals. The CSV, printed and Excel reports read the
 // speed and dial cells of the result grid line by line, as the grid shows
 // them, and carry the previous speed and dial reading from line to line.
 //

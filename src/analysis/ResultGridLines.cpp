@@ -34,32 +34,55 @@ QString signedNumber(double value) { return std::isfinite(value) ? Str(value) : 
 
 // ---- rheology ----------------------------------------------------------------
 
-// Columns 0 to 11 of a rheology line from point p. The extra line of an
-// analysis that is not accepted differs in three masks and in the speed below
-// which the viscosity shows "0".
-QStringList rheologySampleLine(const ResultPoint& p, double shearRatePerRpm, bool extraLine) {
+// The extra line of an analysis that is not accepted differs from a sample
+// line in three masks and in the shear rate below which the viscosity shows
+// "0".
+double zeroViscosityBelow(bool extraLine) { return extraLine ? 0.002 : 0.00002; }
+
+// The numbers of columns 0 to 11 of a rheology line from point p.
+RheologyLineValues rheologySampleValues(const ResultPoint& p, double shearRatePerRpm, bool extraLine) {
+    const double rate = p[rheology::result::ShearRate];
+    const double stress = p[ShearStress];
+    const double nan = std::nan("");
+    return {p[RampNo],
+            p[CycleNo],
+            p[RampStepNo],
+            p[ResultTime] / 60,
+            TempToDisplay(p[SampleTemp]),
+            p[Press],
+            rate,
+            shearRatePerRpm > 0 ? rate / shearRatePerRpm : nan,
+            StressToDisplay(stress),
+            rate < zeroViscosityBelow(extraLine) ? 0 : 100 * stress / rate,
+            DialReading(p[rheology::result::Gel]),
+            DialReading(stress)};
+}
+
+// Columns 0 to 11 of a rheology line from its numbers.
+QStringList rheologySampleLine(const RheologyLineValues& v, double rate, bool extraLine) {
     static const QString m01 = QStringLiteral("0.#"), mHash1 = QStringLiteral("#.#"),
                          m0_1 = QStringLiteral("##0.0"), m4 = QStringLiteral("###0"),
                          m4_4 = QStringLiteral("###0.####"), m4_2 = QStringLiteral("###0.##"),
                          m4_3 = QStringLiteral("###0.###"), m3_4 = QStringLiteral("##0.####");
-    const double rate = p[rheology::result::ShearRate];
-    const double stress = p[ShearStress];
-
     QStringList line;
     line.reserve(20);
-    line << plainNumber(p[RampNo]) << plainNumber(p[CycleNo]) << plainNumber(p[RampStepNo]);
-    line << cell(p[ResultTime] / 60, extraLine ? mHash1 : m01);
-    line << cell(TempToDisplay(p[SampleTemp]), m0_1);
-    line << cell(p[Press], m4);
-    line << cell(rate, extraLine ? m4_4 : m4);
-    line << (shearRatePerRpm > 0 ? cell(rate / shearRatePerRpm, m4_2) : QString());
-    line << cell(StressToDisplay(stress), m4_4);
-    if (rate < (extraLine ? 0.002 : 0.00002)) line << QStringLiteral("0");
-    else line << cell(100 * stress / rate, m4_2);
-    line << cell(DialReading(p[rheology::result::Gel]), m4_3);
-    line << cell(DialReading(stress), m3_4);
+    line << plainNumber(v[0]) << plainNumber(v[1]) << plainNumber(v[2]);
+    line << cell(v[3], extraLine ? mHash1 : m01);
+    line << cell(v[4], m0_1);
+    line << cell(v[5], m4);
+    line << cell(v[6], extraLine ? m4_4 : m4);
+    line << cell(v[7], m4_2);
+    line << cell(v[8], m4_4);
+    line << (rate < zeroViscosityBelow(extraLine) ? QStringLiteral("0") : cell(v[9], m4_2));
+    line << cell(v[10], m4_3);
+    line << cell(v[11], m3_4);
     for (int c = 12; c < 20; ++c) line << QString();
     return line;
+}
+
+void addRheologyLine(GridLineSink& sink, const ResultPoint& p, double shearRatePerRpm, bool extraLine) {
+    const RheologyLineValues values = rheologySampleValues(p, shearRatePerRpm, extraLine);
+    sink.AddRheologyLine(rheologySampleLine(values, p[rheology::result::ShearRate], extraLine), values);
 }
 
 void writeAnalysis(GridLineSink& sink, const PowerLawResult& result) {
@@ -161,14 +184,14 @@ void RheologyGridLines(const std::vector<ResultPoint>& pts, double bobRadius, Gr
                 while (i < n && at(pts[i], RampNo) <= r && at(pts[i], CycleNo) <= j && at(pts[i], RampStepNo) <= m)
                     p = i++;
                 const ResultPoint& kept = pts[p];
-                sink.AddLine(rheologySampleLine(kept, srpr, false));
+                addRheologyLine(sink, kept, srpr, false);
                 const double rate = kept[rheology::result::ShearRate];
                 if (kept[rheology::result::PointType] == 1 && rate > 0 && kept[ShearStress] > 0)
                     fit.push_back({Log10(rate), Log10(kept[ShearStress])});
             }
             if (fit.size() >= 3) {
                 const PowerLawResult res = AnalysePowerLaw(fit, bobRadius);
-                if (!res.accepted) sink.AddLine(rheologySampleLine(pts[p], srpr, true));
+                if (!res.accepted) addRheologyLine(sink, pts[p], srpr, true);
                 writeAnalysis(sink, res);
             }
         }

@@ -23,9 +23,15 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <array>
 #include <vector>
 
 // ---- lines -------------------------------------------------------------------
+
+// The numbers behind cells 0 to 11 of a rheology line, in the units the line
+// shows them (the temperature and stress in gUnitSystem); NaN behind a cell
+// left empty. The viscosity shown as "0" below its shear rate is 0 here.
+using RheologyLineValues = std::array<double, 12>;
 
 // Where a grid's lines go as they are made: each line is added whole, and
 // the analysis of a rheology cycle may then fill cells of the line added last.
@@ -33,6 +39,12 @@ class GridLineSink {
 public:
     virtual ~GridLineSink() = default;
     virtual void AddLine(const QStringList& cells) = 0;
+    // A rheology line with the numbers its sample cells are written from; a
+    // sink that has no use for them takes the cells alone.
+    virtual void AddRheologyLine(const QStringList& cells, const RheologyLineValues& values) {
+        (void)values;
+        AddLine(cells);
+    }
     virtual void SetLastLineCell(int col, const QString& text) = 0;
 };
 

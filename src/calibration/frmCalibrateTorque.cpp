@@ -317,6 +317,11 @@ void frmCalibrateTorque::cmbInstName_Click(int Index) {
     }
 }
 
+QString frmCalibrateTorque::noReadingText() const {
+    const QString held = MSComm1.PortOpen() ? QString() : heldByWindowNote(MSComm1);
+    return held.isEmpty() ? QStringLiteral("Invalid calibration data") : held;
+}
+
 void frmCalibrateTorque::openUnitPort(int unit) {
     MSComm1.MapFolder(gAppPath);
     MSComm1.PortNumber(PortNo[size_t(unit)]);
@@ -353,7 +358,7 @@ void frmCalibrateTorque::readCalibration(int tab, tick::TickTimer& timer, double
         return;
     }
     reading = unit::CalibrationReading(received);
-    if (reading > 0) shown->setText(Format(Log10(reading), QStringLiteral("#0.00000")));
+    if (reading > 0) shown->setText(Format(Log10(reading), kLogReadingMask));
 }
 
 QString frmCalibrateTorque::receiveAll() {

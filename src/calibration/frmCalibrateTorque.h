@@ -271,6 +271,10 @@ private:
     // Opens the port of `unit` (its port in the settings): the port must be
     // closed; a port that cannot be opened raises comm::CommError.
     void openUnitPort(int unit);
+    // Why a PVT or swell step has no reading to take: the unit window that
+    // holds the tab unit's port when one does (heldByWindowNote), otherwise
+    // "Invalid calibration data".
+    QString noReadingText() const;
     // The 21 viscosities of the fluid table, each its box's number; nothing,
     // with the box that holds no number said, when one does not.
     std::optional<std::vector<double>> fluidViscosities();

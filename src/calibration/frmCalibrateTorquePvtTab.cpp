@@ -152,7 +152,7 @@ void frmCalibrateTorque::cmdPVT_Click(int Index) {
     }
     CaliState = 1;
     if (!(PvtReading > 0)) {
-        ui::MsgBox(QStringLiteral("Invalid calibration data"));
+        ui::MsgBox(noReadingText());
         return;
     }
     Run_PVT_Cal_Step(Index);

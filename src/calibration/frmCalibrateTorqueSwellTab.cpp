@@ -102,14 +102,16 @@ void frmCalibrateTorque::cmdSWM_Click(int Index) {
     if (LsmVolt > 0)
         Run_LSM_Cal_Step(Index);
     else
-        ui::MsgBox(QStringLiteral("Invalid calibration data"));
+        ui::MsgBox(noReadingText());
 }
 
 void frmCalibrateTorque::Run_LSM_Cal_Step(int Index) {
     if (Index < 1 || Index > 3) return;
     try {
         lblvolt[size_t(Index)]->setText(CStr(LsmVolt));
-        lblvolt[size_t(Index + 3)]->setText(CStr(Log10(LsmVolt)));
+        // The voltage as the unit sent it, which the fit reads back; its
+        // logarithm as the live reading shows it.
+        lblvolt[size_t(Index + 3)]->setText(Format(Log10(LsmVolt), kLogReadingMask));
         if (Index < 3) {
             Label33[size_t(Index + 1)]->show();
             lbldata[size_t(Index + 1)]->show();

@@ -17,6 +17,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -44,6 +45,15 @@ frmViewRelatedInfo::frmViewRelatedInfo(QWidget* parent) : LaidOutDialog(ControlL
     txtTestDate = column.txtTestDate;
     txtSAFETY = column.txtSAFETY;
     MSFlexGrid1 = column.MSFlexGrid1;
+    // A stored test keeps its name and time: they are shown, never rewritten,
+    // in boxes that look shown rather than typed and that Tab passes by.
+    for (QLineEdit* shown : {txtTestName, txtTestDate}) {
+        shown->setReadOnly(true);
+        shown->setFocusPolicy(Qt::ClickFocus);
+        QPalette look = shown->palette();
+        look.setColor(QPalette::Base, look.color(QPalette::Window));
+        shown->setPalette(look);
+    }
 
     label1(14, QStringLiteral("Rotor Number:"), 500, 14, 176);
     txtRotoNo = box(QStringLiteral("txtRotoNo"), 680, 12, 100);

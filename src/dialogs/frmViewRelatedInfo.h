@@ -1,7 +1,8 @@
 #pragma once
 // Viewing and editing the information of the opened test: the dialog shows
 // the test's TEST_INFO row and its additives with labels for its kind
-// (rheology, PVT or swell); a save rewrites both.
+// (rheology, PVT or swell); a save rewrites both. The test's name and time
+// are shown in read-only boxes: a save keeps them as stored.
 //
 // The main window's "Edit Test Info" button runs relatedinfo::cmdRelated_Click
 // below; the dialog itself only checks lengths, edits its additive grid in

@@ -1,9 +1,12 @@
 #include "reports/PrintedReport.h"
 
 #include "analysis/PvYpRule.h"
+#include "analysis/ResultGridLines.h"
+#include "analysis/ResultPoints.h"
 #include "data/DataFiles.h"
 #include "data/Globals.h"
 #include "data/Numbers.h"
+#include "data/clsTEST_RESULT.h"
 #include "platform/Dialogs.h"
 #include "platform/FlexGrid.h"
 #include "platform/TextPrinter.h"
@@ -14,6 +17,8 @@
 #include "reports/ReportText.h"
 
 #include <QRegularExpression>
+#include <cmath>
+#include <vector>
 
 using printing::TextPrinter;
 using reporttext::infoValue;
@@ -48,18 +53,50 @@ void additiveLines(TextPrinter& printer, const FlexGridModel& additives, int run
     }
 }
 
-// The rheology results: the grid's twelve columns through their masks, then
-// PV and YP.
-PrintedTable rheologyTable(const FlexGridModel& grid) {
+// The rheology result lines of the stored points, each with the numbers its
+// cells are written from; the analysis columns are not printed.
+class PrintedLines : public GridLineSink {
+public:
+    void AddLine(const QStringList& cells) override { lines.push_back({cells, {}}); }
+    void AddRheologyLine(const QStringList& cells, const RheologyLineValues& values) override {
+        lines.push_back({cells, values});
+    }
+    void SetLastLineCell(int, const QString&) override {}
+    struct Line {
+        QStringList cells;
+        RheologyLineValues values;
+    };
+    std::vector<Line> lines;
+};
+
+// The result lines of the opened test, made from its stored points as the
+// main window's grid makes its lines.
+std::vector<PrintedLines::Line> rheologyLines(const StoredTestSource& s) {
+    clsTEST_RESULT& results = *s.testResults;
+    results.Test_Id(s.opened->OpenedTestId);
+    results.ConnectX(s.connection);
+    std::vector<ResultPoint> points;
+    points.reserve(size_t(std::max(results.TotalPoints(), 0)));
+    for (results.MoveFirst(); !results.Eof(); results.MoveNext()) points.push_back(ResultPointOf(results));
+    PrintedLines sink;
+    RheologyGridLines(points, BobRadiusOf(s.opened->OpenedTestInfo), sink);
+    return std::move(sink.lines);
+}
+
+// The rheology results: columns 0 to 11 of the result lines, each stored
+// number rounded once through its column's mask (a cell the grid leaves empty
+// prints as 0 through it), then PV and YP. Each heading names its quantity's
+// unit, the shear rate's and stress's on a line of their own.
+PrintedTable rheologyTable(const std::vector<PrintedLines::Line>& lines) {
     PrintedTable table({{"Step", "No"},
                         {"Cycle", "No"},
                         {"Ramp", "Step"},
                         {"Time", "(min)"},
                         {"Temp", gTempLabel},
                         {"Pressure", "(psi)"},
-                        {"Shear", "Rate"},
+                        {"Shear", "Rate", "(1/s)"},
                         {"Speed", "(rpm)"},
-                        {"Shear", "Stress"},
+                        {"Shear", "Stress", gStressLabel},
                         {"Viscosity", gViscLabel},
                         {"Gel", "(FannDeg)"},
                         {"Fann35", "F1Deg"},
@@ -68,11 +105,15 @@ PrintedTable rheologyTable(const FlexGridModel& grid) {
     static const char* const masks[12] = {"00",      "00",      "00",      "000.0",   "000.0",  "0000",
                                           "0000.00", "000.0",   " 000.00", " 000.00", " 000.0", " 000.0"};
     PvYpRule rule;
-    for (int r = 1; r < grid.Rows(); ++r) {
+    for (const PrintedLines::Line& line : lines) {
         QStringList cells;
         cells.reserve(14);
-        for (int c = 0; c < 12; ++c) cells << Format(Val(grid.TextMatrix(r, c)), QLatin1String(masks[c]));
-        const PvYpRule::Result pvyp = rule.Next(grid.TextMatrix(r, 7), grid.TextMatrix(r, 11));
+        for (int c = 0; c < 12; ++c) {
+            const double v = line.values[size_t(c)];
+            cells << Format(std::isfinite(v) ? v : 0.0, QLatin1String(masks[c]));
+        }
+        // The rule reads the speed and dial cells as the grid shows them.
+        const PvYpRule::Result pvyp = rule.Next(line.cells.value(7), line.cells.value(11));
         cells << Str(pvyp.pv) << Str(pvyp.yp);
         table.AddRow(std::move(cells));
     }
@@ -147,7 +188,7 @@ void PrintedReport::ComposeRheology(TextPrinter& printer, int copies) const {
     setUp(printer);
     const reportheader::Header header = reportheader::Rheology(s_.opened->OpenedTestInfo);
     // Every copy alike: one table, its PV/YP rule run once from the start.
-    const PrintedTable results = rheologyTable(*s_.resultGrid);
+    const PrintedTable results = rheologyTable(rheologyLines(s_));
     for (int copy = 1; copy <= copies; ++copy) {
         printer.Print();
         printer.Print();

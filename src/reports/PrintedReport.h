@@ -1,8 +1,12 @@
 #pragma once
 // The printed brief report of the opened stored test ("Brief Print"): its
-// header (reports/ReportHeader.h), its additives and its result grid as the
-// main window shows it, in a fixed-pitch font, in one layout per test kind,
-// as many copies as the print dialog asks for. The results stand in columns,
+// header (reports/ReportHeader.h), its additives and its results, in a
+// fixed-pitch font, in one layout per test kind, as many copies as the print
+// dialog asks for. The PVT and swell results are the main window's grid as it
+// shows it; the rheology results are the lines of that grid made afresh from
+// the stored points (ResultGridLines.h), each number rounded once to the
+// digits its printed column shows, under headings that name the units in
+// force (gUnitSystem). The results stand in columns,
 // each value under its heading (reports/PrintedTable.h); their pages are
 // filled before the next begins, and each begins with the heading. The report logo of the data folder is
 // painted once, on the first page; without it nothing is asked (no print

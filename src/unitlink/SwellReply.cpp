@@ -79,12 +79,17 @@ void SwellReplyParser::swellPart(const QStringList& f, SwellTexts& t) {
 
     const double vc = CorrectedVoltage(volts, state.SampleTemp, state.RefTemp);
     state.CorrectedVolts = vc;
-    t.lblvolt = CStr(vc);
+    // The correction is below a millionth of the reading: shown to the
+    // digits of a reading, not with the remainder of the product.
+    t.lblvolt = Format(vc, kCorrectedVoltMask);
     // The sensor law needs a positive voltage.
     if (!(vc > 0) || !std::isfinite(vc)) return;
 
     state.SensorLength = SensorLength(calibration, vc);
     t.lblen = LengthToDisplayText(state.SensorLength);
+    // Without the run's zeroing there is no change to take: the last run's
+    // length change and swell stay shown side by side.
+    if (state.ZeroingDropped()) return;
 
     state.LengthChange = (state.ZeroVoltage == 0 ? 0.0 : state.SensorLength - state.ZeroLength) +
                          kPressCorrection * state.SamplePress;

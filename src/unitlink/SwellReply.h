@@ -44,6 +44,9 @@ double SensorLength(const SwellCalibration& cal, double voltage);
 // The swell percentage kept with one decimal (Format "##0.#" read back).
 double SwellPercentOf(double lengthChange, double sampleLength);
 
+// The corrected voltage as the swell window shows it (volts).
+inline const QString kCorrectedVoltMask = QStringLiteral("#0.0####");
+
 // The quantities of the last good frame and the zeroing they are taken against.
 struct SwellState {
     // zeroing (set by the window's ZERO; ZeroVoltage 0 = not zeroed)
@@ -67,6 +70,10 @@ struct SwellState {
         ZeroLength = 0;
         SampleLength = 0;
     }
+    // A run has ended the zeroing it was taken with (ZeroVoltage stays, the
+    // lengths are dropped): until the next zeroing the length change and the
+    // swell stay those of the run's last frame, together.
+    bool ZeroingDropped() const { return ZeroVoltage != 0 && !(SampleLength > 0); }
 };
 
 // The label texts that the window shows, named after its labels; a label
@@ -101,8 +108,9 @@ public:
     // does not fit is dropped alone and reading goes on with the next; a
     // frame without a voltage, or read before the sensor was zeroed, updates
     // the readings and trips and skips what it cannot compute. A trip ends
-    // the run, and with it the zeroing (SwellState::DropZeroing): the
-    // lengths of the trip's frame and of those after it are taken without it.
+    // the run, and with it the zeroing (SwellState::DropZeroing): from the
+    // trip's frame on, the sensor length is read while the length change and
+    // the swell keep the run's last figures (SwellState::ZeroingDropped).
     SwellReplyResult Parse(const QString& received);
 
     // The counts ShutDown clears.

@@ -34,3 +34,17 @@ TEST(PvYpRule, OnlyExactSpeedsAndNeverTheFirstLine) {
     EXPECT_FALSE(fresh.Next(300, 25).isPvYpLine);  // both carried values start at 0
     EXPECT_FALSE(PvYpRule().Next("text", "").isPvYpLine);
 }
+
+// PV and YP keep the four decimals of the dial readings they are taken
+// from, without the remainder of a binary subtraction.
+TEST(PvYpRule, PvAndYpHaveTheDialReadingsDigits) {
+    PvYpRule rule;
+    rule.Next("600", "50.1234");
+    const auto r = rule.Next("300", "25.0615");
+    ASSERT_TRUE(r.isPvYpLine);
+    EXPECT_EQ(r.pv, 25.0619);
+    EXPECT_EQ(r.yp, -0.0004);
+    PvYpRule tie;
+    tie.Next(600, 40.0002);
+    EXPECT_EQ(tie.Next(300, 40.0002).yp, 40.0002);  // PV 0, not -0
+}

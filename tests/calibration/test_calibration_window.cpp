@@ -1149,9 +1149,10 @@ TEST_F(SwellTab, OneTwoFourVoltsCalibratedAndSaved) {
     volts("4");
     c.cmdSWM_Click(3);
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join('\n').toStdString();
-    EXPECT_EQ(c.lblvolt[4]->text(), "0");
-    EXPECT_EQ(c.lblvolt[5]->text(), "0.301029995663981");
-    EXPECT_EQ(c.lblvolt[6]->text(), "0.602059991327962");
+    EXPECT_EQ(c.lblvolt[4]->text(), "0.00000");
+    // The logarithms as the live reading shows them, not 0.602059991327962.
+    EXPECT_EQ(c.lblvolt[5]->text(), "0.30103");
+    EXPECT_EQ(c.lblvolt[6]->text(), "0.60206");
     EXPECT_EQ(c.lblconst1->text(), "0.4");
     EXPECT_EQ(c.lblconst2->text(), "0.83048");
     EXPECT_EQ(c.lblconst3->text(), "0.4");
@@ -1172,7 +1173,7 @@ TEST_F(SwellTab, OneTwoFourVoltsCalibratedAndSaved) {
     c.cmdSWMExport_Click();
     const QList<QByteArray> report = fileBytes(dir.filePath("lsm.csv")).split('\n');
     EXPECT_EQ(report[4], "Unit No.: ,5\r");
-    EXPECT_EQ(report[8], "0.65,0.301029995663981\r");
+    EXPECT_EQ(report[8], "0.65,0.30103\r");
     EXPECT_EQ(report[12], "0.4           0.83048\r");
 }
 

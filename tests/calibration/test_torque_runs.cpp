@@ -260,6 +260,14 @@ TEST_F(TorqueRuns, AUnitAWindowHoldsIsNamedAloneOnEveryTab) {
             EXPECT_EQ(dialogs.texts(), QStringList{note}) << what << " tab " << tab;
             EXPECT_EQ(c.cmbInstName[size_t(tab)]->currentText(), "Unit 2") << what << " tab " << tab;
         }
+        // The first step of the PVT and LSM tabs has no reading to take: the
+        // held port is said, not invalid data.
+        c.Combo1->setCurrentIndex(0);
+        c.Combo1_Click();
+        dialogs.clear();
+        c.cmdPVT_Click(1);
+        c.cmdSWM_Click(1);
+        EXPECT_EQ(dialogs.texts(), (QStringList{note, note})) << what;
         dialogs.clear();
         c.cmdStart_Click();
         EXPECT_EQ(dialogs.texts(), QStringList{note}) << what;

@@ -8,6 +8,7 @@
 #include "data/clsTEST_INFO.h"
 #include "data/OpenedTest.h"
 #include "data/Settings.h"
+#include "dialogs/frmTestRelatedInfo.h"
 #include "dialogs/frmViewRelatedInfo.h"
 #include "platform/Database.h"
 #include "platform/FlexGrid.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -194,6 +196,47 @@ TEST_F(ViewRelatedInfo, SaveRewritesTheInformationAndAdditivesForALaterOpen) {
     EXPECT_DOUBLE_EQ(row[clsTEST_INFO::colPRETEST_PH].toDouble(), 0);
     EXPECT_DOUBLE_EQ(row[clsTEST_INFO::colPOSTTEST_PH].toDouble(), 8.25);
     EXPECT_EQ(row[clsTEST_INFO::colSAFETY].toString(), "New notes");
+}
+
+// The name and time of a stored test are shown, never stored: their boxes
+// take no typing in the edit dialog, so nothing typed is dropped by a save.
+// Start's dialog, which stores them, takes it.
+TEST_F(ViewRelatedInfo, TheNameAndTimeBoxesTakeNoTypingWhereTheyAreNotStored) {
+    addTest("Rename Me", "B1", "2024-05-06 07:08:09", "F");
+    open("Rename Me", 0);
+    const auto typeInto = [](QLineEdit* box, const QString& text) {
+        box->setFocus();
+        box->end(false);
+        for (const QChar ch : text) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(box, &key);
+        }
+    };
+    const QString shownTime = ShortDateText(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    click([&](frmViewRelatedInfo& dlg) {
+        dlg.show();
+        EXPECT_TRUE(dlg.txtTestName->isReadOnly());
+        EXPECT_TRUE(dlg.txtTestDate->isReadOnly());
+        EXPECT_FALSE(dlg.txtFluidId->isReadOnly());
+        EXPECT_FALSE(dlg.txtTestName->focusPolicy() & Qt::TabFocus);  // Tab passes them by
+        EXPECT_FALSE(dlg.txtTestDate->focusPolicy() & Qt::TabFocus);
+        typeInto(dlg.txtTestName, "Renamed Run");
+        typeInto(dlg.txtTestDate, "1");
+        typeInto(dlg.txtFluidId, " 2");
+        EXPECT_EQ(dlg.txtTestName->text(), "Rename Me");
+        EXPECT_EQ(dlg.txtTestDate->text(), shownTime);
+        EXPECT_EQ(dlg.txtFluidId->text(), "F 2");
+        dlg.cmdOk_Click();
+    });
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join("|").toStdString();
+    EXPECT_EQ(scalar("SELECT TEST_NAME FROM TEST_INFO").toString(), "Rename Me");
+    EXPECT_EQ(scalar("SELECT FLUID_ID FROM TEST_INFO").toString(), "F 2");
+
+    frmTestRelatedInfo start(&conn);
+    start.show();
+    EXPECT_FALSE(start.txtTestName->isReadOnly());
+    typeInto(start.txtTestName, "New Run");
+    EXPECT_EQ(start.txtTestName->text(), "New Run");
 }
 
 // A swell test's sample length is stored in inches and shown and edited in

@@ -13,6 +13,7 @@
 #include "dialogs/frmOverlapTest.h"
 #include "dialogs/frmSearch.h"
 #include "dialogs/frmTestRelatedInfo.h"
+#include "dialogs/frmViewRelatedInfo.h"
 #include "platform/FlexGrid.h"
 #include "platform/PeChart.h"
 #include "sequences/frmSetup.h"
@@ -23,6 +24,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -176,6 +178,17 @@ TEST_F(XDisplayScreens, TestListsShowWholeNamesAndDates) {
                 }
                 grab(d, QStringLiteral("open-test-") + size.tag());
                 if (dialog) {
+                    // The start of a name typed on the list: in the name box,
+                    // its first test highlighted.
+                    dialog->MSFlexGrid1->setFocus();
+                    for (const QChar ch : QStringLiteral("XL-GUAR30-250F-041")) {
+                        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                        QApplication::sendEvent(dialog->MSFlexGrid1, &key);
+                    }
+                    EXPECT_EQ(dialog->txtSeqName->text(), "XL-GUAR30-250F-041");
+                    grab(d, QStringLiteral("open-test-typed-") + size.tag());
+                }
+                if (dialog) {
                     // The search, its result list filled.
                     ModalShowerScope inner([&](QDialog& s) {
                         s.show();
@@ -225,6 +238,16 @@ TEST_F(XDisplayScreens, TestInformationDialogAndSequenceEditor) {
             grid.TextMatrix(1, 2, QStringLiteral("ppt"));
             grid.TextMatrix(1, 3, QStringLiteral("G-2024-117"));
             grab(info, QStringLiteral("test-info-") + size.tag());
+        }
+        {
+            // Edit Test Info: the name and time shown read-only.
+            frmViewRelatedInfo edit;
+            edit.setWindowTitle(QStringLiteral("Test Related Information"));
+            edit.txtTestName->setText(QStringLiteral("XL-GUAR30-250F-0412"));
+            edit.txtTestDate->setText(QStringLiteral("4/12/2024"));
+            edit.txtFluidId->setText(QStringLiteral("WG-36 gel"));
+            edit.show();
+            grab(edit, QStringLiteral("edit-test-info-") + size.tag());
         }
 
         w->cmdSetup_Click();

@@ -533,3 +533,16 @@ TEST_F(ReportTest, EveryLayoutReadsBackFieldForFieldWithARfc4180Reader) {
         EXPECT_EQ(replaced, layout.texts) << layout.info.bob.toStdString();
     }
 }
+
+// PV and YP are written with the dial readings' digits: YP 25.0615 - 25.0619
+// is -.0004, not -.000400000000002.
+TEST_F(ReportTest, PvAndYpKeepTheDialReadingsDigits) {
+    store(rheologyInfo(), {{1, 1, 1, 60, 100, 1000, 600 * R, 50.1234 * 5.11, 1, 0},
+                           {1, 1, 2, 120, 100, 1000, 300 * R, 25.0615 * 5.11, 1, 0}});
+    openTest("Mud A");
+    const QList<QByteArray> lines = saveReport("pvyp.csv").split('\n');
+    QByteArray pvyp;
+    for (const QByteArray& line : lines)
+        if (line.startsWith("1,1,2,")) pvyp = line;
+    EXPECT_TRUE(pvyp.contains(",25.0615, 25.0619 ,-.0004 ,")) << pvyp.toStdString();
+}

@@ -6,6 +6,7 @@
 
 #include "analysis/ResultGridLines.h"
 #include "data/DateText.h"
+#include "data/Numbers.h"
 #include "data/Settings.h"
 #include "platform/FlexGrid.h"
 #include "platform/TextPrinter.h"
@@ -152,20 +153,77 @@ TEST_F(PrintTest, RheologyLines) {
         "", "", "",
         "Results",
         "",
-        // Each column as wide as its heading or its widest value, three blanks apart.
-        "Step   Cycle   Ramp   Time    Temp    Pressure   Shear     Speed   Shear     Viscosity   Gel         "
+        // Each column as wide as its heading or its widest value, three blanks
+        // apart; the shear rate's and stress's units on a line of their own.
+        "Step   Cycle   Ramp   Time    Temp    Pressure   Shear     Speed   Shear       Viscosity   Gel         "
         "Fann35   PV    YP",
-        "No     No      Step   (min)   (°F)    (psi)      Rate      (rpm)   Stress    ( cP )      (FannDeg)   F1Deg",
-        "01     01      01     001.0   100.0   1000       1021.00   600.0    204.40    020.01      002.0       "
-        "040.0    0     0",
+        "No     No      Step   (min)   (°F)    (psi)      Rate      (rpm)   Stress      ( cP )      (FannDeg)   F1Deg",
+        "                                                 (1/s)             (dyn/cm2)",
+        // The stored shear rate (600 rpm on B1), rounded once to two decimals.
+        "01     01      01     001.0   100.0   1000       " + Format(600 * R, "0000.00") +
+            "   600.0    204.40      020.01      002.0       040.0    0     0",
         // 300 rpm directly after 600 rpm: PV 40 - 25, YP 25 - 15.
-        "01     01      02     002.0   101.0   1005       0511.00   300.0    127.75    025.02      001.0       "
-        "025.0    15    10",
-        "02     01      00     003.0   150.0   2000       0000.00   000.0    000.00    000.00      000.0       "
+        "01     01      02     002.0   101.0   1005       " + Format(300 * R, "0000.00") +
+            "   300.0    127.75      025.02      001.0       025.0    15    10",
+        "02     01      00     003.0   150.0   2000       0000.00   000.0    000.00      000.00      000.0       "
         "000.0    0     0",
     };
     ASSERT_EQ(printer.Documents().size(), 1);
     EXPECT_EQ(printer.Documents()[0], expected);
+}
+
+// A test on bob B2 read back from the PDF: each printed number is the
+// stored one rounded once to its column's digits (not the grid's whole
+// shear rate with zeros after it); the shear rate and stress headings name
+// their units in the unit system in force, below their words; YP keeps the
+// dial readings' digits.
+TEST_F(PrintTest, BobB2ShearRatesPrintTheirStoredDigitsUnderHeadingsWithUnits) {
+    writeLogo();
+    const double r2 = ShearRatePerRpmFor(1.2276);
+    StoredInfo info = mud("B2 Mud");
+    info.bob = "B2";
+    info.radius = 1.2276;
+    // 6, 3, 300 and 200 rpm; then 600 rpm directly followed by 300 rpm.
+    store(info, {
+        {1, 1, 1, 60, 100, 1000, 6 * r2, 5 * 5.11, 1, 0},
+        {1, 1, 2, 120, 100, 1000, 3 * r2, 4 * 5.11, 1, 0},
+        {1, 1, 3, 180, 100, 1000, 300 * r2, 30 * 5.11, 1, 0},
+        {1, 1, 4, 240, 100, 1000, 200 * r2, 20 * 5.11, 1, 0},
+        {2, 1, 1, 300, 100, 1000, 600 * r2, 50.1234 * 5.11, 1, 0},
+        {2, 1, 2, 360, 100, 1000, 300 * r2, 25.0615 * 5.11, 1, 0},
+    });
+    struct Case {
+        int units;
+        QString stressUnit;
+    };
+    for (const Case& c : {Case{1, "(dyn/cm2)"}, Case{2, "( Pa )"}}) {
+        SCOPED_TRACE(c.units);
+        gUnitSystem = c.units;
+        SetUnitLabels();
+        openTest("B2 Mud");
+        const QString file = out.filePath(QStringLiteral("b2-%1.pdf").arg(c.units));
+        dialogs_.files.push_back(file);
+        w->cmdPRINT->click();
+        ASSERT_TRUE(dialogs_.messages.empty()) << dialogs_.texts().join("\n").toStdString();
+        const QString text = pdfText(file);
+        // The shear rate of each row, the fifth number after the step, cycle
+        // and ramp numbers (time, temperature and pressure between).
+        QStringList rates;
+        static const QRegularExpression row(R"(^\s*0\d\s+01\s+0\d\s+\S+\s+\S+\s+\S+\s+(\S+)\s)",
+                                            QRegularExpression::MultilineOption);
+        for (auto it = row.globalMatch(text); it.hasNext();) rates << it.next().captured(1);
+        EXPECT_EQ(rates, (QStringList{"0002.26", "0001.13", "0113.09", "0075.39", "0226.17", "0113.09"}));
+        // The words of each heading, then the units on the line below.
+        static const QRegularExpression heading(
+            R"(Shear\s+Speed\s+Shear.*\n.*Rate\s+\(rpm\)\s+Stress.*\n\s*(\S+)\s+(.+?)\s*\n)");
+        const QRegularExpressionMatch m = heading.match(text);
+        ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+        EXPECT_EQ(m.captured(1), "(1/s)");
+        EXPECT_EQ(m.captured(2), c.stressUnit);
+        // PV 50.1234 - 25.0615 and YP 25.0615 - PV, to the dial's digits.
+        EXPECT_TRUE(QRegularExpression(R"(\n\s*02\s+01\s+02\s.*\s25\.0619\s+-0\.0004\s*\n)").match(text).hasMatch())
+            << text.toStdString();
+    }
 }
 
 // Through the PDF file: every row once, in order; each page filled before
@@ -550,7 +608,8 @@ TEST_F(PrintTest, EveryValueStandsUnderItsHeadingOnEveryFullPage) {
          {{"Step", "Cycle", "Ramp", "Time", "Temp", "Pressure", "Shear", "Speed", "Shear", "Viscosity", "Gel", "Fann35",
            "PV", "YP"},
           {"No", "No", "Step", "(min)", "(°F)", "(psi)", "Rate", "(rpm)", "Stress", "( cP )", "(FannDeg)", "F1Deg", "",
-           ""}},
+           ""},
+          {"", "", "", "", "", "", "(1/s)", "", "(dyn/cm2)", "", "", "", "", ""}},
          0,
          3,
          [](int i) { return QString::number(i).rightJustified(2, QLatin1Char('0')); },

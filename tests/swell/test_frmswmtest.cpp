@@ -929,7 +929,8 @@ TEST_F(SwellWindow, ATripStopsTheUnitAndItsFrameAndThoseAfterItGoWithoutTheZeroi
 
     tick(*w, frames(9));  // nine over the limit: the length change is taken against the zero
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(w->lbldist->text(), LengthToDisplayText(length - w->reply.state.ZeroLength));
+    const QString changeShown = LengthToDisplayText(length - w->reply.state.ZeroLength);
+    EXPECT_EQ(w->lbldist->text(), changeShown);
     const QString swellShown = w->lblswell->text();
     EXPECT_FALSE(swellShown.isEmpty());
 
@@ -939,8 +940,11 @@ TEST_F(SwellWindow, ATripStopsTheUnitAndItsFrameAndThoseAfterItGoWithoutTheZeroi
     EXPECT_EQ(w->RunState, swell::kIdle);
     EXPECT_EQ(w->reply.state.SampleLength, 0);
     // The stop has dropped the zeroing from the trip's frame on: no length to
-    // take the change against, no swell shown anew.
-    EXPECT_EQ(w->lbldist->text(), LengthToDisplayText(length));
+    // take the change against. The sensor length is read on; the length
+    // change and the swell stay the run's last, side by side (not the sensor
+    // length beside the last swell).
+    EXPECT_EQ(w->lblen->text(), LengthToDisplayText(length));
+    EXPECT_EQ(w->lbldist->text(), changeShown);
     EXPECT_EQ(w->lblswell->text(), swellShown);
     // One stop per trip: the two frames after it, over the limit still,
     // count nothing, nor do those that follow them.
@@ -952,6 +956,11 @@ TEST_F(SwellWindow, ATripStopsTheUnitAndItsFrameAndThoseAfterItGoWithoutTheZeroi
     tick(*w, frameOf(212, 0, 2.0));
     tick(*w, frames(10));
     EXPECT_EQ(dialogs.texts().size(), 2);
+    // Another voltage after the run: still the run's last figures.
+    tick(*w, frameOf(212, 0, 2.5));
+    EXPECT_NE(w->lblen->text(), LengthToDisplayText(length));
+    EXPECT_EQ(w->lbldist->text(), changeShown);
+    EXPECT_EQ(w->lblswell->text(), swellShown);
 }
 
 // Another program holds the database during a swell run: the rows due wait,

@@ -85,7 +85,7 @@ TEST_F(SwellEndToEnd, ZeroStartRunAndTripAgainstTheSimulatedUnit) {
 
     ASSERT_TRUE(tick());
     EXPECT_EQ(w->lblActiveFlag->text(), "Running Test");
-    EXPECT_EQ(w->lblvolt->text(), "1");
+    EXPECT_EQ(w->lblvolt->text(), "1.0");
     EXPECT_EQ(w->lbltemp1->text(), "74.");
 
     // Garbage, then three frames in one tick: the garbage goes with the frame

@@ -81,4 +81,21 @@ TEST_F(XDisplaySwell, SwellWindowDuringARun) {
     }
     EXPECT_GT(w->Pesgo1->points(), 100);
     EXPECT_EQ(w->Pesgo1->subsets(), 4);
+
+    // After the run: the sensor is read on, the length change and the swell
+    // stay the run's last, side by side.
+    const QString change = w->lbldist->text(), swellShown = w->lblswell->text();
+    w->ShutDown();
+    w->reply.RxBuffer += QStringLiteral("#01,250,250,0,0,3000,0,3000,1.2,0") + QChar(26);
+    clock.advance(30000);
+    w->Timer1.Tick();
+    EXPECT_EQ(w->lbldist->text(), change);
+    EXPECT_EQ(w->lblswell->text(), swellShown);
+    for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+        w->resize(size);
+        Settle(400);
+        QPixmap shot = w->screen()->grabWindow(w->winId());
+        if (shot.isNull()) shot = w->grab();
+        ASSERT_TRUE(shot.toImage().save(dir + QStringLiteral("/swell_window_after_run_%1.png").arg(size.width())));
+    }
 }

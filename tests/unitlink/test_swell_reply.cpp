@@ -100,6 +100,10 @@ TEST_F(SwellReader, TheDerivedExampleZeroedAtOneVoltThenOnePointFiveVoltsAtAThou
     EXPECT_EQ(r.texts.lbldist, QString("0.1466"));
     EXPECT_EQ(r.texts.lblswell, QString("36.7"));
     EXPECT_EQ(r.texts.lblvolt, QString("1.5"));  // at the reference temperature: uncorrected
+    // One degree off it the correction is 1.5 ppm: 2.5000015075 V is shown to
+    // a reading's digits.
+    EXPECT_EQ(parse(frame("#01,75,74,0,0,1000,0,1000,2.5,0")).texts.lblvolt, QString("2.5"));
+    EXPECT_DOUBLE_EQ(p.state.CorrectedVolts, 2.5000015075);
     EXPECT_EQ(r.texts.lblPress, QString("1000"));
 
     // In SI the lengths are shown in millimetres.
