@@ -251,6 +251,7 @@ public:
     // ---- the run's hooks ------------------------------------------------------
     // Writes a frame to the unit (SendToUnit: a closed port is a port failure).
     void SendFrame(const QString& frame) override;
+    QString PortInput() override;
     void SetTimerInterval(int ms, bool enable = false) override;
     // One TEST_RESULT row of the current test from the run state and readings
     // through mTestResult (frmRealTimeResultRow.cpp; a db::DbError when the

@@ -78,7 +78,8 @@ struct SwellTexts {
 };
 
 struct SwellReplyResult {
-    int framesParsed = 0;
+    int framesParsed = 0;   // good frames, framesBefore among them
+    int framesBefore = 0;   // good frames received before the last set-point frame
     int framesDropped = 0;
     bool bufferCut = false;
     bool enableExit = false;  // a "Cooling" status was read
@@ -91,6 +92,7 @@ struct SwellReplyResult {
 class SwellReplyParser {
 public:
     QString RxBuffer;
+    qsizetype RxBefore = 0;  // characters at the head of RxBuffer received before the last set point
     // The trip counts and the pressure limit (the caller sets the maximum
     // pressure in force before it parses).
     unit::SafetyWatch watch{unit::WatchedTest::Swell};
@@ -104,6 +106,12 @@ public:
     // the run, and with it the zeroing (SwellState::DropZeroing): the
     // lengths of the trip's frame and of those after it are taken without it.
     SwellReplyResult Parse(const QString& received);
+    // A set-point frame goes out: what came is read into the receive buffer
+    // and marked as of before it (unit::ReadReplyFrames). Parsed at the next tick.
+    void MarkSetPoint(const QString& received) {
+        RxBuffer += received;
+        RxBefore = RxBuffer.size();
+    }
 
     // The counts ShutDown clears.
     void ResetCounts() { watch.ResetCounts(); }

@@ -129,8 +129,9 @@ public:
     // Each tick tells the run what came, run or not: the good frames its
     // parse took and those it dropped (0 when none came), or, on a tick that
     // throws its input away, whether that input held a frame.
-    void FramesParsed(int frames, int dropped);
-    void InputDiscarded(bool heldFrame);
+    // `before`: good frames received before the last set-point frame went
+    // out (heard and watched, no new readings).
+    void FramesParsed(int frames, int dropped, int before = 0);
     // Points fell due while the readings were not fresh and wait for them.
     bool PointWaiting() const { return !waitingDue_.empty(); }
     // No frame came for longer than ReadingsAge's limit: the window shows "No
@@ -189,7 +190,18 @@ protected:
     // Every set-point frame of a run goes out here (a step's, a cycle's, a
     // ramp entry's, a correction's, the operator's): the readings until now
     // are of before it, and no point is taken from them.
+    // What the port holds is read into the receive buffer first and marked
+    // as of before the frame (MarkSetPoint); it is parsed at the next tick.
     void SendSetPointFrame(const QString& frame);
+    // Reads what the port holds into the kind's receive buffer and marks it
+    // as received before a set-point frame (unit::ReadReplyFrames).
+    virtual void MarkSetPoint() {}
+    // The points of the current step, cycle or ramp entry fall due after
+    // `second` of its clock (a step's recording starts with its set points);
+    // none: from the second PointDue is first asked for. The seconds between
+    // two calls of PointDue that a hold after a set-point frame covers are
+    // due all the same: stored from readings within the age rule, or counted.
+    void RecordingFrom(std::optional<qint64> second) { dueCheckedSec_ = second; }
     // The step, cycle or ramp entry ends, or the run ends in it (called
     // while the run is still in it): the points that still wait for fresh readings are stored with
     // the last readings received after its set points, or counted not
@@ -298,9 +310,18 @@ private:
     // over from the ticks before a start).
     ReadingsAge readings_;
     bool unitSilent_ = false;  // a point was not recorded, no frame was parsed since
+    // A point due: its run second and the clock reading it fell due at.
+    struct DuePoint {
+        qint64 runSecond = 0;
+        quint32 dueMs = 0;
+    };
+    // Splits `due` by the age rule: the points readings read at `readMs` may
+    // stand for are returned, the others counted in PointsNotRecorded.
+    std::vector<qint64> withinRule(const std::vector<DuePoint>& due, quint32 readMs);
     bool storeDue(const std::vector<qint64>& due, const std::function<void()>& save,
                   const std::function<void()>& stored);
-    std::vector<qint64> waitingDue_;  // run seconds of the points due that wait for fresh readings
+    std::vector<DuePoint> waitingDue_;  // the points due that wait for fresh readings
+    std::optional<qint64> dueCheckedSec_;  // the last second of the clock PointDue saw
     std::function<void()> waitingSave_, waitingStored_;  // how RecordPoint would store them
     bool onlyWaiting_ = false;        // PointDue answered for the waiting points only
 };

@@ -174,7 +174,9 @@ TEST_F(RunLoop, PointsAreRecordedOnTheStepsInterval) {
         EXPECT_EQ(r.type, 0);
         EXPECT_EQ(r.cycle, 1);
     }
-    EXPECT_EQ(times, (std::vector<double>{10, 30, 40, 50, 60}));  // the skipped 20 is not made up
+    // The second the 2 s tick passed over is due all the same: stored with the
+    // readings read at 21, within the age rule of its moment.
+    EXPECT_EQ(times, (std::vector<double>{10, 20, 30, 40, 50, 60}));
     EXPECT_EQ(run.calls.mid(0, 2), (QStringList{"plot", "grid"}));
 
     // Intervals of 0, or that round to 0, record nothing and report nothing.
