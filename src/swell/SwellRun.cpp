@@ -187,12 +187,13 @@ void SwellRun::Tick() {
         reply.watch.SetMaxPressure(MaxPressure());
         reply.watch.BeginParse(RunState != kIdle);
         const SwellReplyResult result = reply.Parse(ReadInput());
+        // Only a good frame gives readings; one that fails still says the unit
+        // sends. Told before a trip ends the run: a point waiting takes them.
+        FramesParsed(result.framesParsed - result.framesBefore, result.framesDropped, result.framesBefore);
         unit::ReactToTrips(reply.watch, result.trips, [this] { ShutDown(); }, [this](const QString& message) {
             Message(message);
             return true;
         });
-        // Only a good frame gives readings; one that fails still says the unit sends.
-        FramesParsed(result.framesParsed - result.framesBefore, result.framesDropped, result.framesBefore);
         ShowReply(result);
     }
     if (NoResponse()) ShowStatus(unit::NoResponseCaption());

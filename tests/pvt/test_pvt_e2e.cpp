@@ -33,6 +33,7 @@
 #include <QSet>
 #include <QStatusBar>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 
 using namespace pvt_tests;
@@ -432,10 +433,12 @@ TEST_F(PvtLine, WhatARealUnitDoesThatTheWindowMustSurvive) {
 // them (noise, fields alone, frames of 7 and 10 commas), then silent for
 // 12 s. Each
 // frame carries the time it was sent (tenths of a second, as its pressure),
-// so every stored row tells how old its readings were. Late, split and
-// spoilt frames lose no point and never show the unit silent; in the silence no row holds
-// readings older than 3.5 s, and "No Response" shows within 3 s of the last
-// frame.
+// so every stored row tells how old its readings were. Late and split
+// frames lose no point; spoilt ones cost a point only when no good frame
+// was read within 1.5 s of it, and every due second is stored or counted.
+// None shows the unit silent; no row holds readings read more than 1.5 s
+// from its second (sent up to 0.6 s before they were read), and "No
+// Response" shows within 3 s of the last frame.
 TEST_F(PvtLine, ReadingsAgeThroughLateAndSplitFramesAndASilence) {
     StoreSequence(conn, "Age", {SeqStep{60, 72, 5, 100, 1, 0}});
     frmPVTtest* w = add();
@@ -528,16 +531,22 @@ TEST_F(PvtLine, ReadingsAgeThroughLateAndSplitFramesAndASilence) {
         for (int i = 0; i < rows->columns[0].size(); ++i) {
             const double recordedMs = double(startMs - t0) + rows->columns[0][i].toDouble() * 1000;
             const double sentMs = rows->columns[1][i].toDouble() * 100;
-            EXPECT_LE(recordedMs - sentMs, 3500) << "row at " << rows->columns[0][i].toDouble() << " s";
+            EXPECT_LE(recordedMs - sentMs, 1500 + 600 + 100) << "row at " << rows->columns[0][i].toDouble() << " s";
             if (rows->columns[0][i].toDouble() < kFramesUntilSilence) times.push_back(rows->columns[0][i].toDouble());
         }
         if (onTime.empty()) {
             onTime = times;
             ASSERT_GT(onTime.size(), 30u);
             for (size_t i = 1; i < onTime.size(); ++i) EXPECT_EQ(onTime[i], onTime[i - 1] + 1) << i;
-        } else {
+        } else if (!c.fault) {
             EXPECT_EQ(times, onTime);  // no point lost
+        } else {
+            EXPECT_TRUE(std::includes(onTime.begin(), onTime.end(), times.begin(), times.end()));
+            EXPECT_GT(times.size(), onTime.size() * 3 / 4);
         }
+        // Every due second, from the one after the step's set points to the
+        // last tick's, stored or counted.
+        EXPECT_EQ(qint64(rows->columns[0].size()) + w->PointsNotRecorded + w->PointsMissed, w->ElapsedSeconds - 2);
         EXPECT_EQ(w->PointsMissed, 0);
         EXPECT_GT(w->PointsNotRecorded, 8);  // the silence's
 
