@@ -903,6 +903,87 @@ TEST_F(RunEndToEnd, LineFaultsBetweenGoodFramesCostNoDuePoint) {
     EXPECT_GT(count, int(due * 3 / 4));
 }
 
+// A steady step at 1 s on a line that puts spoilt frames (7 and 10
+// commas, a few fields alone) before the unit's frames: one, two or five a
+// second, or one a second with bursts of eight. Every tick reads every frame
+// that came, so no backlog builds: no row holds a reading read further than
+// the age rule from its second (the unit heats at 0.4 °F/s, so a stale one
+// shows), every due second is stored or counted, and the over-temperature
+// stop goes out on the tick of the tenth hot frame, 10 frames from the onset.
+TEST_F(RunEndToEnd, SpoiltFramesEverySecondLeaveNoStaleReadingAndNoLateTrip) {
+    UnitSimulator unit;
+    setUpUnit(unit, 1);
+    UnitSimulator::Physics physics;
+    physics.tempRate = 0.4;
+    physics.pressRate = 100000;
+    physics.viscosityCp = 50;
+    unit.setPhysics(physics);
+    writePorts({1});
+    StoreSequence(conn, "Steady", {seqStep(10, 300, 250, 300, 1, 0, 0, 0, 1, 0)});
+    frmMDIRealTime mdi(&conn);
+    QPointer<frmRealTime> w = openUnitOne(mdi);
+    ASSERT_TRUE(w && w->MSComm1.PortOpen());
+    using Fault = UnitSimulator::LineFault;
+    const struct Case {
+        const char* name;
+        std::function<int(int tick)> spoilt;  // spoilt frames before the unit's frame of the tick
+    } cases[] = {
+        {"one a second", [](int) { return 1; }},
+        {"two a second", [](int) { return 2; }},
+        {"five a second", [](int) { return 5; }},
+        {"one a second and bursts", [](int t) { return t % 20 == 7 ? 8 : 1; }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnitSimulator::Readings steady = unit.readings();
+        steady.temperature = steady.tempSetPoint = 100;
+        unit.setReadings(steady);
+        SimulatedRun run(*w, unit, clock);
+        run.lineFault = [&](int tick) { return tick % 2 ? Fault::Frame7 : Fault::Frame10; };
+        run.faultCount = c.spoilt;
+        ASSERT_TRUE(run.tick());
+        pickAndStart(*w, "Steady", QStringLiteral("Steady %1").arg(++n));
+        const double startTemp = unit.readings().temperature;
+        ASSERT_TRUE(run.tickUntil([&] { return w->StepSeconds >= 80; }));
+        EXPECT_FALSE(w->lblActiveFlag->text() == "No Response");
+
+        // Hot from the next frame on.
+        unit.runOverTemperature(1000, 650);
+        const int onset = run.ticks + 1;
+        ASSERT_TRUE(run.tickUntil([&] { return w->RunState == 0; }, 30));
+        unit.runOverTemperature(0, 0);
+        EXPECT_EQ(run.stops(), 1);
+        EXPECT_EQ(run.sent.back().tick, onset + 9);  // the tenth hot frame's tick
+        EXPECT_EQ(dialogs.texts(), QStringList{"Temperature too high, test shutting down."});
+        dialogs.clear();
+
+        const auto setPoints = run.setPoints();
+        ASSERT_EQ(setPoints.size(), 1u);
+        db::Command cmd(conn.ADOConnection(),
+                        QStringLiteral("SELECT RESULT_TIME, RESULT_SAMPLE_TEMP FROM TEST_RESULT WHERE TEST_ID = %1 "
+                                       "ORDER BY rowid")
+                            .arg(w->TestId));
+        const auto rows = cmd.execute();
+        const int count = int(rows->columns[0].size());
+        ASSERT_GT(count, 70);
+        for (int i = 0; i < count; ++i) {
+            const double time = rows->columns[0][i].toDouble();
+            const double temp = rows->columns[1][i].toDouble();
+            SCOPED_TRACE(time);
+            if (i > 0) {
+                EXPECT_EQ(time, rows->columns[0][i - 1].toDouble() + 1);  // every second, once
+            }
+            if (temp > 600) continue;  // the hot frames of the trip's ticks
+            EXPECT_NEAR(temp, startTemp + 0.4 * (time - double(setPoints[0].first)), 0.4 * 1.5 + 0.1);
+        }
+        // From the second after the set points to the tick before the trip's
+        // (the run ends as that tick reads its frames), stored or counted.
+        EXPECT_EQ(qint64(count) + w->PointsNotRecorded + w->PointsMissed,
+                  run.sent.back().runSecond - 1 - setPoints[0].first);
+    }
+}
+
 // Minutes at a 1 s recording interval as a lab meets them: the unit's frames
 // come a little late (the next tick reads two) or split across a tick, and
 // the program is held up to 0.45 s now and then (another window's work, a

@@ -14,6 +14,7 @@
 #include "unitrun/SequenceLoading.h"
 #include "support/ScriptedDialogs.h"
 
+#include <set>
 #include <gtest/gtest.h>
 
 using namespace unit_tests;
@@ -409,4 +410,49 @@ TEST_F(RunLoop, ASilentUnitsPointsAreNotRecordedAndTheRunGoesOn) {
     EXPECT_EQ(times(run), (std::vector<double>{20, 30}));
     EXPECT_EQ(run.PointsNotRecorded, 2);
     run.ShutDown();
+}
+
+// A 10-minute heating step at 1 s, the unit heard on every tick: the
+// temperature corrections (every 120 s) and the pressure ramp's steps
+// (every 60 s) go out in the middle of the step, each followed by a 3 s
+// hold. Every due second from the step's set points to its end is stored
+// or counted: the point due on a correction's tick is stored with that
+// tick's readings before the frame goes out, and the seconds its hold
+// covers are stored from the readings after it when they are within the
+// age rule of them, else counted.
+TEST_F(RunLoop, EveryDueSecondOfALongHeatingStepIsStoredOrCounted) {
+    const struct Case {
+        const char* name;
+        double press, pressRate;
+    } cases[] = {{"heating at 3 °F/min", 0, 0}, {"heating and a pressure ramp", 5000, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run.rows.clear();
+        run.frames.clear();
+        run.setSample(75);
+        start(TableBuilder{}.step(10, 300, 250, 300, 1, c.press, 0, 3, 1, c.pressRate).t);
+        while (run.RunState != kIdle) {
+            run.tick();
+            run.setPressure(run.mPressCommand);
+        }
+        std::set<qint64> times;
+        for (const auto& r : run.rows) EXPECT_TRUE(times.insert(qint64(r.time)).second) << r.time;  // once each
+        // The step's points fall due from the second after its set points (2 s) to its last tick.
+        EXPECT_EQ(qint64(run.rows.size()) + run.PointsNotRecorded + run.PointsMissed, run.ElapsedSeconds - 2);
+        EXPECT_EQ(run.PointsMissed, 0);
+        int corrections = 0;
+        const qint64 startMs = run.frames.front().atMs - 2000;  // the step's set points go out at 2 s
+        for (const auto& f : run.frames) {
+            const qint64 at = (f.atMs - startMs) / 1000;
+            if (f.code != 1 || at <= 2) continue;
+            ++corrections;
+
+            EXPECT_TRUE(times.count(at)) << "the correction's own second " << at;
+            EXPECT_TRUE(times.count(at + 2)) << "within the rule of the readings after it " << at;
+        }
+        EXPECT_GE(corrections, c.pressRate > 0 ? 9 : 4);
+        // The first second of each hold, 3 s after the step's set points
+        // among them (this unit's frames are read on the tick after them).
+        EXPECT_EQ(run.PointsNotRecorded, 1 + corrections);
+    }
 }
