@@ -77,8 +77,8 @@ public:
     void cmdStop_Click();
     // Refresh (step phase only): reloads the sequence and restarts the step.
     void cmdRefresh_Click();
-    // One tick: the unit's replies (or the discarded input of a step's third
-    // tick), then the hardware-inactive stop, "No Response" once the unit is
+    // One tick: the unit's replies (those of a step's third tick read as of
+    // before its set points), then the hardware-inactive stop, "No Response" once the unit is
     // silent, then the run. A port that went away is closed, any run is
     // stopped and the loss is reported once.
     void Timer1_Timer();

@@ -108,18 +108,18 @@ public:
 
     // ---- what the unit sends -------------------------------------------------------
     // What a recorded point holds, for every kind and every recording (a
-    // step's, a cycle's, a ramp entry's): the unit's present readings
-    // (ReadingsAge), received after the last set-point frame went out
-    // (SendSetPointFrame marks the readings of before it old) and on the
-    // point's own tick or the tick before. A point due on a tick without
-    // such readings while the unit is heard (the tick after set points, a
-    // tick whose frame line noise spoilt or a split frame left unfinished)
-    // waits, and is taken with the first fresh readings on a following tick
-    // of its own step or ramp entry, stored with the run time it fell due
-    // at. A point still waiting when its step, cycle or ramp entry ends, or
-    // when the run ends in it (EndWaitingPoints, from ShutDown), is stored
-    // with the last readings of its own step or entry received after its set
-    // points, or counted in PointsNotRecorded when none came; it is never
+    // step's, a cycle's, a ramp entry's): the unit's readings read after the
+    // last set-point frame went out (SendSetPointFrame marks the readings of
+    // before it old, and what came before it is read as such) and within
+    // kReadingsMaxAgeMs of the point's due moment, before or after it
+    // (ReadingsAge). A point due on a tick without such readings while the
+    // unit is heard (the tick after set points, a second tick in a row whose
+    // frame line noise spoilt or that brought none) waits, and is taken with
+    // the first fresh readings of its own step or ramp entry when they were
+    // read within the rule of it, stored with the run time it fell due at;
+    // else it is counted in PointsNotRecorded, as is a point still waiting
+    // when its step, cycle or ramp entry ends, or when the run ends in it
+    // (EndWaitingPoints, from ShutDown) without such readings. It is never
     // filed under the next one. A unit that falls silent on a line that
     // stays open (a cable pulled from a USB adapter, a unit that hangs)
     // leaves its last readings in place; the run goes on by them (steps,
@@ -127,8 +127,8 @@ public:
     // again, and shows the unit silent.
     //
     // Each tick tells the run what came, run or not: the good frames its
-    // parse took and those it dropped (0 when none came), or, on a tick that
-    // throws its input away, whether that input held a frame.
+    // parse took after the set-point mark, those it dropped (0 when none
+    // came), and the good frames of before the mark.
     // `before`: good frames received before the last set-point frame went
     // out (heard and watched, no new readings).
     void FramesParsed(int frames, int dropped, int before = 0);
@@ -203,10 +203,11 @@ protected:
     // due all the same: stored from readings within the age rule, or counted.
     void RecordingFrom(std::optional<qint64> second) { dueCheckedSec_ = second; }
     // The step, cycle or ramp entry ends, or the run ends in it (called
-    // while the run is still in it): the points that still wait for fresh readings are stored with
-    // the last readings received after its set points, or counted not
-    // recorded (PointsNotRecorded) when none came. True when they were
-    // stored: the kind shows them as it shows the points of RecordPoint.
+    // while the run is still in it): the points that still wait for fresh
+    // readings are stored with the last readings received after its set
+    // points when those were read within the age rule of each, the others
+    // counted not recorded (PointsNotRecorded). True when some were stored:
+    // the kind shows them as it shows the points of RecordPoint.
     bool EndWaitingPoints();
     // Every ShutDown's stop frame (`stopFrame`), sent once the run is marked
     // over: a hot, pressurised unit is told before the database is written
@@ -256,7 +257,9 @@ protected:
     // Whether a point falls due on this tick at `elapsedSec` of its clock
     // (IsRecordingPoint), or a point waits for fresh readings (PointWaiting).
     // The points that fell due on the ticks the timer could not give before
-    // this one are counted in PointsMissed.
+    // this one are counted in PointsMissed; those due in the seconds since
+    // the clock's last call that a hold after a set-point frame covered
+    // wait with the moment they fell due at (RecordingFrom).
     bool PointDue(double interval, qint64 elapsedSec, bool zeroCounts);
     // The answer of PointDue for a kind that keeps its own recording clock
     // (the swell run): true when a point is due now or one waits.
@@ -267,8 +270,10 @@ protected:
     // with ElapsedSeconds at the run time it fell due at, and `stored`
     // follows each row stored at once. A row the database refuses waits
     // (StoreRow), a row that cannot be made is counted, the first of the run
-    // shown in the kind's words. With older readings from a unit that is
-    // heard, the points wait (PointWaiting) for a following tick. From a
+    // shown in the kind's words. A point whose due moment lies further than
+    // the age rule from the fresh readings is counted in PointsNotRecorded.
+    // With older readings from a unit that is heard, the points wait
+    // (PointWaiting) for a following tick. From a
     // silent unit nothing is stored: the points are counted in
     // PointsNotRecorded and the window is told (ShowPointNotRecorded). A
     // call after PointDue answered only for points that wait makes no point

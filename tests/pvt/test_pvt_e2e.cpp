@@ -85,9 +85,11 @@ protected:
         clock.advance(ms);
         sim.advance(ms / 1000.0);
         const int before = w.MSComm1.PortOpen() ? w.MSComm1.InBufferCount() : 0;
+        const QByteArray spoilt = sim.faultBytes(UnitSimulator::LineFault::Frame7).repeated(spoiltPerTick);
+        if (!spoilt.isEmpty()) sim.sendRaw(spoilt);
         const QByteArray frame = sim.statusFrame();
         sim.sendStatusFrame();
-        if (!sim.vanished() && !arrived(w, before, int(frame.size()))) return false;
+        if (!sim.vanished() && !arrived(w, before, int(spoilt.size() + frame.size()))) return false;
         const size_t commands = sim.commands().size();
         const bool running = w.RunState == 1;
         w.Timer1.Tick();
@@ -111,6 +113,7 @@ protected:
     std::unique_ptr<frmMDIRealTime> mdi;
     int ticks = 0;
     std::vector<int> setPointTicks;
+    int spoiltPerTick = 0;  // frames of 7 commas before the unit's frame of each tick
 };
 
 }  // namespace
@@ -280,6 +283,47 @@ TEST_F(PvtLine, TheFirstPointHoldsReadingsFromAfterTheSetPoints) {
     EXPECT_EQ(rows->columns[0][0].toDouble(), 5);
     for (int r = 0; r < rows->columns[0].size(); ++r) EXPECT_EQ(rows->columns[1][r].toDouble(), 100) << r;
     EXPECT_EQ(w->PointsNotRecorded, 0);
+}
+
+// A step change at 1 s with spoilt frames before each of the unit's frames
+// (none, one, two a tick; the set-point ticks among them): every tick reads
+// every frame that came, and the frames read before a step's set points
+// never count as after them, so every row holds its own step's speed. Every
+// due second, from the second after a step's set points to its end, is
+// stored once or counted (the first second of the hold after them).
+TEST_F(PvtLine, AStepChangeUnderSpoiltFramesKeepsEachRowsOwnSpeed) {
+    StoreSequence(conn, "Change", {SeqStep{0.5, 72, 5, 100, 1, 0}, SeqStep{0.5, 72, 5, 50, 1, 0}});
+    frmPVTtest* w = add();
+    ASSERT_NE(w, nullptr);
+    pick(*w, "Change");
+    w->optLag->click();
+    for (const int spoilt : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << spoilt << " spoilt a tick");
+        spoiltPerTick = spoilt;
+        ASSERT_TRUE(tick(*w));
+        start(*w, Entry(QStringLiteral("Change %1").arg(spoilt)));
+        ASSERT_EQ(w->RunState, 1);
+        for (int i = 0; i < 200 && w->RunState == 1; ++i) ASSERT_TRUE(tick(*w)) << "tick " << i;
+        ASSERT_EQ(w->RunState, 0);
+        const auto rows = sql(QStringLiteral("SELECT RAMP_NO, RESULT_TIME, RESULT_SPEED FROM TEST_RESULT "
+                                             "WHERE TEST_ID = %1 ORDER BY rowid")
+                                  .arg(w->TestId));
+        const int count = int(rows->columns[0].size());
+        ASSERT_GT(count, 50);
+        for (int r = 0; r < count; ++r) {
+            SCOPED_TRACE(rows->columns[1][r].toDouble());
+            EXPECT_EQ(rows->columns[2][r].toDouble(), rows->columns[0][r].toInt() == 1 ? 100 : 50);
+            if (r > 0) {
+                EXPECT_GT(rows->columns[1][r].toDouble(), rows->columns[1][r - 1].toDouble());  // once each
+            }
+        }
+        // Each step's first two seconds come before its set points.
+        EXPECT_EQ(qint64(count) + w->PointsNotRecorded + w->PointsMissed, w->ElapsedSeconds - 4);
+        EXPECT_EQ(w->PointsNotRecorded, 2);
+        sim.pump(50);
+        sim.clearCommands();
+    }
+    spoiltPerTick = 0;
 }
 
 TEST_F(PvtLine, TripsStopTheRun) {
