@@ -456,3 +456,35 @@ TEST_F(RunLoop, EveryDueSecondOfALongHeatingStepIsStoredOrCounted) {
         EXPECT_EQ(run.PointsNotRecorded, 1 + corrections);
     }
 }
+
+// Good frames until 10 s of a step, then only frames a line fault spoils:
+// the point at 11 s holds the readings read at 10 s, within the age rule;
+// those from 12 s on wait, and at the step's end (20 s) or at Stop (16 s)
+// are counted, never stored with readings 2 s or more from their second.
+TEST_F(RunLoop, WaitingPointsUnderSpoiltFramesTakeOnlyReadingsWithinTheRule) {
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "Stop at 16 s" : "the step's end at 20 s");
+        run.rows.clear();
+        run.spoilt = false;
+        run.setSample(75);
+        start(TableBuilder{}.step(1.0 / 3, 75, 5, 300, 1, 0, 0, 0, 1, 0).t);
+        const int before = run.PointsNotRecorded;
+        while (run.RunState != kIdle && run.StepSeconds < (stop ? 16 : 20)) {
+            run.spoilt = run.StepSeconds >= 10;
+            if (!run.spoilt) run.setSample(75 + 0.1 * double(run.ticks));  // each good tick's own readings
+            run.tick();
+        }
+        if (stop) {
+            EXPECT_TRUE(run.PointWaiting());
+            run.ShutDown();
+        }
+        EXPECT_EQ(run.RunState, kIdle);
+        std::vector<double> times;
+        for (const auto& r : run.rows) times.push_back(r.time);
+        EXPECT_EQ(times, (std::vector<double>{4, 5, 6, 7, 8, 9, 10, 11}));
+        ASSERT_EQ(run.rows.size(), 8u);
+        EXPECT_EQ(run.rows[7].temp, run.rows[6].temp);  // 11 s holds the readings read at 10 s
+        // 3 s in the hold after the set points, then 12 s to the end.
+        EXPECT_EQ(run.PointsNotRecorded - before, 1 + (stop ? 5 : 9));
+    }
+}
