@@ -984,6 +984,43 @@ TEST_F(RunEndToEnd, SpoiltFramesEverySecondLeaveNoStaleReadingAndNoLateTrip) {
     }
 }
 
+// Every frame spoilt from one tick on (noise in front of each): the unit is
+// heard but none of its frames can be read. "No Response" shows on the
+// first tick more than 10 s after the last good frame: the eleventh tick of
+// spoilt frames, 10 to 11 s after the first of them was sent. The points
+// meanwhile are counted, none invented; good frames bring the caption and
+// the recording back.
+TEST_F(RunEndToEnd, NoResponseShowsOnceNoFrameCouldBeReadForMoreThan10Seconds) {
+    UnitSimulator unit;
+    setUpUnit(unit, 1);
+    writePorts({1});
+    StoreSequence(conn, "Long", {seqStep(10, 100, 5, 300, 1, 0, 0, 0, 1, 0)});
+    frmMDIRealTime mdi(&conn);
+    QPointer<frmRealTime> w = openUnitOne(mdi);
+    ASSERT_TRUE(w && w->MSComm1.PortOpen());
+    SimulatedRun run(*w, unit, clock);
+    int spoiltFrom = 0, spoiltTo = 0;
+    run.lineFault = [&](int tick) {
+        return spoiltFrom > 0 && tick >= spoiltFrom && tick < spoiltTo ? UnitSimulator::LineFault::Noise8
+                                                                       : UnitSimulator::LineFault::None;
+    };
+    ASSERT_TRUE(run.tick());
+    pickAndStart(*w, "Long", "Unreadable");
+    ASSERT_TRUE(run.tickUntil([&] { return w->StepSeconds >= 20; }));
+    spoiltFrom = run.ticks + 1;
+    spoiltTo = spoiltFrom + 15;
+    const int rowsBefore = int(pointRows(conn, w->TestId).size());
+    ASSERT_TRUE(run.tickUntil([&] { return w->lblActiveFlag->text() == "No Response"; }, 20));
+    EXPECT_EQ(run.ticks - spoiltFrom + 1, 11);
+    ASSERT_TRUE(run.tickUntil([&] { return run.ticks == spoiltTo + 1; }));
+    EXPECT_NE(w->lblActiveFlag->text(), "No Response");
+    // The first spoilt tick's point holds the readings of the tick before;
+    // the 14 after it are counted; the two good ticks after store theirs.
+    EXPECT_EQ(int(pointRows(conn, w->TestId).size()) - rowsBefore, 1 + 2);
+    EXPECT_EQ(w->PointsNotRecorded, 2 + 14);
+    EXPECT_EQ(w->RunState, 1);
+}
+
 // Minutes at a 1 s recording interval as a lab meets them: the unit's frames
 // come a little late (the next tick reads two) or split across a tick, and
 // the program is held up to 0.45 s now and then (another window's work, a
