@@ -19,7 +19,7 @@
 // later; the readings of a tick are those of its newest good frame.
 //
 // A frame counts as heard whether or not it can be read: line noise in
-// front of a frame, a frame with a wrong comma count all end in the unit's
+// front of a frame and a frame with a wrong comma count both end in the unit's
 // code 26. Line faults cost frames, a few in a row at times, but the unit
 // that sends them is not silent, and a point due meanwhile waits for the
 // next good frame (SequenceRun). Only a unit none of whose frames could be
