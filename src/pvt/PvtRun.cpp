@@ -56,6 +56,8 @@ void PvtRun::SendCoolingSetPoint() {
     ShowPanel(QStringLiteral("Status"), QStringLiteral("Test Cooling"));
 }
 
+void PvtRun::MarkSetPoint() { reply.MarkSetPoint(ReceiveInput()); }
+
 QString PvtRun::StepFrame() const {
     return unit::SetPointFrame(StepValue(mStepTemp), StepValue(mStepPress), StepValue(mStepSpeed), FrameMode);
 }
@@ -68,7 +70,7 @@ void PvtRun::Timer1_Timer() {
     ++TickCount;
     reply.watch.SetMaxPressure(MaxPressure());
     const unit::PvtReplyResult result = reply.Parse(ReceiveInput(), RunState == kRunning);
-    FramesParsed(result.framesParsed, result.frameDropped ? 1 : 0);
+    FramesParsed(unit::FramesAfterMark(result), result.framesDropped, result.framesBefore);
     unit::ReactToTrips(reply.watch, result.trips, [this] { ShutDown(); }, unit::TripMessageBox);
     ShowReply(result);
     if (NoResponse()) ShowActiveFlag(unit::NoResponseCaption());
@@ -90,6 +92,8 @@ void PvtRun::RunTick() {
     if (StepTick == 2) {
         SendSetPointFrame(StepFrame());
         SetTimerInterval(kAfterSetPointMs);
+        // The step's points fall due from its set points on.
+        RecordingFrom(StepSeconds);
         return;
     }
 

@@ -83,6 +83,7 @@ protected:
     // What the unit has sent since the last call (CommError when the port
     // went away).
     virtual QString ReceiveInput() = 0;
+    void MarkSetPoint() override;
     virtual void SetTimerInterval(int ms, bool enable = false) = 0;
     // Makes the TEST_RESULT row of the present point and hands it to the
     // database (StoreRow); once stored, the chart is redrawn from the stored

@@ -205,7 +205,7 @@ void frmPVTtest::Form_Load() {
     reply.watch.counts.position = 0;
     FrameMode = 1;
     TickCount = 0;
-    reply.RxBuffer.clear();
+    reply.ClearBuffer();
     reply.ZeroOffset = 0.0;
 }
 

@@ -91,13 +91,6 @@ void RheologyRun::StepPhaseTick(quint32 now) {
     ++StepTick;
     ReadStepClock();
 
-    // The periodic corrections act on the commands of this step only: its
-    // first two ticks belong to the step-start frame.
-    if (StepTick >= 3) {
-        if (PeriodicTempCheck()) return;
-        if (PeriodicPressCheck()) return;
-    }
-
     if (StepTick == 1) {
         mPhase = kStepPhase;
         return;
@@ -107,13 +100,20 @@ void RheologyRun::StepPhaseTick(quint32 now) {
         return;
     }
 
-    SetTimerInterval(kTickMs);
+    // The point due on this tick holds this tick's readings: it is taken
+    // before a correction's frame makes them of before it.
     if (PointDue(StepValue(mStepInterval), StepSeconds, false)) {
         if (RecordPoint([this] { SaveResultRow(); })) {
             PlotAllSeries();
             UpdateResultGrid();
         }
     }
+    // The periodic corrections act on the commands of this step only: its
+    // first two ticks belong to the step-start frame.
+    if (PeriodicTempCheck()) return;
+    if (PeriodicPressCheck()) return;
+
+    SetTimerInterval(kTickMs);
     if (StepOver(mReply.readings.mSampleTemp)) {
         // Points that still wait are the step's, never the next step's or ramp's.
         if (EndWaitingPoints()) PlotAllSeries();
@@ -128,6 +128,7 @@ void RheologyRun::StepPhaseTick(quint32 now) {
             mRampTick = 0;
             mRampElapsedSec = 0;
             mRampStartMs = tick::timeGetTime();
+            RecordingFrom(std::nullopt);
         } else if (Advance(false)) {
             return;
         }
@@ -164,6 +165,7 @@ void RheologyRun::RampPhaseTick(quint32 now) {
         mRampTick = 0;
         mRampElapsedSec = 0;
         mRampStartMs = tick::timeGetTime();
+        RecordingFrom(std::nullopt);
         if (mRampEntryNo > mRampEntryCount && Advance(true)) return;
     }
     ShowStatusTexts();
@@ -198,6 +200,8 @@ void RheologyRun::ShowStatusTexts() {
     ShowPanel(QStringLiteral("ElapsedTime"), ElapsedTimeText(ElapsedText));
 }
 
+void RheologyRun::MarkSetPoint() { mReply.MarkSetPoint(PortInput()); }
+
 // ---- set-point control ------------------------------------------------------------
 
 void RheologyRun::StepStartSetPoints() {
@@ -215,6 +219,9 @@ void RheologyRun::StepStartSetPoints() {
     mLastPressControlMs = tick::timeGetTime();
     mPhase = kStepPhase;
     SetTimerInterval(kAfterSetPointMs);
+    // The step's points fall due from its set points on: the seconds before
+    // them are of the step before.
+    RecordingFrom(StepSeconds);
 }
 
 bool RheologyRun::PeriodicTempCheck() {

@@ -18,14 +18,16 @@
 //    step-start set points (interval 3000 ms); from tick 3 on, the periodic
 //    temperature check (every 120 s) and pressure check (every 60 s, with the
 //    pressure band from 55 s on) come first, and a tick in which one of them
-//    sends a frame or stops the run ends there; otherwise the interval goes
+//    sends a frame or stops the run ends there, after the point due on it is
+//    taken (its readings are of before the frame); otherwise the interval goes
 //    back to 1000 ms, the point is recorded when the step's time is on its
 //    recording interval, and the step ends when its time is up and the sample
 //    is within the tolerance of the step temperature;
-//  - a point is recorded only with the unit's present readings (ReadingsAge;
-//    on the discarding tick while the unit goes on sending, those of the tick
-//    before: SequenceRun::RecordPoint; the window's tick tells the run what
-//    came);
+//  - a point is recorded only with the unit's present readings, read after
+//    its set points within the age rule of its due moment (ReadingsAge,
+//    SequenceRun::RecordPoint; the window's tick tells the run what came, the
+//    tick after a step's set points as of before them); the seconds a hold
+//    after a set-point frame covers are due too, stored or counted;
 //    while the unit is silent the run goes on by the last readings, counts
 //    the points not recorded, its "StepTime" panel says so, and the grid
 //    is not refreshed at the end of a step;
@@ -128,6 +130,9 @@ protected:
     virtual void ShowPanel(const QString& key, const QString& text) = 0;
     // Start and Exit off while a run is active; Start, Exit and Zero on after it.
     virtual void RunButtons(bool running) = 0;
+    // What the unit's port has received ("" when closed or none).
+    virtual QString PortInput() { return QString(); }
+    void MarkSetPoint() override;
     // "ERROR :" and the description.
     QString RowNotSavedText(int number, const QString& description) const override;
 

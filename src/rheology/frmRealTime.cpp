@@ -175,7 +175,7 @@ void frmRealTime::Form_Load() {
     SetupResultGrid();
 
     mTickCount = 0;
-    mReply.mRxBuffer.clear();
+    mReply.ClearBuffer();
     mReply.mShearRateFactor = 1.0;
     mReply.mStressDivisor = 1.0;
 
@@ -224,6 +224,8 @@ void frmRealTime::ClearReadings() {
 
 void frmRealTime::SendFrame(const QString& frame) { SendToUnit(frame); }
 
+QString frmRealTime::PortInput() { return MSComm1.PortOpen() ? MSComm1.Input() : QString(); }
+
 void frmRealTime::cmdZero_Click() {
     if (RefusedWhileDownloading(QStringLiteral("The unit cannot be zeroed"))) return;
     if (!RequirePort(QStringLiteral("The unit cannot be zeroed"))) return;
@@ -249,7 +251,7 @@ void frmRealTime::ParseUnitReply() {
     const QPointer<frmRealTime> self(this);
     mReply.watch.SetMaxPressure(MaxPress());
     const unit::ReplyResult result = mReply.ParseUnitReply(MSComm1, RunState == runloop::kStepRunning);
-    FramesParsed(result.framesParsed, result.frameDropped ? 1 : 0);
+    FramesParsed(unit::FramesAfterMark(result), result.framesDropped, result.framesBefore);
     reactToTrips(result.trips);
     if (self) showReply(result);
 }
@@ -267,16 +269,12 @@ void frmRealTime::Timer1_Timer() {
     const bool wasRunning = RunState != runloop::kIdle;
     ++mTickCount;
     try {
-        if (RunState == runloop::kStepRunning && StepTick == 2) {
-            // The tick after a step's set points: what came meanwhile is
-            // stale. A frame in it still says that the unit is sending.
-            InputDiscarded(MSComm1.PortOpen() && unit::HoldsFrameEnd(MSComm1.Input()));
-            mReply.ClearBuffer();
-        } else {
-            ParseUnitReply();
-            if (!self) return;
-            if (const auto stop = mReply.watch.InactiveStop(RunState != runloop::kIdle)) reactToTrips({*stop});
-        }
+        // The tick after a step's set points: what came meanwhile is read as
+        // of before them (the unit is still taking them), but watched.
+        if (RunState == runloop::kStepRunning && StepTick == 2) mReply.MarkSetPoint(MSComm1);
+        ParseUnitReply();
+        if (!self) return;
+        if (const auto stop = mReply.watch.InactiveStop(RunState != runloop::kIdle)) reactToTrips({*stop});
         if (!self) return;
         if (NoResponse()) lblActiveFlag->setText(unit::NoResponseCaption());
         RunTick();

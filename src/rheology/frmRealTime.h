@@ -77,8 +77,8 @@ public:
     void cmdStop_Click();
     // Refresh (step phase only): reloads the sequence and restarts the step.
     void cmdRefresh_Click();
-    // One tick: the unit's replies (or the discarded input of a step's third
-    // tick), then the hardware-inactive stop, "No Response" once the unit is
+    // One tick: the unit's replies (those of a step's third tick read as of
+    // before its set points), then the hardware-inactive stop, "No Response" once the unit is
     // silent, then the run. A port that went away is closed, any run is
     // stopped and the loss is reported once.
     void Timer1_Timer();
@@ -251,6 +251,7 @@ public:
     // ---- the run's hooks ------------------------------------------------------
     // Writes a frame to the unit (SendToUnit: a closed port is a port failure).
     void SendFrame(const QString& frame) override;
+    QString PortInput() override;
     void SetTimerInterval(int ms, bool enable = false) override;
     // One TEST_RESULT row of the current test from the run state and readings
     // through mTestResult (frmRealTimeResultRow.cpp; a db::DbError when the

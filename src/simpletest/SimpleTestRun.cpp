@@ -87,13 +87,10 @@ QString SimpleTestRun::ElapsedTextOf(long n) {
 void SimpleTestRun::Tick() {
     ++TickCount;
 
-    if (RunState == kRunning && ElapsedSeconds == 2) {
-        // The tick of the set-point frame: what came meanwhile is stale.
-        replies.Discarded(unit::HoldsFrameEnd(input ? input() : QString()));
-        reply.ClearBuffer();
-    } else {
+    {
+        // Every frame that came, those of before the set-point frame read as such.
         const unit::ReplyResult result = reply.Parse(input ? input() : QString(), RunState == kRunning);
-        replies.Parsed(result.framesParsed, result.frameDropped ? 1 : 0);
+        replies.Parsed(unit::FramesAfterMark(result), result.framesDropped, result.framesBefore);
         unit::ReactToTrips(reply.watch, result.trips, [this] { ShutDown(); }, unit::TripMessageBox);
         if (showReply) showReply(result);
     }
@@ -103,6 +100,9 @@ void SimpleTestRun::Tick() {
     ++ElapsedSeconds;
     if (ElapsedSeconds == 2) {
         const QString frame = unit::SetPointFrame(SentTempSetPoint, SentPressSetPoint, SentSpeedSetPoint, BobNo);
+        // What came before the frame is read now and parsed at the next tick as of before it.
+        replies.Outdated();
+        reply.MarkSetPoint(input ? input() : QString());
         if (send) send(frame);
         if (setInterval) setInterval(3000);
         ElapsedSeconds += 2;  // the 3-s tick keeps the count in seconds

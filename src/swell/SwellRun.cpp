@@ -171,6 +171,8 @@ void SwellRun::ShutDown() {
     SendStopFrame(unit::StopFrame());
 }
 
+void SwellRun::MarkSetPoint() { reply.MarkSetPoint(ReadInput()); }
+
 void SwellRun::Tick() {
     SetTimerInterval(kTickMs);
     // Rows the database refused before are tried first, also after the run.
@@ -178,22 +180,20 @@ void SwellRun::Tick() {
 
     ++TickCount;
 
-    if (StepTick == 0 && RunState == kRunning) {
+    {
         // The first tick of a step, after its set points: what came
-        // meanwhile belongs to the step before. A frame in it still says
-        // that the unit is sending.
-        InputDiscarded(unit::HoldsFrameEnd(ReadInput()));
-        reply.RxBuffer.clear();
-    } else {
+        // meanwhile is read as of the step before, but watched.
+        if (StepTick == 0 && RunState == kRunning) reply.MarkSetPoint(ReadInput());
         reply.watch.SetMaxPressure(MaxPressure());
         reply.watch.BeginParse(RunState != kIdle);
         const SwellReplyResult result = reply.Parse(ReadInput());
+        // Only a good frame gives readings; one that fails still says the unit
+        // sends. Told before a trip ends the run: a point waiting takes them.
+        FramesParsed(result.framesParsed - result.framesBefore, result.framesDropped, result.framesBefore);
         unit::ReactToTrips(reply.watch, result.trips, [this] { ShutDown(); }, [this](const QString& message) {
             Message(message);
             return true;
         });
-        // Only a good frame gives readings; one that fails still says the unit sends.
-        FramesParsed(result.framesParsed, result.framesDropped);
         ShowReply(result);
     }
     if (NoResponse()) ShowStatus(unit::NoResponseCaption());

@@ -6,9 +6,9 @@
 //
 // One tick (Tick, every second; 3 s after a set-point frame):
 //  - the recorded rows the database refused before, tried again (SequenceRun);
-//  - the unit's input: discarded on the first tick of a step (the one after
-//    its set points), else read (SwellReplyParser), and each trip it makes
-//    stops the run and is said (ShutDown, Message);
+//  - the unit's input, every frame of it (SwellReplyParser; on the first
+//    tick of a step, the one after its set points, read as of before them),
+//    and each trip it makes stops the run and is said (ShutDown, Message);
 //  - "No Response" once the unit is silent (SequenceRun, ReadingsAge);
 //  - while a run is going: the clocks, the pressure check (more than 4000 psi
 //    from the set point once the step is older than 60 s stops the run), one
@@ -17,7 +17,7 @@
 //    time is up and the sample within the step's tolerance), and the status
 //    texts. A point is recorded only with the unit's present readings, never
 //    those of before the step's set points (ReadingsAge): one due on the
-//    tick that discards its input waits for the next fresh readings
+//    tick after them waits for the next fresh readings within the age rule
 //    (SequenceRun); while the unit is silent the run goes on by its last
 //    readings, counts the points not recorded and says so in the
 //    "StepTime" panel.
@@ -157,6 +157,7 @@ protected:
 
     // ---- what the run needs of its window ------------------------------------
     virtual QString ReadInput() = 0;                 // what the port has received ("" when closed)
+    void MarkSetPoint() override;
     virtual void SetTimerInterval(int ms) = 0;
     virtual double PressSetPoint() = 0;              // the pressure box
     virtual void ShowStep(int step) = 0;             // the boxes show a step's set points

@@ -78,7 +78,7 @@ PvtReplyResult PvtReplyParser::Parse(const QString& received, bool testRunning) 
         if (trip) result.trips.push_back(*trip);
     };
 
-    result.Take(ReadReplyFrames(RxBuffer, 8, 9, DroppedFrame::EndsCall, [&](const UnitStatusFrame& frame) {
+    result.Take(ReadReplyFrames(RxBuffer, RxBefore, 8, 9, [&](const UnitStatusFrame& frame) {
         SampleTemp = frame.value(2);
         texts.txtSampleTemp = Format(TempToDisplay(SampleTemp), QStringLiteral("##0.0"));
         listTrip(watch.Temperature(SampleTemp));

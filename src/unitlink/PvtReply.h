@@ -60,6 +60,7 @@ class PvtReplyParser {
 public:
     // ---- the window's members the parser keeps ---------------------------------
     QString RxBuffer;
+    qsizetype RxBefore = 0;  // characters at the head of RxBuffer received before the last set point
 
     double SampleTemp = 0;     // field 2
     double TempSetPoint = 0;   // field 3
@@ -89,10 +90,20 @@ public:
     // frame. testRunning: a test runs (the position trips count only then);
     // a trip ends it for the frames after it. A position trip empties the
     // receive buffer: what came with it is never decoded. A frame that does
-    // not fit is cut with its code 26 and ends the call (the frames behind it
-    // wait for the next call); a frame still arriving stays in the buffer,
-    // which never keeps more than kMaxReplyBuffer characters.
+    // not fit is cut with its code 26, counted and skipped (ReadReplyFrames);
+    // a frame still arriving stays in the buffer, which never keeps more than
+    // kMaxReplyBuffer characters.
     PvtReplyResult Parse(const QString& received, bool testRunning);
+    // A set-point frame goes out: what came is read into the receive buffer
+    // and marked as of before it (ReadReplyFrames). Parsed at the next tick.
+    void MarkSetPoint(const QString& received) {
+        RxBuffer += received;
+        RxBefore = RxBuffer.size();
+    }
+    void ClearBuffer() {
+        RxBuffer.clear();
+        RxBefore = 0;
+    }
 
     // The counts ShutDown clears.
     void ResetCounts() { watch.ResetCounts(); }

@@ -37,11 +37,12 @@ SwellReplyResult SwellReplyParser::Parse(const QString& received) {
     SwellReplyResult result;
     RxBuffer += received;
     // Only a frame that does not fit goes; the next one is read.
-    const unit::FramePass pass = unit::ReadReplyFrames(RxBuffer, 9, 9, unit::DroppedFrame::Skipped,
+    const unit::FramePass pass = unit::ReadReplyFrames(RxBuffer, RxBefore, 9, 9,
                                                        [&](const unit::UnitStatusFrame& frame) {
                                                            readFrame(frame.fields, result);
                                                        });
     result.framesParsed = pass.framesParsed;
+    result.framesBefore = pass.framesBefore;
     result.framesDropped = pass.framesDropped;
     result.bufferCut = pass.bufferCut;
     result.enableExit = pass.enableExit;

@@ -85,7 +85,8 @@ struct SwellTexts {
 };
 
 struct SwellReplyResult {
-    int framesParsed = 0;
+    int framesParsed = 0;   // good frames, framesBefore among them
+    int framesBefore = 0;   // good frames received before the last set-point frame
     int framesDropped = 0;
     bool bufferCut = false;
     bool enableExit = false;  // a "Cooling" status was read
@@ -98,6 +99,7 @@ struct SwellReplyResult {
 class SwellReplyParser {
 public:
     QString RxBuffer;
+    qsizetype RxBefore = 0;  // characters at the head of RxBuffer received before the last set point
     // The trip counts and the pressure limit (the caller sets the maximum
     // pressure in force before it parses).
     unit::SafetyWatch watch{unit::WatchedTest::Swell};
@@ -112,6 +114,12 @@ public:
     // trip's frame on, the sensor length is read while the length change and
     // the swell keep the run's last figures (SwellState::ZeroingDropped).
     SwellReplyResult Parse(const QString& received);
+    // A set-point frame goes out: what came is read into the receive buffer
+    // and marked as of before it (unit::ReadReplyFrames). Parsed at the next tick.
+    void MarkSetPoint(const QString& received) {
+        RxBuffer += received;
+        RxBefore = RxBuffer.size();
+    }
 
     // The counts ShutDown clears.
     void ResetCounts() { watch.ResetCounts(); }

@@ -6,6 +6,7 @@
 #include "data/Units.h"
 #include "platform/CommPort.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace unit {
@@ -86,19 +87,22 @@ FrameTake TakeUnitStatusFrame(QString& buffer, UnitStatusFrame& frame, int minCo
 
 bool HoldsFrameEnd(const QString& received) { return received.contains(QChar(kEndOfReply)); }
 
-FramePass ReadReplyFrames(QString& buffer, int minCommas, int maxCommas, DroppedFrame dropped,
+FramePass ReadReplyFrames(QString& buffer, qsizetype& before, int minCommas, int maxCommas,
                           const std::function<void(const UnitStatusFrame& frame)>& readFrame) {
     FramePass pass;
     UnitStatusFrame frame;
     for (;;) {
+        const qsizetype size = buffer.size();
+        const bool ofBefore = before > 0;
         const FrameTake take = TakeUnitStatusFrame(buffer, frame, minCommas, maxCommas);
         if (take == FrameTake::Incomplete) break;
+        before = std::max<qsizetype>(0, before - (size - buffer.size()));
         if (take == FrameTake::Dropped) {
             ++pass.framesDropped;
-            if (dropped == DroppedFrame::EndsCall) break;
             continue;
         }
         ++pass.framesParsed;
+        if (ofBefore) ++pass.framesBefore;
         if (const auto caption = StatusCaption(frame.status)) {
             pass.caption = *caption;
             if (frame.status == kStatusCooling) pass.enableExit = true;
@@ -106,16 +110,22 @@ FramePass ReadReplyFrames(QString& buffer, int minCommas, int maxCommas, Dropped
         readFrame(frame);
     }
     if (buffer.size() > kMaxReplyBuffer) {
+        const qsizetype size = buffer.size();
         const qsizetype lastEnd = buffer.lastIndexOf(QChar(uchar(kEndOfReply)));
         if (lastEnd >= 0) buffer.remove(0, lastEnd + 1);
         if (buffer.size() > kMaxReplyBuffer) buffer.clear();
+        before = std::max<qsizetype>(0, before - (size - buffer.size()));
         pass.bufferCut = true;
     }
+    // A reader that emptied the buffer (a trip) leaves no mark behind.
+    before = std::min(before, buffer.size());
     return pass;
 }
 
 void StatusReplyResult::Take(const FramePass& pass) {
     framesParsed = pass.framesParsed;
+    framesBefore = pass.framesBefore;
+    framesDropped = pass.framesDropped;
     frameDropped = pass.framesDropped > 0;
     bufferCut = pass.bufferCut;
     caption = pass.caption;
@@ -132,6 +142,8 @@ ReplyResult UnitReplyParser::ParseUnitReply(comm::CommPort& port, bool stepRunni
     return Parse(port.PortOpen() ? port.Input() : QString(), stepRunning);
 }
 
+void UnitReplyParser::MarkSetPoint(comm::CommPort& port) { MarkSetPoint(port.PortOpen() ? port.Input() : QString()); }
+
 ReplyResult UnitReplyParser::Parse(const QString& received, bool stepRunning) {
     ReplyResult result;
     mRxBuffer += received;
@@ -146,7 +158,7 @@ ReplyResult UnitReplyParser::Parse(const QString& received, bool stepRunning) {
         if (trip) result.trips.push_back(*trip);
     };
 
-    result.Take(ReadReplyFrames(mRxBuffer, 8, 9, DroppedFrame::EndsCall, [&](const UnitStatusFrame& frame) {
+    result.Take(ReadReplyFrames(mRxBuffer, mRxBefore, 8, 9, [&](const UnitStatusFrame& frame) {
         watch.Status(frame.status);
 
         // Sample temperature and its trip.

@@ -151,15 +151,10 @@ inline constexpr qsizetype kMaxReplyBuffer = 4096;
 
 // ---- The frame loop of every reply parser ---------------------------------------
 
-// What a frame that does not fit does to the rest of the buffer.
-enum class DroppedFrame {
-    EndsCall,  // the frames behind it wait for the next call (the rheology and PVT parsers)
-    Skipped,   // reading goes on with the next frame (the swell parser)
-};
-
 // What one pass of the frame loop did.
 struct FramePass {
-    int framesParsed = 0;
+    int framesParsed = 0;             // good frames, those before the set-point mark among them
+    int framesBefore = 0;             // good frames received before the last set-point frame went out
     int framesDropped = 0;
     bool bufferCut = false;           // the receive buffer was cut back to its limit
     std::optional<QString> caption;   // the status caption of the last known status parsed
@@ -169,17 +164,31 @@ struct FramePass {
 // Takes every complete frame of `buffer` holding minCommas to maxCommas
 // commas (TakeUnitStatusFrame), reads its status caption and hands the frame
 // to `readFrame`, the parser's own reading of it (which may empty the
-// buffer). A frame that does not fit is cut with its code 26 and `dropped`
-// says what follows; a frame still arriving stays in the buffer. A buffer
-// left longer than kMaxReplyBuffer is then cut back to the text after its
-// last code 26, and emptied when that is still too long.
-FramePass ReadReplyFrames(QString& buffer, int minCommas, int maxCommas, DroppedFrame dropped,
+// buffer). A frame that does not fit is cut with its code 26, counted and
+// skipped: the frames behind it are read in the same call, so a tick reads
+// every frame that has arrived and its readings are those of its newest
+// good frame. A frame still arriving stays in the buffer.
+// `before` is how many characters at the head of the buffer were received
+// before the last set-point frame went out (the mark): a frame that begins
+// there is of before the set point (counted in framesBefore as well); the
+// count shrinks with what is cut. A buffer left longer than kMaxReplyBuffer
+// is then cut back to the text after its last code 26, and emptied when
+// that is still too long.
+FramePass ReadReplyFrames(QString& buffer, qsizetype& before, int minCommas, int maxCommas,
                           const std::function<void(const UnitStatusFrame& frame)>& readFrame);
+
+// Every reply parser reads the port on each tick; when a set-point frame
+// goes out, what the port holds is read into its receive buffer first and
+// the buffer marked (MarkSetPoint): the frames up to the mark are older than
+// the set point, whenever they are parsed (at the next tick: never inside
+// the send, so no trip fires from a send).
 
 // What a parse of the rheology and PVT parsers did, for the window to show.
 struct StatusReplyResult {
-    int framesParsed = 0;
-    bool frameDropped = false;          // a frame that did not fit ended the call
+    int framesParsed = 0;               // good frames, framesBefore among them
+    int framesBefore = 0;               // good frames received before the last set-point frame
+    int framesDropped = 0;              // frames that did not fit, skipped
+    bool frameDropped = false;          // framesDropped > 0
     bool bufferCut = false;             // the receive buffer was cut back to its limit
     std::optional<QString> caption;     // the status caption to show (last known status parsed)
     bool enableExit = false;            // a "Cooling" status was parsed: enable cmdExit
@@ -193,6 +202,9 @@ struct StatusReplyResult {
 struct ReplyResult : StatusReplyResult {
     bool readingsChanged() const { return framesParsed > 0; }
 };
+
+// Good frames read after the last set-point frame went out.
+inline int FramesAfterMark(const StatusReplyResult& r) { return r.framesParsed - r.framesBefore; }
 
 // What the windows that share the reply parser show differently: the masks
 // of three reading boxes. The defaults are the rheology window's.
@@ -215,6 +227,7 @@ public:
     UnitReadings readings;
     UnitReadingTexts texts;
     QString mRxBuffer;
+    qsizetype mRxBefore = 0;  // characters at the head of mRxBuffer received before the last set point
     double mShearRateFactor = 1.0;
     double mStressDivisor = 1.0;
 
@@ -229,13 +242,26 @@ public:
     // (the inactive count and the trips). stepRunning: a test runs its steps
     // (runloop::kStepRunning; not in the rheology run's ramps), which the
     // inactive count needs; a trip ends it for the frames after it.
-    // A frame that does not fit is cut with its code 26 and ends the call (the
-    // frames behind it wait for the next call); a frame still arriving stays
-    // in the buffer, which never keeps more than kMaxReplyBuffer characters.
+    // A frame that does not fit is cut with its code 26, counted and skipped
+    // (ReadReplyFrames); a frame still arriving stays in the buffer, which
+    // never keeps more than kMaxReplyBuffer characters. The readings are those
+    // of the newest good frame.
     ReplyResult Parse(const QString& received, bool stepRunning);
 
-    // Empties the receive buffer (Zero button, the discard tick).
-    void ClearBuffer() { mRxBuffer.clear(); }
+    // A set-point frame goes out: what the port holds is read into the
+    // receive buffer (nothing when the port is closed) and marked as of
+    // before it. Parsed at the next tick.
+    void MarkSetPoint(comm::CommPort& port);
+    void MarkSetPoint(const QString& received) {
+        mRxBuffer += received;
+        mRxBefore = mRxBuffer.size();
+    }
+
+    // Empties the receive buffer (Zero button).
+    void ClearBuffer() {
+        mRxBuffer.clear();
+        mRxBefore = 0;
+    }
     // The counts ShutDown clears: over-temperature, over-pressure, inactive.
     void ResetCounts() { watch.ResetCounts(); }
 };

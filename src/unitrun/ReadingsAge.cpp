@@ -14,24 +14,20 @@ void ReadingsAge::tickAt(quint32 now) {
     if (!firstTickMs_) firstTickMs_ = now;
 }
 
-void ReadingsAge::Parsed(int frames, int dropped) {
+void ReadingsAge::Parsed(int frames, int dropped, int before) {
     const quint32 now = tick::timeGetTime();
-    if (frames > 0 || dropped > 0) lastFrameMs_ = now;
+    if (frames > 0 || dropped > 0 || before > 0) lastFrameMs_ = now;
+    if (frames > 0 || before > 0) {
+        readableMs_ = now;
+        unreadable_ = false;
+    }
     if (frames > 0) {
         readingsMs_ = now;
-        spoilt_ = false;
-        unreadableMs_.reset();
-    } else if (dropped > 0) {
+    } else if (dropped > 0 && before == 0) {
         // The unit told something new that could not be read.
-        spoilt_ = true;
-        if (!unreadableMs_) unreadableMs_ = now;
+        if (!readableMs_) readableMs_ = now;
+        unreadable_ = true;
     }
-    tickAt(now);
-}
-
-void ReadingsAge::Discarded(bool heldFrame) {
-    const quint32 now = tick::timeGetTime();
-    if (heldFrame) lastFrameMs_ = now;
     tickAt(now);
 }
 
@@ -41,11 +37,16 @@ bool ReadingsAge::Silent() const {
     const quint32 now = tick::timeGetTime();
     const std::optional<quint32> since = lastFrameMs_ ? lastFrameMs_ : firstTickMs_;
     if (since && !within(since, now)) return true;
-    return unreadableMs_ && !within(unreadableMs_, now, kUnreadableMaxAgeMs);
+    return unreadable_ && !within(readableMs_, now, kUnreadableMaxAgeMs);
 }
 
-bool ReadingsAge::Fresh() const { return !spoilt_ && within(readingsMs_, tick::timeGetTime()); }
+bool ReadingsAge::Fresh() const { return within(readingsMs_, tick::timeGetTime()); }
 
 bool ReadingsAge::SinceSetPoints() const { return readingsMs_.has_value(); }
+
+bool ReadingsAge::WithinRule(quint32 readMs, quint32 dueMs) {
+    // Either way round, with the clock's wrap.
+    return tick::MsBetween(dueMs, readMs) <= kReadingsMaxAgeMs || tick::MsBetween(readMs, dueMs) <= kReadingsMaxAgeMs;
+}
 
 }  // namespace runloop

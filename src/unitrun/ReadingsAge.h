@@ -7,27 +7,34 @@
 // tick may find no frame (one a little late, or split across two ticks: the
 // next tick reads it), but two ticks in a row never do while the unit sends.
 // So the unit is silent once no frame has come for longer than
-// kReadingsMaxAgeMs, and readings parsed longer ago than that are no longer
-// the unit's present ones: a point holds the readings of its own tick or of
-// the tick before, at most two seconds after the unit sent them, and a
-// silence shows within three seconds of the last frame.
+// kReadingsMaxAgeMs, and readings read longer ago than that are no longer
+// the unit's present ones: a point holds readings read within
+// kReadingsMaxAgeMs of its own due moment, and a silence shows within three
+// seconds of the last frame.
+//
+// A reading is as old as its bytes: the moment the program read them from
+// the port. Every tick reads every complete frame that has arrived (a frame
+// that cannot be read is counted and skipped, the frames behind it read in
+// the same tick), so no frame waits behind a spoilt one to be taken as new
+// later; the readings of a tick are those of its newest good frame.
 //
 // A frame counts as heard whether or not it can be read: line noise in
-// front of a frame, a frame with a wrong comma count or one thrown away
-// unparsed all end in the unit's code 26. Line faults cost frames, a few in
-// a row at times, but the unit that sends them is not silent, and a point
-// due meanwhile waits for the next good frame (SequenceRun). Only a unit
-// whose every frame fails for longer than kUnreadableMaxAgeMs (a line at the
-// wrong speed, a unit of another kind) counts as silent for it.
+// front of a frame and a frame with a wrong comma count both end in the unit's
+// code 26. Line faults cost frames, a few in a row at times, but the unit
+// that sends them is not silent, and a point due meanwhile waits for the
+// next good frame (SequenceRun). Only a unit none of whose frames could be
+// read for longer than kUnreadableMaxAgeMs (a line at the wrong speed, a
+// unit of another kind) counts as silent for it.
 //
-// A tick that throws its input away unparsed (the first tick of a step,
-// after its set points) makes no readings new, and a tick whose input held
-// only frames that could not be read leaves the unit's present readings
-// unknown: the readings of before are no longer the present ones. A
-// set-point frame makes the readings of before it no longer the present
-// ones (Outdated): they stay so until a tick parses a frame. So a point
-// never holds readings from before the set points it is recorded under, nor
-// readings parsed longer than kReadingsMaxAgeMs before its tick.
+// A set-point frame makes the readings of before it no longer the present
+// ones (Outdated): what the port held when it went out is read and marked
+// (unit::ReadReplyFrames), and the good frames up to the mark, parsed at the
+// next tick, are heard and watched but make no readings new. Nor do the
+// frames of the tick after a step's set points (the unit is still taking
+// them). So a point never holds readings from before the set points it is
+// recorded under. A tick whose frame a line fault spoilt leaves the readings
+// of the good frame before it: they stay fresh while they are within
+// kReadingsMaxAgeMs, as on a tick whose frame is late.
 //
 // Time is that of tick::timeGetTime: the time a tick was due, so a tick the
 // program ran late ages no readings.
@@ -39,30 +46,35 @@ namespace runloop {
 
 // One tick at a second without a frame is the line's way; two are silence.
 inline constexpr quint32 kReadingsMaxAgeMs = 1500;
-// Frames that all fail for this long are no answer: "No Response". Well
-// above the longest a good frame is kept from a unit that sends (the ticks
-// after set points, a few frames lost to line faults).
+// Frames that all fail for longer than this since the last frame that could
+// be read are no answer: "No Response" shows on the first tick after it, 10
+// to 11 s after the first frame that failed. Well above the longest a good
+// frame is kept from a unit that sends (a few frames lost to line faults).
 inline constexpr quint32 kUnreadableMaxAgeMs = 10000;
 
 class ReadingsAge {
 public:
-    // One tick's input, parsed: the good frames the parse took and the
-    // frames it dropped as unreadable (0 when none).
-    void Parsed(int frames, int dropped);
-    // One tick's input thrown away unparsed; heldFrame: it held the end of a
-    // frame (the unit is heard). The readings are not renewed.
-    void Discarded(bool heldFrame);
+    // One tick's input, parsed: the good frames the parse took after the
+    // set-point mark, the frames it dropped as unreadable (0 when none), and
+    // the good frames of before the mark (heard, no new readings).
+    void Parsed(int frames, int dropped, int before = 0);
     // A set-point frame went out: the readings until now are of before it.
     void Outdated();
 
     // No frame has come for longer than the limit, counted from the first
     // tick when none ever came: "No Response". False before any tick.
     bool Silent() const;
-    // The readings are the unit's present ones and may be recorded.
+    // The readings are the unit's present ones and may be recorded: read
+    // after the last set-point frame, within kReadingsMaxAgeMs of now.
     bool Fresh() const;
     // Readings were parsed since the last set-point frame (however old, or
     // spoilt since): those of its step.
     bool SinceSetPoints() const;
+    // When the present readings were read (since the last set-point frame).
+    std::optional<quint32> ReadAt() const { return readingsMs_; }
+    // Readings read at `readMs` may stand for a point due at `dueMs`: read
+    // within kReadingsMaxAgeMs of it, before or after.
+    static bool WithinRule(quint32 readMs, quint32 dueMs);
 
 private:
     void tickAt(quint32 now);
@@ -70,8 +82,8 @@ private:
     std::optional<quint32> firstTickMs_;
     std::optional<quint32> lastFrameMs_;  // the last tick that found a frame, parsed or not
     std::optional<quint32> readingsMs_;   // the last tick that parsed a frame, none once outdated
-    bool spoilt_ = false;                 // a tick since it dropped frames and parsed none
-    std::optional<quint32> unreadableMs_; // the first tick since the last good frame that dropped one
+    std::optional<quint32> readableMs_;   // the last tick that read a good frame (or the first that dropped one)
+    bool unreadable_ = false;             // frames were dropped since that tick and none read
 };
 
 }  // namespace runloop

@@ -123,6 +123,7 @@ void SequenceRun::BeginSequence() {
     PointsMissed = 0;
     unitSilent_ = false;
     waitingDue_.clear();
+    dueCheckedSec_.reset();
     waitingSave_ = {};
     waitingStored_ = {};
     onlyWaiting_ = false;
@@ -131,6 +132,7 @@ void SequenceRun::BeginSequence() {
 }
 
 void SequenceRun::RestartStepClock() {
+    dueCheckedSec_.reset();
     StepTick = 0;
     StepSeconds = 0;
     StepClock.Start();
@@ -168,29 +170,44 @@ bool SequenceRun::StopOutsideBand(double pressure, double reference, bool settle
     return true;
 }
 
-void SequenceRun::FramesParsed(int frames, int dropped) {
-    readings_.Parsed(frames, dropped);
+void SequenceRun::FramesParsed(int frames, int dropped, int before) {
+    readings_.Parsed(frames, dropped, before);
     if (frames > 0) unitSilent_ = false;
 }
 
-void SequenceRun::InputDiscarded(bool heldFrame) { readings_.Discarded(heldFrame); }
-
 void SequenceRun::SendSetPointFrame(const QString& frame) {
-    // Marked first: a frame that fails half-way may still have reached the unit.
+    // Marked first: a frame that fails half-way may still have reached the
+    // unit. What came before it is read now and parsed at the next tick as
+    // of before it.
     readings_.Outdated();
+    MarkSetPoint();
     SendFrame(frame);
+}
+
+std::vector<qint64> SequenceRun::withinRule(const std::vector<DuePoint>& due, quint32 readMs) {
+    std::vector<qint64> kept;
+    for (const DuePoint& d : due) {
+        if (ReadingsAge::WithinRule(readMs, d.dueMs))
+            kept.push_back(d.runSecond);
+        else
+            ++PointsNotRecorded;  // no readings of its own moment: one frame stands for no far point
+    }
+    return kept;
 }
 
 bool SequenceRun::EndWaitingPoints() {
     if (waitingDue_.empty()) return false;
-    const std::vector<qint64> due = std::exchange(waitingDue_, {});
+    const std::vector<DuePoint> due = std::exchange(waitingDue_, {});
     const std::function<void()> save = std::exchange(waitingSave_, {});
     const std::function<void()> stored = std::exchange(waitingStored_, {});
     onlyWaiting_ = false;
     // The readings of the next step or entry are not these points' readings;
-    // the last of their own, received after its set points, are.
+    // the last of their own, received after its set points and within the
+    // age rule of each point's moment, are.
     if (save && readings_.SinceSetPoints() && !readings_.Silent()) {
-        storeDue(due, save, stored);
+        const std::vector<qint64> kept = withinRule(due, *readings_.ReadAt());
+        if (kept.empty()) return false;
+        storeDue(kept, save, stored);
         return true;
     }
     PointsNotRecorded += int(due.size());
@@ -231,13 +248,25 @@ QStringList SequenceRun::ProgressShortTexts(const QString& text) const {
 }
 
 bool SequenceRun::PointDue(double interval, qint64 elapsedSec, bool zeroCounts) {
+    const quint32 now = tick::timeGetTime();
+    std::vector<qint64> missedSecs;
     if (const std::optional<tick::TickMoment> tick = tick::CurrentTick(); tick && tick->missed > 0) {
         for (int j = 1; j <= tick->missed; ++j) {
             const qint64 ms = elapsedSec * 1000 - qint64(j) * tick->intervalMs;
             if (ms < 0) break;
-            if (IsRecordingPoint(interval, WholeSecondsOf(ms), zeroCounts)) ++PointsMissed;
+            const qint64 sec = WholeSecondsOf(ms);
+            missedSecs.push_back(sec);
+            if (IsRecordingPoint(interval, sec, zeroCounts)) ++PointsMissed;
         }
     }
+    // The seconds a hold after a set-point frame covered are due too: they
+    // wait with the moment they fell due at, for readings within the rule.
+    if (dueCheckedSec_)
+        for (qint64 sec = *dueCheckedSec_ + 1; sec < elapsedSec; ++sec)
+            if (IsRecordingPoint(interval, sec, zeroCounts) &&
+                std::find(missedSecs.begin(), missedSecs.end(), sec) == missedSecs.end())
+                waitingDue_.push_back({ElapsedSeconds - (elapsedSec - sec), now - quint32((elapsedSec - sec) * 1000)});
+    dueCheckedSec_ = elapsedSec;
     return DueOrWaiting(IsRecordingPoint(interval, elapsedSec, zeroCounts));
 }
 
@@ -249,12 +278,13 @@ bool SequenceRun::DueOrWaiting(bool dueNow) {
 bool SequenceRun::RecordPoint(const std::function<void()>& save, const std::function<void()>& stored) {
     // The points of this call: those that wait, then this tick's (unless the
     // call is for the waiting ones only), each with the run time it fell due at.
-    std::vector<qint64> due = std::exchange(waitingDue_, {});
-    if (!std::exchange(onlyWaiting_, false)) due.push_back(ElapsedSeconds);
+    std::vector<DuePoint> due = std::exchange(waitingDue_, {});
+    if (!std::exchange(onlyWaiting_, false)) due.push_back({ElapsedSeconds, tick::timeGetTime()});
     if (!readings_.Fresh() && !readings_.Silent()) {
         // The unit is heard, but the readings are of before the set points
-        // (the tick after them throws its input away) or line faults spoilt
-        // the frames since: the points wait for the next fresh ones.
+        // (read before the frame, or on the tick after a step's set points)
+        // or line faults spoilt the frames since: the points wait for the
+        // next fresh ones.
         waitingDue_ = std::move(due);
         waitingSave_ = save;
         waitingStored_ = stored;
@@ -270,7 +300,11 @@ bool SequenceRun::RecordPoint(const std::function<void()>& save, const std::func
         }
         return false;
     }
-    return storeDue(due, save, stored);
+    // Fresh readings stand for the points due within the age rule of their
+    // reading; those that waited longer are counted.
+    const std::vector<qint64> kept = withinRule(due, *readings_.ReadAt());
+    if (kept.empty()) return false;
+    return storeDue(kept, save, stored);
 }
 
 bool SequenceRun::storeDue(const std::vector<qint64>& due, const std::function<void()>& save,

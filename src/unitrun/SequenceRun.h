@@ -108,18 +108,18 @@ public:
 
     // ---- what the unit sends -------------------------------------------------------
     // What a recorded point holds, for every kind and every recording (a
-    // step's, a cycle's, a ramp entry's): the unit's present readings
-    // (ReadingsAge), received after the last set-point frame went out
-    // (SendSetPointFrame marks the readings of before it old) and on the
-    // point's own tick or the tick before. A point due on a tick without
-    // such readings while the unit is heard (the tick after set points, a
-    // tick whose frame line noise spoilt or a split frame left unfinished)
-    // waits, and is taken with the first fresh readings on a following tick
-    // of its own step or ramp entry, stored with the run time it fell due
-    // at. A point still waiting when its step, cycle or ramp entry ends, or
-    // when the run ends in it (EndWaitingPoints, from ShutDown), is stored
-    // with the last readings of its own step or entry received after its set
-    // points, or counted in PointsNotRecorded when none came; it is never
+    // step's, a cycle's, a ramp entry's): the unit's readings read after the
+    // last set-point frame went out (SendSetPointFrame marks the readings of
+    // before it old, and what came before it is read as such) and within
+    // kReadingsMaxAgeMs of the point's due moment, before or after it
+    // (ReadingsAge). A point due on a tick without such readings while the
+    // unit is heard (the tick after set points, a second tick in a row whose
+    // frame line noise spoilt or that brought none) waits, and is taken with
+    // the first fresh readings of its own step or ramp entry when they were
+    // read within the rule of it, stored with the run time it fell due at;
+    // else it is counted in PointsNotRecorded, as is a point still waiting
+    // when its step, cycle or ramp entry ends, or when the run ends in it
+    // (EndWaitingPoints, from ShutDown) without such readings. It is never
     // filed under the next one. A unit that falls silent on a line that
     // stays open (a cable pulled from a USB adapter, a unit that hangs)
     // leaves its last readings in place; the run goes on by them (steps,
@@ -127,10 +127,11 @@ public:
     // again, and shows the unit silent.
     //
     // Each tick tells the run what came, run or not: the good frames its
-    // parse took and those it dropped (0 when none came), or, on a tick that
-    // throws its input away, whether that input held a frame.
-    void FramesParsed(int frames, int dropped);
-    void InputDiscarded(bool heldFrame);
+    // parse took after the set-point mark, those it dropped (0 when none
+    // came), and the good frames of before the mark.
+    // `before`: good frames received before the last set-point frame went
+    // out (heard and watched, no new readings).
+    void FramesParsed(int frames, int dropped, int before = 0);
     // Points fell due while the readings were not fresh and wait for them.
     bool PointWaiting() const { return !waitingDue_.empty(); }
     // No frame came for longer than ReadingsAge's limit: the window shows "No
@@ -189,12 +190,24 @@ protected:
     // Every set-point frame of a run goes out here (a step's, a cycle's, a
     // ramp entry's, a correction's, the operator's): the readings until now
     // are of before it, and no point is taken from them.
+    // What the port holds is read into the receive buffer first and marked
+    // as of before the frame (MarkSetPoint); it is parsed at the next tick.
     void SendSetPointFrame(const QString& frame);
+    // Reads what the port holds into the kind's receive buffer and marks it
+    // as received before a set-point frame (unit::ReadReplyFrames).
+    virtual void MarkSetPoint() {}
+    // The points of the current step, cycle or ramp entry fall due after
+    // `second` of its clock (a step's recording starts with its set points);
+    // none: from the second PointDue is first asked for. The seconds between
+    // two calls of PointDue that a hold after a set-point frame covers are
+    // due all the same: stored from readings within the age rule, or counted.
+    void RecordingFrom(std::optional<qint64> second) { dueCheckedSec_ = second; }
     // The step, cycle or ramp entry ends, or the run ends in it (called
-    // while the run is still in it): the points that still wait for fresh readings are stored with
-    // the last readings received after its set points, or counted not
-    // recorded (PointsNotRecorded) when none came. True when they were
-    // stored: the kind shows them as it shows the points of RecordPoint.
+    // while the run is still in it): the points that still wait for fresh
+    // readings are stored with the last readings received after its set
+    // points when those were read within the age rule of each, the others
+    // counted not recorded (PointsNotRecorded). True when some were stored:
+    // the kind shows them as it shows the points of RecordPoint.
     bool EndWaitingPoints();
     // Every ShutDown's stop frame (`stopFrame`), sent once the run is marked
     // over: a hot, pressurised unit is told before the database is written
@@ -244,7 +257,9 @@ protected:
     // Whether a point falls due on this tick at `elapsedSec` of its clock
     // (IsRecordingPoint), or a point waits for fresh readings (PointWaiting).
     // The points that fell due on the ticks the timer could not give before
-    // this one are counted in PointsMissed.
+    // this one are counted in PointsMissed; those due in the seconds since
+    // the clock's last call that a hold after a set-point frame covered
+    // wait with the moment they fell due at (RecordingFrom).
     bool PointDue(double interval, qint64 elapsedSec, bool zeroCounts);
     // The answer of PointDue for a kind that keeps its own recording clock
     // (the swell run): true when a point is due now or one waits.
@@ -255,8 +270,10 @@ protected:
     // with ElapsedSeconds at the run time it fell due at, and `stored`
     // follows each row stored at once. A row the database refuses waits
     // (StoreRow), a row that cannot be made is counted, the first of the run
-    // shown in the kind's words. With older readings from a unit that is
-    // heard, the points wait (PointWaiting) for a following tick. From a
+    // shown in the kind's words. A point whose due moment lies further than
+    // the age rule from the fresh readings is counted in PointsNotRecorded.
+    // With older readings from a unit that is heard, the points wait
+    // (PointWaiting) for a following tick. From a
     // silent unit nothing is stored: the points are counted in
     // PointsNotRecorded and the window is told (ShowPointNotRecorded). A
     // call after PointDue answered only for points that wait makes no point
@@ -298,9 +315,18 @@ private:
     // over from the ticks before a start).
     ReadingsAge readings_;
     bool unitSilent_ = false;  // a point was not recorded, no frame was parsed since
+    // A point due: its run second and the clock reading it fell due at.
+    struct DuePoint {
+        qint64 runSecond = 0;
+        quint32 dueMs = 0;
+    };
+    // Splits `due` by the age rule: the points readings read at `readMs` may
+    // stand for are returned, the others counted in PointsNotRecorded.
+    std::vector<qint64> withinRule(const std::vector<DuePoint>& due, quint32 readMs);
     bool storeDue(const std::vector<qint64>& due, const std::function<void()>& save,
                   const std::function<void()>& stored);
-    std::vector<qint64> waitingDue_;  // run seconds of the points due that wait for fresh readings
+    std::vector<DuePoint> waitingDue_;  // the points due that wait for fresh readings
+    std::optional<qint64> dueCheckedSec_;  // the last second of the clock PointDue saw
     std::function<void()> waitingSave_, waitingStored_;  // how RecordPoint would store them
     bool onlyWaiting_ = false;        // PointDue answered for the waiting points only
 };

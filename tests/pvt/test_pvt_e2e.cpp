@@ -33,6 +33,7 @@
 #include <QSet>
 #include <QStatusBar>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 
 using namespace pvt_tests;
@@ -84,9 +85,11 @@ protected:
         clock.advance(ms);
         sim.advance(ms / 1000.0);
         const int before = w.MSComm1.PortOpen() ? w.MSComm1.InBufferCount() : 0;
+        const QByteArray spoilt = sim.faultBytes(UnitSimulator::LineFault::Frame7).repeated(spoiltPerTick);
+        if (!spoilt.isEmpty()) sim.sendRaw(spoilt);
         const QByteArray frame = sim.statusFrame();
         sim.sendStatusFrame();
-        if (!sim.vanished() && !arrived(w, before, int(frame.size()))) return false;
+        if (!sim.vanished() && !arrived(w, before, int(spoilt.size() + frame.size()))) return false;
         const size_t commands = sim.commands().size();
         const bool running = w.RunState == 1;
         w.Timer1.Tick();
@@ -110,6 +113,7 @@ protected:
     std::unique_ptr<frmMDIRealTime> mdi;
     int ticks = 0;
     std::vector<int> setPointTicks;
+    int spoiltPerTick = 0;  // frames of 7 commas before the unit's frame of each tick
 };
 
 }  // namespace
@@ -281,6 +285,47 @@ TEST_F(PvtLine, TheFirstPointHoldsReadingsFromAfterTheSetPoints) {
     EXPECT_EQ(w->PointsNotRecorded, 0);
 }
 
+// A step change at 1 s with spoilt frames before each of the unit's frames
+// (none, one, two a tick; the set-point ticks among them): every tick reads
+// every frame that came, and the frames read before a step's set points
+// never count as after them, so every row holds its own step's speed. Every
+// due second, from the second after a step's set points to its end, is
+// stored once or counted (the first second of the hold after them).
+TEST_F(PvtLine, AStepChangeUnderSpoiltFramesKeepsEachRowsOwnSpeed) {
+    StoreSequence(conn, "Change", {SeqStep{0.5, 72, 5, 100, 1, 0}, SeqStep{0.5, 72, 5, 50, 1, 0}});
+    frmPVTtest* w = add();
+    ASSERT_NE(w, nullptr);
+    pick(*w, "Change");
+    w->optLag->click();
+    for (const int spoilt : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << spoilt << " spoilt a tick");
+        spoiltPerTick = spoilt;
+        ASSERT_TRUE(tick(*w));
+        start(*w, Entry(QStringLiteral("Change %1").arg(spoilt)));
+        ASSERT_EQ(w->RunState, 1);
+        for (int i = 0; i < 200 && w->RunState == 1; ++i) ASSERT_TRUE(tick(*w)) << "tick " << i;
+        ASSERT_EQ(w->RunState, 0);
+        const auto rows = sql(QStringLiteral("SELECT RAMP_NO, RESULT_TIME, RESULT_SPEED FROM TEST_RESULT "
+                                             "WHERE TEST_ID = %1 ORDER BY rowid")
+                                  .arg(w->TestId));
+        const int count = int(rows->columns[0].size());
+        ASSERT_GT(count, 50);
+        for (int r = 0; r < count; ++r) {
+            SCOPED_TRACE(rows->columns[1][r].toDouble());
+            EXPECT_EQ(rows->columns[2][r].toDouble(), rows->columns[0][r].toInt() == 1 ? 100 : 50);
+            if (r > 0) {
+                EXPECT_GT(rows->columns[1][r].toDouble(), rows->columns[1][r - 1].toDouble());  // once each
+            }
+        }
+        // Each step's first two seconds come before its set points.
+        EXPECT_EQ(qint64(count) + w->PointsNotRecorded + w->PointsMissed, w->ElapsedSeconds - 4);
+        EXPECT_EQ(w->PointsNotRecorded, 2);
+        sim.pump(50);
+        sim.clearCommands();
+    }
+    spoiltPerTick = 0;
+}
+
 TEST_F(PvtLine, TripsStopTheRun) {
     StoreSequence(conn, "Long", {SeqStep{60, 72, 5, 100, 10, 0}});
     struct Case {
@@ -432,10 +477,12 @@ TEST_F(PvtLine, WhatARealUnitDoesThatTheWindowMustSurvive) {
 // them (noise, fields alone, frames of 7 and 10 commas), then silent for
 // 12 s. Each
 // frame carries the time it was sent (tenths of a second, as its pressure),
-// so every stored row tells how old its readings were. Late, split and
-// spoilt frames lose no point and never show the unit silent; in the silence no row holds
-// readings older than 3.5 s, and "No Response" shows within 3 s of the last
-// frame.
+// so every stored row tells how old its readings were. Late and split
+// frames lose no point; spoilt ones cost a point only when no good frame
+// was read within 1.5 s of it, and every due second is stored or counted.
+// None shows the unit silent; no row holds readings read more than 1.5 s
+// from its second (sent up to 0.6 s before they were read), and "No
+// Response" shows within 3 s of the last frame.
 TEST_F(PvtLine, ReadingsAgeThroughLateAndSplitFramesAndASilence) {
     StoreSequence(conn, "Age", {SeqStep{60, 72, 5, 100, 1, 0}});
     frmPVTtest* w = add();
@@ -528,16 +575,22 @@ TEST_F(PvtLine, ReadingsAgeThroughLateAndSplitFramesAndASilence) {
         for (int i = 0; i < rows->columns[0].size(); ++i) {
             const double recordedMs = double(startMs - t0) + rows->columns[0][i].toDouble() * 1000;
             const double sentMs = rows->columns[1][i].toDouble() * 100;
-            EXPECT_LE(recordedMs - sentMs, 3500) << "row at " << rows->columns[0][i].toDouble() << " s";
+            EXPECT_LE(recordedMs - sentMs, 1500 + 600 + 100) << "row at " << rows->columns[0][i].toDouble() << " s";
             if (rows->columns[0][i].toDouble() < kFramesUntilSilence) times.push_back(rows->columns[0][i].toDouble());
         }
         if (onTime.empty()) {
             onTime = times;
             ASSERT_GT(onTime.size(), 30u);
             for (size_t i = 1; i < onTime.size(); ++i) EXPECT_EQ(onTime[i], onTime[i - 1] + 1) << i;
-        } else {
+        } else if (!c.fault) {
             EXPECT_EQ(times, onTime);  // no point lost
+        } else {
+            EXPECT_TRUE(std::includes(onTime.begin(), onTime.end(), times.begin(), times.end()));
+            EXPECT_GT(times.size(), onTime.size() * 3 / 4);
         }
+        // Every due second, from the one after the step's set points to the
+        // last tick's, stored or counted.
+        EXPECT_EQ(qint64(rows->columns[0].size()) + w->PointsNotRecorded + w->PointsMissed, w->ElapsedSeconds - 2);
         EXPECT_EQ(w->PointsMissed, 0);
         EXPECT_GT(w->PointsNotRecorded, 8);  // the silence's
 

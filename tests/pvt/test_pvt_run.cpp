@@ -59,6 +59,7 @@ public:
     double press = 0;
     bool silent = false;
     bool spoilt = false;  // the next reply is a frame that cannot be read
+    long long readOnTick = -1;  // the tick whose reply was read
 
     std::vector<std::pair<long long, QString>> frames;  // (tick, frame)
     std::vector<Row> rows;
@@ -95,7 +96,10 @@ public:
 
 protected:
     QString ReceiveInput() override {
-        if (silent) return QString();
+        // One reply a tick, read by the tick's parse or by a set-point frame
+        // that goes out first.
+        if (silent || readOnTick == TickCount) return QString();
+        readOnTick = TickCount;
         if (spoilt) return QStringLiteral("#01,%1,300.0").arg(temp) + QChar(26);
         return QStringLiteral("#01,%1,300.0,100,0,%2,0,0,500,").arg(temp).arg(press) + QChar(26);
     }
@@ -401,12 +405,16 @@ TEST_F(PvtRunTest, ATripOfTheRepliesStopsTheRunAndIsSaid) {
     EXPECT_EQ(run.stops(), 2);
 }
 
-// A run ended while a point waits (its tick's frame could not be read) takes
-// it as the end of its step does: stored once, at its own time, from the
-// step's readings, and shown in the grid. The window's Stop and a trip of the
-// replies both end the run through ShutDown. The stop frame goes out before
-// the row is stored; a line that refuses it still has the point stored, and
-// the failure reaches the caller.
+// A run ended while a point waits (its tick's frame and the one before
+// could not be read) takes it as the end of its step does: stored once, at
+// its own time, from readings within the age rule of it (the trip's frame,
+// a second on), and shown in the grid; counted when the last readings are
+// older (Stop). The window's Stop and a trip of the replies both end the
+// run through ShutDown. The stop frame goes out before the row is stored; a
+// line that refuses it still has the point stored or counted, and the
+// failure reaches the caller. The step's first point stored is that at 4 s,
+// a second after the readings read after its set points; 3 s, in their
+// hold, is counted.
 TEST_F(PvtRunTest, ARunEndedWhileAPointWaitsStoresIt) {
     enum class End { Stop, Trip, Refused };
     for (const End end : {End::Stop, End::Trip, End::Refused}) {
@@ -424,6 +432,8 @@ TEST_F(PvtRunTest, ARunEndedWhileAPointWaitsStoresIt) {
         }
         r.spoilt = true;
         r.tick();
+        EXPECT_FALSE(r.PointWaiting());  // the readings of a second before stand for it
+        r.tick();
         r.spoilt = false;
         ASSERT_TRUE(r.PointWaiting());
         ASSERT_EQ(r.RunState, PvtRun::kRunning);
@@ -440,11 +450,11 @@ TEST_F(PvtRunTest, ARunEndedWhileAPointWaitsStoresIt) {
 
         std::vector<qint64> times, due;
         for (const auto& row : r.rows) times.push_back(row.elapsed);
-        for (qint64 t = 5; t <= waitingAt; ++t) due.push_back(t);  // from the tick after the set points
+        for (qint64 t = 4; t <= waitingAt - (trip ? 0 : 1); ++t) due.push_back(t);
         EXPECT_EQ(times, due);
-        EXPECT_EQ(r.rowsAtStop, int(due.size()) - 1);
-        EXPECT_EQ(r.gridRows, int(due.size()));
-        EXPECT_EQ(r.PointsNotRecorded, 0);
+        EXPECT_EQ(r.rowsAtStop, int(due.size()) - (trip ? 1 : 0));
+        EXPECT_EQ(r.gridRows, int(due.size()) - 1);  // 4 and 5 are shown on one tick
+        EXPECT_EQ(r.PointsNotRecorded, trip ? 1 : 2);
         EXPECT_EQ(r.stops(), end == End::Refused ? 0 : 1);
     }
 }

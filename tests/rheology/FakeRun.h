@@ -34,7 +34,7 @@ public:
     void tick(int ms = -1) {
         clock_.advance(ms < 0 ? interval : ms);
         ++ticks;
-        FramesParsed(silent ? 0 : 1, 0);
+        FramesParsed(silent || spoilt ? 0 : 1, spoilt ? 1 : 0);
         RunTick();
     }
     // Ticks until the run is idle (at most `limit` ticks); false when it is not.
@@ -72,7 +72,8 @@ public:
     bool running = false;        // RunButtons
     int ticks = 0;
     std::function<void()> failSave;  // throws to make the database refuse a row
-    bool silent = false;             // the ticks bring no frames
+    bool silent = false;
+    bool spoilt = false;  // the ticks bring only frames that cannot be read             // the ticks bring no frames
     std::vector<int> notRecorded;    // the count told at every point not recorded
 
 protected:

@@ -40,6 +40,8 @@ public:
     // What a noisy line puts before the tick's frame (UnitSimulator::LineFault);
     // empty: nothing.
     std::function<testing_support::UnitSimulator::LineFault(int tick)> lineFault;
+    // How many times that fault comes before the tick's frame; empty: once.
+    std::function<int(int tick)> faultCount;
     // How many milliseconds after its due time each tick runs (the program
     // held by other work); empty: on time.
     std::function<int(int tick)> lateMs;
@@ -52,7 +54,9 @@ public:
         unit_.advance(ms / 1000.0);
         const FrameTiming timing = frameTiming ? frameTiming(ticks + 1) : FrameTiming::BeforeTick;
         const QByteArray frame = unit_.statusFrame();
-        const QByteArray fault = lineFault ? unit_.faultBytes(lineFault(ticks + 1), unsigned(ticks + 1)) : QByteArray();
+        const QByteArray fault = lineFault ? unit_.faultBytes(lineFault(ticks + 1), unsigned(ticks + 1))
+                                                 .repeated(faultCount ? faultCount(ticks + 1) : 1)
+                                           : QByteArray();
         if (!unitSilent && !fault.isEmpty() && !sendBytes(fault)) return false;
         if (!unitSilent && timing == FrameTiming::BeforeTick && !sendFrame()) return false;
         if (!unitSilent && timing == FrameTiming::Split && !sendBytes(frame.left(frame.size() / 2))) return false;

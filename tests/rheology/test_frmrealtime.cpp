@@ -427,7 +427,8 @@ TEST_F(RealTimeWindow, ACloseAskedForInsideATickWaits) {
 }
 
 // A real unit sends three or four frames into one 3 to 4 s tick: the counts
-// run over frames, not ticks, and a discarded tick discards them all.
+// run over frames, not ticks, the frames of the tick after a step's set
+// points among them.
 TEST_F(RealTimeWindow, SeveralFramesInOneTickCountFrameByFrame) {
     UnitSimulator unit;
     unit.setPeriod(0);  // only the frames sent here
@@ -479,17 +480,20 @@ TEST_F(RealTimeWindow, SeveralFramesInOneTickCountFrameByFrame) {
     EXPECT_EQ(dialogs.texts(), QStringList({"Hardware inactive, test will be stopped."}));
     EXPECT_EQ(w->RunState, 0);
 
-    SCOPED_TRACE("the tick after a step's set points discards every frame waiting");
+    SCOPED_TRACE("the tick after a step's set points hides no frame from the watch");
     dialogs.clear();
+    unit.clearCommands();
     pretendStepRuns(*w);
     tickWith({frame(1, 100)});
     ASSERT_EQ(w->txtSampleTemp->text(), "100.0");
     w->StepTick = 2;
     tickWith({frame(1, 650), frame(1, 650), frame(1, 650), frame(1, 650)});
-    EXPECT_EQ(w->txtSampleTemp->text(), "100.0");
-    EXPECT_EQ(w->mReply.watch.counts.overTemperature, 0);
+    EXPECT_EQ(w->mReply.watch.counts.overTemperature, 4);  // read as of before the set points, but watched
     EXPECT_TRUE(w->mReply.mRxBuffer.isEmpty());
     EXPECT_TRUE(dialogs.messages.empty());
-    tickWith({frame(1, 120), frame(1, 130), frame(1, 140)});  // the next tick takes all three
-    EXPECT_EQ(w->txtSampleTemp->text(), "140.0");
+    tickWith({frame(1, 650), frame(1, 650), frame(1, 650), frame(1, 650), frame(1, 650), frame(1, 650)});
+    EXPECT_EQ(dialogs.texts(), QStringList({"Temperature too high, test shutting down."}));
+    EXPECT_EQ(w->RunState, 0);
+    ASSERT_TRUE(unit.waitForCommands(1));
+    EXPECT_EQ(unit.commands()[0].bytes, QByteArray("\x04\r"));
 }

@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
+#include <set>
 #include <optional>
 #include <utility>
 
@@ -575,11 +576,15 @@ double stressAt(double rpm) {
 
 }  // namespace
 
-// A ramp entry's set points go out on its first tick, on which a point at a
-// 1 s interval falls due: it waits for the readings under the entry's speed
-// and is stored at its own time with them. Every ramp row holds its own
+// A ramp entry's set points go out on its first tick; the readings read
+// after them come with the next tick, 4 s on. Every ramp row holds its own
 // entry's speed and the stress of that speed, never the step's or the entry
-// before's.
+// before's, also when spoilt frames come before each of the unit's frames
+// (every tick, set-point ticks among them: frames read before a set point
+// never count as after it). Every due second is stored or counted: the
+// seconds the hold after an entry's set points covers further than the age
+// rule from those readings are counted, the first stored is 3 s after the
+// set points.
 TEST_F(RunEndToEnd, EveryRampPointHoldsItsOwnEntrysSpeedAndStress) {
     UnitSimulator unit;
     setUpUnit(unit, 1);
@@ -588,49 +593,69 @@ TEST_F(RunEndToEnd, EveryRampPointHoldsItsOwnEntrysSpeedAndStress) {
     frmMDIRealTime mdi(&conn);
     QPointer<frmRealTime> w = openUnitOne(mdi);
     ASSERT_TRUE(w && w->MSComm1.PortOpen());
-    SimulatedRun run(*w, unit, clock);
-    ASSERT_TRUE(run.tick());
-    pickAndStart(*w, "Ramp", "Ramp points");
-    ASSERT_TRUE(run.tickUntil([&] { return w->RunState == 0; }));
+    for (const int spoilt : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << spoilt << " spoilt frames a tick");
+        SimulatedRun run(*w, unit, clock);
+        run.lineFault = [&](int) { return spoilt > 0 ? UnitSimulator::LineFault::Frame7 : UnitSimulator::LineFault::None; };
+        run.faultCount = [&](int) { return spoilt; };
+        ASSERT_TRUE(run.tick());
+        pickAndStart(*w, "Ramp", QStringLiteral("Ramp points %1").arg(spoilt));
+        ASSERT_TRUE(run.tickUntil([&] { return w->RunState == 0; }));
 
-    const auto setPoints = run.setPoints();
-    ASSERT_EQ(setPoints.size(), 4u);  // the step's, then one per entry
-    const double speeds[] = {300, 100, 200, 400};
-    std::map<int, std::vector<double>> entryTimes;
-    for (const PointRow& r : pointRows(conn, w->TestId)) {
-        SCOPED_TRACE(testing::Message() << "entry " << r.entry << " time " << r.time);
-        ASSERT_TRUE(r.entry >= 0 && r.entry <= 3);
-        EXPECT_NEAR(r.shearRate, shearRateAt(speeds[r.entry]), 1e-6);
-        EXPECT_NEAR(r.stress, stressAt(speeds[r.entry]), 0.1);
-        if (r.entry > 0) entryTimes[r.entry].push_back(r.time);
+        const auto setPoints = run.setPoints();
+        ASSERT_EQ(setPoints.size(), 4u);  // the step's, then one per entry
+        const double speeds[] = {300, 100, 200, 400};
+        // The run seconds each part's points fall due at: the step's after its
+        // set points up to its end, each entry's from its set points on.
+        const qint64 first[] = {setPoints[0].first + 1, setPoints[1].first, setPoints[2].first, setPoints[3].first};
+        const qint64 last[] = {setPoints[1].first - 1, setPoints[1].first + 4, setPoints[2].first + 4,
+                               setPoints[3].first + 4};
+        std::map<int, std::vector<double>> entryTimes;
+        std::set<double> times;
+        const std::vector<PointRow> rows = pointRows(conn, w->TestId);
+        for (const PointRow& r : rows) {
+            SCOPED_TRACE(testing::Message() << "entry " << r.entry << " time " << r.time);
+            ASSERT_TRUE(r.entry >= 0 && r.entry <= 3);
+            EXPECT_NEAR(r.shearRate, shearRateAt(speeds[r.entry]), 1e-6);
+            EXPECT_NEAR(r.stress, stressAt(speeds[r.entry]), 0.1);
+            EXPECT_GE(r.time, double(first[r.entry]));
+            EXPECT_LE(r.time, double(last[r.entry]));
+            EXPECT_TRUE(times.insert(r.time).second);  // none twice
+            if (r.entry > 0) entryTimes[r.entry].push_back(r.time);
+        }
+        for (int entry = 1; entry <= 3; ++entry) {
+            SCOPED_TRACE(entry);
+            ASSERT_FALSE(entryTimes[entry].empty());
+            EXPECT_EQ(entryTimes[entry].front(), double(setPoints[size_t(entry)].first + 3));
+        }
+        qint64 due = 0;
+        for (int part = 0; part < 4; ++part) due += last[part] - first[part] + 1;
+        EXPECT_EQ(qint64(rows.size()) + w->PointsNotRecorded, due);
+        EXPECT_EQ(w->PointsNotRecorded, 2 + 3 * 3);  // the holds: 2 s of the step's, 3 of each entry's
+        EXPECT_EQ(w->PointsMissed, 0);
     }
-    // Each entry's first point is that of the tick its set points went out on.
-    for (int entry = 1; entry <= 3; ++entry) {
-        SCOPED_TRACE(entry);
-        ASSERT_FALSE(entryTimes[entry].empty());
-        EXPECT_EQ(entryTimes[entry].front(), double(setPoints[size_t(entry)].first));
-    }
-    EXPECT_EQ(w->PointsNotRecorded, 0);
 }
 
 // A point due on the tick after a step's set points waits for the next
 // fresh readings; when the step ends on that tick (a step of 3 s), it is
 // counted not recorded rather than filed under the next step with that
-// step's readings. One that waits on the step's last tick because a line
-// fault spoilt its frame takes the step's last readings. Every row holds its
-// own step's speed and lies after its own step's set points. A point
-// counted while the unit is heard is said in the progress panel, after the
-// step's time.
+// step's readings, and so are the seconds of the hold after the set points.
+// One due on the step's last tick whose frame a line fault spoilt takes the
+// readings of the tick before, within the age rule. Every row holds its own
+// step's speed and lies after its own step's set points. A point counted
+// while the unit is heard is said in the progress panel, after the step's
+// time.
 TEST_F(RunEndToEnd, APointStillWaitingWhenItsStepEndsIsNeverFiledUnderTheNext) {
     const struct Case {
         double minutes;
         std::vector<double> firstStepTimes;
+        int notRecordedInStep2;  // at 5 s of step 2, before its own hold is counted
         int notRecorded;
         int spoiltTick;  // the harness's tick whose frame a fault spoils (0: none)
     } cases[] = {
-        {0.05, {}, 1, 0},            // 3 s: its one point fell due on the tick that ended it
-        {0.1, {5, 6}, 0, 0},         // 6 s: the point at 5 s is taken at 6 s
-        {0.12, {5, 6, 7, 8}, 0, 7},  // 8 s, its last tick's frame spoilt: 8 holds the readings of 7
+        {0.05, {}, 3, 5, 0},            // 3 s: 3 and 4 in the hold, 5 on the tick that ended it
+        {0.1, {5, 6}, 2, 4, 0},         // 6 s: the point at 5 s is taken at 6 s
+        {0.12, {5, 6, 7, 8}, 2, 4, 7},  // 8 s, its last tick's frame spoilt: 8 holds the readings of 7
     };
     UnitSimulator unit;
     setUpUnit(unit, 1);
@@ -645,13 +670,14 @@ TEST_F(RunEndToEnd, APointStillWaitingWhenItsStepEndsIsNeverFiledUnderTheNext) {
                                    seqStep(0.5, 100, 5, 300, 1, 0, 0, 0, 1, 0)});
         SimulatedRun run(*w, unit, clock);
         run.lineFault = [&](int tick) {
-            return tick == c.spoiltTick ? UnitSimulator::LineFault::Frame7 : UnitSimulator::LineFault::None;
+            return tick == c.spoiltTick ? UnitSimulator::LineFault::Noise8 : UnitSimulator::LineFault::None;
         };
         ASSERT_TRUE(run.tick());
         pickAndStart(*w, name, name);
         ASSERT_TRUE(run.tickUntil([&] { return w->CurStep == 2 && w->StepSeconds >= 5; }));
-        EXPECT_EQ(w->StepTime->text(), QStringLiteral("Current Step (2) Cycle (1) Time: 0:00:0%1").arg(w->StepSeconds) +
-                                           (c.notRecorded > 0 ? "   1 point not recorded" : ""));
+        EXPECT_EQ(w->StepTime->text(), QStringLiteral("Current Step (2) Cycle (1) Time: 0:00:0%1   %2 points not recorded")
+                                           .arg(w->StepSeconds)
+                                           .arg(c.notRecordedInStep2));
         ASSERT_TRUE(run.tickUntil([&] { return w->RunState == 0; }));
         const auto setPoints = run.setPoints();
         ASSERT_EQ(setPoints.size(), 2u);
@@ -674,13 +700,15 @@ TEST_F(RunEndToEnd, APointStillWaitingWhenItsStepEndsIsNeverFiledUnderTheNext) {
 
 // A run that ends while a point waits for fresh readings treats it as the
 // end of its step does. The point due on the tick after the set points,
-// whose input that tick throws away, has no readings of its step: a Stop
-// there counts it not recorded. A point whose tick saw only a spoilt frame
-// is stored once, at its own time, with its step's last readings, whether
-// Stop or a trip ends the run on the next tick. The unit comes first: the
-// stop frame goes out before the waiting row is stored; a line that refuses
-// the stop frame still has the point stored or counted, and the failure
-// reaches the caller.
+// whose frames that tick reads as of before them, has no readings of its
+// step: a Stop there counts it not recorded, with the seconds of the hold.
+// A point whose tick and the tick before saw only spoilt frames has no
+// readings within the age rule of its moment: a Stop counts it, never
+// stores it with readings 2 s old; a trip on the next tick, whose frame is
+// read, stores it once, at its own time. The unit comes first: the stop
+// frame goes out before the waiting row is stored; a line that refuses the
+// stop frame still has the point stored or counted, and the failure reaches
+// the caller.
 TEST_F(RunEndToEnd, ARunEndedWhileAPointWaitsStoresItOrCountsIt) {
     enum class End { Stop, Trip, Refused };
     const struct Case {
@@ -689,10 +717,10 @@ TEST_F(RunEndToEnd, ARunEndedWhileAPointWaitsStoresItOrCountsIt) {
         End end;
     } cases[] = {
         {"Stop on the tick after the set points", false, End::Stop},
-        {"Stop after a spoilt frame", true, End::Stop},
-        {"a trip after a spoilt frame", true, End::Trip},
+        {"Stop after spoilt frames", true, End::Stop},
+        {"a trip after spoilt frames", true, End::Trip},
         {"stop refused on the tick after the set points", false, End::Refused},
-        {"stop refused after a spoilt frame", true, End::Refused},
+        {"stop refused after spoilt frames", true, End::Refused},
     };
     UnitSimulator unit;
     setUpUnit(unit, 1);
@@ -707,9 +735,10 @@ TEST_F(RunEndToEnd, ARunEndedWhileAPointWaitsStoresItOrCountsIt) {
         unit.pump(50);
         unit.clearCommands();
         SimulatedRun run(*w, unit, clock);
-        int spoiltTick = 0;
+        int spoiltTick = 0;  // this tick's frame and the next one's are spoilt
         run.lineFault = [&](int tick) {
-            return tick == spoiltTick ? UnitSimulator::LineFault::Frame7 : UnitSimulator::LineFault::None;
+            return spoiltTick > 0 && (tick == spoiltTick || tick == spoiltTick + 1) ? UnitSimulator::LineFault::Noise8
+                                                                                    : UnitSimulator::LineFault::None;
         };
         ASSERT_TRUE(run.tick());
         pickAndStart(*w, "Ten minutes", c.name);
@@ -721,6 +750,8 @@ TEST_F(RunEndToEnd, ARunEndedWhileAPointWaitsStoresItOrCountsIt) {
                        (c.end != End::Trip || w->mReply.watch.counts.overTemperature == 9);
             }));
             spoiltTick = run.ticks + 1;
+            ASSERT_TRUE(run.tick());
+            ASSERT_FALSE(w->PointWaiting());  // readings of 1 s before stand for it
             ASSERT_TRUE(run.tick());
         } else {
             ASSERT_TRUE(run.tickUntil([&] { return w->PointWaiting(); }));
@@ -761,35 +792,48 @@ TEST_F(RunEndToEnd, ARunEndedWhileAPointWaitsStoresItOrCountsIt) {
             times.push_back(r.time);
         }
         // Every second from the first due point (on the tick after the set
-        // points) to the one that waited, once.
+        // points) to the one before that waited, once; the one that waited
+        // too when the trip's frame came within the rule of it.
+        const bool trip = c.end == End::Trip;
         std::vector<double> due;
         if (c.spoilt)
-            for (qint64 t = 5; t <= waitingAt; ++t) due.push_back(double(t));
+            for (qint64 t = 5; t <= waitingAt - (trip ? 0 : 1); ++t) due.push_back(double(t));
         EXPECT_EQ(times, due);
-        EXPECT_EQ(rowsAtStop, c.spoilt ? std::optional<size_t>(due.size() - 1) : std::optional<size_t>(0));
-        EXPECT_EQ(w->PointsNotRecorded, c.spoilt ? 0 : 1);
+        EXPECT_EQ(rowsAtStop, std::optional<size_t>(trip ? due.size() - 1 : due.size()));
+        // 3 and 4, in the hold after the set points, and the one that waited
+        // unless the trip's frame stood for it.
+        EXPECT_EQ(w->PointsNotRecorded, trip ? 2 : 3);
         EXPECT_EQ(run.stops(), c.end == End::Trip ? 1 : 0);
         EXPECT_EQ(run.unexpectedCommands(), 0u);
     }
 }
 
-// Minutes of a noisy line at a 1 s recording interval: between the unit's
-// good frames come noise (8 and 20 bytes), a few fields alone, frames of 7
-// and 10 commas, and frames split across a tick or a little late. A good
-// frame behind such a fault is lost or read a tick later, two ticks in a row
-// at times; the unit is heard throughout, so every due point is stored,
-// once, with the next good frame's readings.
+// Minutes of a noisy line at a 1 s recording interval, across a step
+// change and a ramp: between the unit's good frames come noise (8 and 20
+// bytes), a few fields alone, frames of 7 and 10 commas, and frames split
+// across a tick or a little late. The unit heats at 0.4 °F/s, so a stale
+// reading shows in a row's temperature. The unit is heard throughout; every
+// due second is stored once or counted; every row holds its own step's or
+// entry's speed and a temperature no older than the age rule allows (a late
+// frame, read a tick after the unit sent it, adds a second).
 TEST_F(RunEndToEnd, LineFaultsBetweenGoodFramesCostNoDuePoint) {
     UnitSimulator unit;
     setUpUnit(unit, 1);
+    UnitSimulator::Physics physics;
+    physics.tempRate = 0.4;
+    physics.pressRate = 100000;
+    physics.viscosityCp = 50;
+    unit.setPhysics(physics);
     writePorts({1});
-    StoreSequence(conn, "Three minutes", {seqStep(3, 100, 5, 300, 1, 0, 0, 0, 1, 0)});
+    StoreSequence(conn, "Noisy steps",
+                  {seqStep(1, 300, 250, 300, 1, 0, 1, 0, 1, 0), seqStep(1, 300, 250, 600, 1, 0, 0, 0, 1, 0)},
+                  {{100, 5, 1}, {200, 5, 1}, {400, 5, 1}});
     frmMDIRealTime mdi(&conn);
     QPointer<frmRealTime> w = openUnitOne(mdi);
     ASSERT_TRUE(w && w->MSComm1.PortOpen());
     SimulatedRun run(*w, unit, clock);
     ASSERT_TRUE(run.tick());
-    pickAndStart(*w, "Three minutes", "Noisy line");
+    pickAndStart(*w, "Noisy steps", "Noisy line");
 
     using Fault = UnitSimulator::LineFault;
     using Timing = SimulatedRun::FrameTiming;
@@ -799,6 +843,9 @@ TEST_F(RunEndToEnd, LineFaultsBetweenGoodFramesCostNoDuePoint) {
     const auto draw = [](int tick, unsigned salt) { return (unsigned(tick) * 2654435761u + salt) >> 7; };
     run.lineFault = [&](int tick) { return draw(tick, 1) % 2 ? kinds[draw(tick, 7) % 5] : Fault::None; };
     run.frameTiming = [&](int tick) {
+        // The harness sends one frame a tick: after a hold of 3 or 4 s its
+        // frame comes before the tick, as one of the unit's several would.
+        if (w->Timer1.Interval() > 1000) return Timing::BeforeTick;
         const unsigned d = draw(tick, 13) % 6;
         return d == 0 ? Timing::Split : d == 1 ? Timing::AfterTick : Timing::BeforeTick;
     };
@@ -808,15 +855,170 @@ TEST_F(RunEndToEnd, LineFaultsBetweenGoodFramesCostNoDuePoint) {
         return w->RunState == 0;
     }));
     EXPECT_EQ(silentTicks, 0);
-    EXPECT_EQ(w->PointsNotRecorded, 0);
-    const std::vector<PointRow> rows = pointRows(conn, w->TestId);
-    ASSERT_GT(rows.size(), 170u);
-    EXPECT_EQ(rows.front().time, 5);  // the first due, on the tick after the set points
-    for (size_t i = 0; i < rows.size(); ++i) {
-        SCOPED_TRACE(rows[i].time);
-        EXPECT_EQ(rows[i].time, rows.front().time + double(i));  // every second, once
-        EXPECT_NEAR(rows[i].shearRate, shearRateAt(300), 1e-6);
+
+    const auto setPoints = run.setPoints();
+    ASSERT_EQ(setPoints.size(), 5u);  // step 1, the three entries, step 2
+    qint64 stopSecond = 0;
+    for (const SimulatedRun::Sent& sent : run.sent)
+        if (sent.bytes == QByteArray("\x04\r")) stopSecond = sent.runSecond;
+    // The parts of the run, with the run seconds their points fall due at
+    // and their speed: a step's after its set points up to its end, an
+    // entry's from its set points on.
+    struct Part {
+        int step, entry;
+        qint64 first, last;
+        double rpm;
+    };
+    const Part parts[] = {{1, 0, setPoints[0].first + 1, setPoints[1].first - 1, 300},
+                          {1, 1, setPoints[1].first, setPoints[1].first + 4, 100},
+                          {1, 2, setPoints[2].first, setPoints[2].first + 4, 200},
+                          {1, 3, setPoints[3].first, setPoints[3].first + 4, 400},
+                          {2, 0, setPoints[4].first + 1, stopSecond, 600}};
+    qint64 due = 0;
+    for (const Part& p : parts) due += p.last - p.first + 1;
+
+    db::Command cmd(conn.ADOConnection(),
+                    QStringLiteral("SELECT RAMP_NO, RAMP_STEP_NO, RESULT_TIME, RESULT_SPEED, RESULT_SAMPLE_TEMP "
+                                   "FROM TEST_RESULT WHERE TEST_ID = %1 ORDER BY rowid")
+                        .arg(w->TestId));
+    const auto rows = cmd.execute();
+    const int count = int(rows->columns[0].size());
+    std::set<double> times;
+    for (int i = 0; i < count; ++i) {
+        const int step = rows->columns[0][i].toInt(), entry = rows->columns[1][i].toInt();
+        const double time = rows->columns[2][i].toDouble();
+        SCOPED_TRACE(testing::Message() << "step " << step << " entry " << entry << " time " << time);
+        const auto part = std::find_if(std::begin(parts), std::end(parts),
+                                       [&](const Part& p) { return p.step == step && p.entry == entry; });
+        ASSERT_NE(part, std::end(parts));
+        EXPECT_GE(time, double(part->first));
+        EXPECT_LE(time, double(part->last));
+        EXPECT_NEAR(rows->columns[3][i].toDouble(), shearRateAt(part->rpm), 1e-6);
+        EXPECT_TRUE(times.insert(time).second);  // none twice
+        // The unit heats from its first set points on.
+        const double heated = 100 + 0.4 * (time - double(setPoints[0].first));
+        EXPECT_NEAR(rows->columns[4][i].toDouble(), heated, 0.4 * 2.5 + 0.1);
     }
+    EXPECT_EQ(qint64(count) + w->PointsNotRecorded + w->PointsMissed, due);
+    EXPECT_GT(count, int(due * 3 / 4));
+}
+
+// A steady step at 1 s on a line that puts spoilt frames (7 and 10
+// commas, a few fields alone) before the unit's frames: one, two or five a
+// second, or one a second with bursts of eight. Every tick reads every frame
+// that came, so no backlog builds: no row holds a reading read further than
+// the age rule from its second (the unit heats at 0.4 °F/s, so a stale one
+// shows), every due second is stored or counted, and the over-temperature
+// stop goes out on the tick of the tenth hot frame, 10 frames from the onset.
+TEST_F(RunEndToEnd, SpoiltFramesEverySecondLeaveNoStaleReadingAndNoLateTrip) {
+    UnitSimulator unit;
+    setUpUnit(unit, 1);
+    UnitSimulator::Physics physics;
+    physics.tempRate = 0.4;
+    physics.pressRate = 100000;
+    physics.viscosityCp = 50;
+    unit.setPhysics(physics);
+    writePorts({1});
+    StoreSequence(conn, "Steady", {seqStep(10, 300, 250, 300, 1, 0, 0, 0, 1, 0)});
+    frmMDIRealTime mdi(&conn);
+    QPointer<frmRealTime> w = openUnitOne(mdi);
+    ASSERT_TRUE(w && w->MSComm1.PortOpen());
+    using Fault = UnitSimulator::LineFault;
+    const struct Case {
+        const char* name;
+        std::function<int(int tick)> spoilt;  // spoilt frames before the unit's frame of the tick
+    } cases[] = {
+        {"one a second", [](int) { return 1; }},
+        {"two a second", [](int) { return 2; }},
+        {"five a second", [](int) { return 5; }},
+        {"one a second and bursts", [](int t) { return t % 20 == 7 ? 8 : 1; }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnitSimulator::Readings steady = unit.readings();
+        steady.temperature = steady.tempSetPoint = 100;
+        unit.setReadings(steady);
+        SimulatedRun run(*w, unit, clock);
+        run.lineFault = [&](int tick) { return tick % 2 ? Fault::Frame7 : Fault::Frame10; };
+        run.faultCount = c.spoilt;
+        ASSERT_TRUE(run.tick());
+        pickAndStart(*w, "Steady", QStringLiteral("Steady %1").arg(++n));
+        const double startTemp = unit.readings().temperature;
+        ASSERT_TRUE(run.tickUntil([&] { return w->StepSeconds >= 80; }));
+        EXPECT_FALSE(w->lblActiveFlag->text() == "No Response");
+
+        // Hot from the next frame on.
+        unit.runOverTemperature(1000, 650);
+        const int onset = run.ticks + 1;
+        ASSERT_TRUE(run.tickUntil([&] { return w->RunState == 0; }, 30));
+        unit.runOverTemperature(0, 0);
+        EXPECT_EQ(run.stops(), 1);
+        EXPECT_EQ(run.sent.back().tick, onset + 9);  // the tenth hot frame's tick
+        EXPECT_EQ(dialogs.texts(), QStringList{"Temperature too high, test shutting down."});
+        dialogs.clear();
+
+        const auto setPoints = run.setPoints();
+        ASSERT_EQ(setPoints.size(), 1u);
+        db::Command cmd(conn.ADOConnection(),
+                        QStringLiteral("SELECT RESULT_TIME, RESULT_SAMPLE_TEMP FROM TEST_RESULT WHERE TEST_ID = %1 "
+                                       "ORDER BY rowid")
+                            .arg(w->TestId));
+        const auto rows = cmd.execute();
+        const int count = int(rows->columns[0].size());
+        ASSERT_GT(count, 70);
+        for (int i = 0; i < count; ++i) {
+            const double time = rows->columns[0][i].toDouble();
+            const double temp = rows->columns[1][i].toDouble();
+            SCOPED_TRACE(time);
+            if (i > 0) {
+                EXPECT_EQ(time, rows->columns[0][i - 1].toDouble() + 1);  // every second, once
+            }
+            if (temp > 600) continue;  // the hot frames of the trip's ticks
+            EXPECT_NEAR(temp, startTemp + 0.4 * (time - double(setPoints[0].first)), 0.4 * 1.5 + 0.1);
+        }
+        // From the second after the set points to the tick before the trip's
+        // (the run ends as that tick reads its frames), stored or counted.
+        EXPECT_EQ(qint64(count) + w->PointsNotRecorded + w->PointsMissed,
+                  run.sent.back().runSecond - 1 - setPoints[0].first);
+    }
+}
+
+// Every frame spoilt from one tick on (noise in front of each): the unit is
+// heard but none of its frames can be read. "No Response" shows on the
+// first tick more than 10 s after the last good frame: the eleventh tick of
+// spoilt frames, 10 to 11 s after the first of them was sent. The points
+// meanwhile are counted, none invented; good frames bring the caption and
+// the recording back.
+TEST_F(RunEndToEnd, NoResponseShowsOnceNoFrameCouldBeReadForMoreThan10Seconds) {
+    UnitSimulator unit;
+    setUpUnit(unit, 1);
+    writePorts({1});
+    StoreSequence(conn, "Long", {seqStep(10, 100, 5, 300, 1, 0, 0, 0, 1, 0)});
+    frmMDIRealTime mdi(&conn);
+    QPointer<frmRealTime> w = openUnitOne(mdi);
+    ASSERT_TRUE(w && w->MSComm1.PortOpen());
+    SimulatedRun run(*w, unit, clock);
+    int spoiltFrom = 0, spoiltTo = 0;
+    run.lineFault = [&](int tick) {
+        return spoiltFrom > 0 && tick >= spoiltFrom && tick < spoiltTo ? UnitSimulator::LineFault::Noise8
+                                                                       : UnitSimulator::LineFault::None;
+    };
+    ASSERT_TRUE(run.tick());
+    pickAndStart(*w, "Long", "Unreadable");
+    ASSERT_TRUE(run.tickUntil([&] { return w->StepSeconds >= 20; }));
+    spoiltFrom = run.ticks + 1;
+    spoiltTo = spoiltFrom + 15;
+    const int rowsBefore = int(pointRows(conn, w->TestId).size());
+    ASSERT_TRUE(run.tickUntil([&] { return w->lblActiveFlag->text() == "No Response"; }, 20));
+    EXPECT_EQ(run.ticks - spoiltFrom + 1, 11);
+    ASSERT_TRUE(run.tickUntil([&] { return run.ticks == spoiltTo + 1; }));
+    EXPECT_NE(w->lblActiveFlag->text(), "No Response");
+    // The first spoilt tick's point holds the readings of the tick before;
+    // the 14 after it are counted; the two good ticks after store theirs.
+    EXPECT_EQ(int(pointRows(conn, w->TestId).size()) - rowsBefore, 1 + 2);
+    EXPECT_EQ(w->PointsNotRecorded, 2 + 14);
+    EXPECT_EQ(w->RunState, 1);
 }
 
 // Minutes at a 1 s recording interval as a lab meets them: the unit's frames
@@ -840,14 +1042,16 @@ TEST_F(RunEndToEnd, AOneSecondRecordKeepsEveryDuePointThroughLateFramesAndHeldTi
         const char* name;
         std::function<Timing(int)> frames;
         std::function<int(int)> late;
-        int missed;  // points the held ticks could not take
+        int missed;       // points the held ticks could not take
+        int notRecorded;  // 3 and 4 s, in the hold after the step's set points; 5 s when no
+                          // frame read after them comes within the age rule of it
     };
     const Case cases[] = {
-        {"On time", nullptr, nullptr, 0},
+        {"On time", nullptr, nullptr, 0, 2},
         {"Late and split frames, held ticks",
          [](int t) { return t % 5 == 0 ? Timing::AfterTick : t % 3 == 0 ? Timing::Split : Timing::BeforeTick; },
-         [](int t) { return t % 7 == 0 ? 400 : t % 11 == 0 ? 450 : t % 4 == 0 ? 120 : 0; }, 0},
-        {"A tick held 2.4 s", nullptr, [](int t) { return t == 60 ? 2400 : 0; }, 2},
+         [](int t) { return t % 7 == 0 ? 400 : t % 11 == 0 ? 450 : t % 4 == 0 ? 120 : 0; }, 0, 3},
+        {"A tick held 2.4 s", nullptr, [](int t) { return t == 60 ? 2400 : 0; }, 2, 2},
     };
     std::vector<double> exact;
     for (const Case& c : cases) {
@@ -866,7 +1070,7 @@ TEST_F(RunEndToEnd, AOneSecondRecordKeepsEveryDuePointThroughLateFramesAndHeldTi
             return w->RunState == 0;
         }));
         EXPECT_EQ(silentTicks, 0);
-        EXPECT_EQ(w->PointsNotRecorded, 0);
+        EXPECT_EQ(w->PointsNotRecorded, c.notRecorded);
         EXPECT_EQ(w->PointsMissed, c.missed);
         db::Command cmd(conn.ADOConnection(),
                         QStringLiteral("SELECT RESULT_TIME FROM TEST_RESULT WHERE TEST_ID = %1 ORDER BY rowid")
@@ -881,7 +1085,9 @@ TEST_F(RunEndToEnd, AOneSecondRecordKeepsEveryDuePointThroughLateFramesAndHeldTi
             continue;
         }
         if (c.missed == 0) {
-            EXPECT_EQ(times, exact);
+            // The rows of the exact run but those counted at the step's start.
+            const std::vector<double> kept(exact.begin() + (c.notRecorded - 2), exact.end());
+            EXPECT_EQ(times, kept);
             continue;
         }
         // The held tick stood for the second it ran in; the two before it are gone.

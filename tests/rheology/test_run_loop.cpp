@@ -14,6 +14,7 @@
 #include "unitrun/SequenceLoading.h"
 #include "support/ScriptedDialogs.h"
 
+#include <set>
 #include <gtest/gtest.h>
 
 using namespace unit_tests;
@@ -174,7 +175,9 @@ TEST_F(RunLoop, PointsAreRecordedOnTheStepsInterval) {
         EXPECT_EQ(r.type, 0);
         EXPECT_EQ(r.cycle, 1);
     }
-    EXPECT_EQ(times, (std::vector<double>{10, 30, 40, 50, 60}));  // the skipped 20 is not made up
+    // The second the 2 s tick passed over is due all the same: stored with the
+    // readings read at 21, within the age rule of its moment.
+    EXPECT_EQ(times, (std::vector<double>{10, 20, 30, 40, 50, 60}));
     EXPECT_EQ(run.calls.mid(0, 2), (QStringList{"plot", "grid"}));
 
     // Intervals of 0, or that round to 0, record nothing and report nothing.
@@ -407,4 +410,81 @@ TEST_F(RunLoop, ASilentUnitsPointsAreNotRecordedAndTheRunGoesOn) {
     EXPECT_EQ(times(run), (std::vector<double>{20, 30}));
     EXPECT_EQ(run.PointsNotRecorded, 2);
     run.ShutDown();
+}
+
+// A 10-minute heating step at 1 s, the unit heard on every tick: the
+// temperature corrections (every 120 s) and the pressure ramp's steps
+// (every 60 s) go out in the middle of the step, each followed by a 3 s
+// hold. Every due second from the step's set points to its end is stored
+// or counted: the point due on a correction's tick is stored with that
+// tick's readings before the frame goes out, and the seconds its hold
+// covers are stored from the readings after it when they are within the
+// age rule of them, else counted.
+TEST_F(RunLoop, EveryDueSecondOfALongHeatingStepIsStoredOrCounted) {
+    const struct Case {
+        const char* name;
+        double press, pressRate;
+    } cases[] = {{"heating at 3 °F/min", 0, 0}, {"heating and a pressure ramp", 5000, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run.rows.clear();
+        run.frames.clear();
+        run.setSample(75);
+        start(TableBuilder{}.step(10, 300, 250, 300, 1, c.press, 0, 3, 1, c.pressRate).t);
+        while (run.RunState != kIdle) {
+            run.tick();
+            run.setPressure(run.mPressCommand);
+        }
+        std::set<qint64> times;
+        for (const auto& r : run.rows) EXPECT_TRUE(times.insert(qint64(r.time)).second) << r.time;  // once each
+        // The step's points fall due from the second after its set points (2 s) to its last tick.
+        EXPECT_EQ(qint64(run.rows.size()) + run.PointsNotRecorded + run.PointsMissed, run.ElapsedSeconds - 2);
+        EXPECT_EQ(run.PointsMissed, 0);
+        int corrections = 0;
+        const qint64 startMs = run.frames.front().atMs - 2000;  // the step's set points go out at 2 s
+        for (const auto& f : run.frames) {
+            const qint64 at = (f.atMs - startMs) / 1000;
+            if (f.code != 1 || at <= 2) continue;
+            ++corrections;
+
+            EXPECT_TRUE(times.count(at)) << "the correction's own second " << at;
+            EXPECT_TRUE(times.count(at + 2)) << "within the rule of the readings after it " << at;
+        }
+        EXPECT_GE(corrections, c.pressRate > 0 ? 9 : 4);
+        // The first second of each hold, 3 s after the step's set points
+        // among them (this unit's frames are read on the tick after them).
+        EXPECT_EQ(run.PointsNotRecorded, 1 + corrections);
+    }
+}
+
+// Good frames until 10 s of a step, then only frames a line fault spoils:
+// the point at 11 s holds the readings read at 10 s, within the age rule;
+// those from 12 s on wait, and at the step's end (20 s) or at Stop (16 s)
+// are counted, never stored with readings 2 s or more from their second.
+TEST_F(RunLoop, WaitingPointsUnderSpoiltFramesTakeOnlyReadingsWithinTheRule) {
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "Stop at 16 s" : "the step's end at 20 s");
+        run.rows.clear();
+        run.spoilt = false;
+        run.setSample(75);
+        start(TableBuilder{}.step(1.0 / 3, 75, 5, 300, 1, 0, 0, 0, 1, 0).t);
+        const int before = run.PointsNotRecorded;
+        while (run.RunState != kIdle && run.StepSeconds < (stop ? 16 : 20)) {
+            run.spoilt = run.StepSeconds >= 10;
+            if (!run.spoilt) run.setSample(75 + 0.1 * double(run.ticks));  // each good tick's own readings
+            run.tick();
+        }
+        if (stop) {
+            EXPECT_TRUE(run.PointWaiting());
+            run.ShutDown();
+        }
+        EXPECT_EQ(run.RunState, kIdle);
+        std::vector<double> times;
+        for (const auto& r : run.rows) times.push_back(r.time);
+        EXPECT_EQ(times, (std::vector<double>{4, 5, 6, 7, 8, 9, 10, 11}));
+        ASSERT_EQ(run.rows.size(), 8u);
+        EXPECT_EQ(run.rows[7].temp, run.rows[6].temp);  // 11 s holds the readings read at 10 s
+        // 3 s in the hold after the set points, then 12 s to the end.
+        EXPECT_EQ(run.PointsNotRecorded - before, 1 + (stop ? 5 : 9));
+    }
 }

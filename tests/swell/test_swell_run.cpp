@@ -197,12 +197,13 @@ TEST_F(SwellRunLoop, PressureFarFromItsSetPointStopsTheRunAfterAMinute) {
     EXPECT_EQ(low.sent, QStringList({QString("\x04\r")}));
 }
 
-TEST_F(SwellRunLoop, RowsAreRecordedOnTheIntervalAndTheStepsFirstTickDiscardsInput) {
+TEST_F(SwellRunLoop, RowsAreRecordedOnTheIntervalAndTheStepsFirstTickReadsAsBeforeItsSetPoints) {
     w.steps({{100, 100, 5, 0, 1, 5}});
     start();
-    tick(500);   // the start's first tick: input discarded
-    EXPECT_EQ(w.reply.state.SampleTemp, 0);
-    tick(1000);  // only the first: the next reads the unit
+    tick(500);   // the start's first tick: its input is read as of before the set points
+    EXPECT_EQ(w.reply.state.SampleTemp, 100);
+    EXPECT_FALSE(w.PointWaiting());
+    tick(1000);
     EXPECT_EQ(w.reply.state.SampleTemp, 100);
     for (int i = 0; i < 13; ++i) tick(1000);
     // The first row once 5 s have passed on the recording clock, then 5 s after it.
@@ -298,23 +299,30 @@ TEST_F(SwellRunLoop, LineFaultsBetweenGoodFramesLoseNoPoint) {
     }
     ASSERT_EQ(w.RunState, kIdle);
     EXPECT_FALSE(shownSilent);
-    EXPECT_EQ(w.PointsNotRecorded, 0);
     ASSERT_EQ(w.setPointMs.size(), 2u);
     ASSERT_GT(w.rowTimes.size(), 110u);
+    // Every second stored once or counted: a point with no good frame read
+    // within 1.5 s of it (the second step's first, whose tick reads as of
+    // before its set points and whose next frame is late) is counted.
+    EXPECT_LE(w.PointsNotRecorded, 2);
+    EXPECT_EQ(double(w.rowTimes.size() + size_t(w.PointsNotRecorded)), w.rowTimes.back() - w.rowTimes.front() + 1);
     for (size_t i = 0; i < w.rowTimes.size(); ++i) {
         SCOPED_TRACE(w.rowTimes[i]);
-        EXPECT_EQ(w.rowTimes[i], w.rowTimes.front() + double(i));  // every second, once
+        if (i > 0) {
+            EXPECT_GT(w.rowTimes[i], w.rowTimes[i - 1]);  // once each
+        }
         const int step = w.rows[i].first;
         EXPECT_GT(t0 + w.rowReadings[i] * 1000, w.setPointMs[size_t(step - 1)]);
     }
 }
 
-// A run ended while a point waits (its tick's frame could not be read) takes
-// it as the end of its step does: stored once, at its own time, from the
-// step's readings, for the run's test. The window's Stop and a trip both end
-// it through ShutDown. The stop frame goes out before the row is stored; a
-// line that refuses it still has the point stored, and the failure reaches
-// the caller.
+// A run ended while a point waits (its tick's frame and the one before could
+// not be read) takes it as the end of its step does: stored once, at its own
+// time, from readings within the age rule of it (the trip's frame, a second
+// on), for the run's test; counted when the last readings are 2 s older
+// (Stop). The window's Stop and a trip both end it through ShutDown. The
+// stop frame goes out before the row is stored; a line that refuses it
+// still has the point stored or counted, and the failure reaches the caller.
 TEST_F(SwellRunLoop, ARunEndedWhileAPointWaitsStoresIt) {
     enum class End { Stop, Trip, Refused };
     for (const End end : {End::Stop, End::Trip, End::Refused}) {
@@ -335,9 +343,12 @@ TEST_F(SwellRunLoop, ARunEndedWhileAPointWaitsStoresIt) {
         for (int i = 0; i < 20; ++i) tickWith(100);
         if (trip)
             for (int i = 0; i < 9; ++i) tickWith(650);  // the tenth over 610 °F trips the run
-        clock.advance(1000);
-        r.input = QStringLiteral("#01,100,0,0,0,0,0,1.5") + kEnd;  // a frame of 7 commas
-        r.Tick();
+        for (int spoilt = 0; spoilt < 2; ++spoilt) {
+            clock.advance(1000);
+            r.input = QStringLiteral("#01,100,0,0,0,0,0,1.5") + kEnd;  // a frame of 7 commas
+            r.Tick();
+            EXPECT_EQ(r.PointWaiting(), spoilt == 1);  // the readings of a second before stand for the first
+        }
         ASSERT_TRUE(r.PointWaiting());
         ASSERT_EQ(r.RunState, kRunning);
         const double waitingAt = double(r.ElapsedSeconds);
@@ -353,12 +364,12 @@ TEST_F(SwellRunLoop, ARunEndedWhileAPointWaitsStoresIt) {
         for (int i = 0; i < 3; ++i) tickWith(100);
 
         ASSERT_FALSE(r.rowTimes.empty());
-        EXPECT_EQ(r.rowTimes.back(), waitingAt);
+        EXPECT_EQ(r.rowTimes.back(), trip ? waitingAt : waitingAt - 1);
         for (size_t i = 0; i < r.rowTimes.size(); ++i)
             EXPECT_EQ(r.rowTimes[i], r.rowTimes.front() + double(i)) << i;  // every second, once
-        EXPECT_EQ(r.rowsAtStop, int(r.rowTimes.size()) - 1);
+        EXPECT_EQ(r.rowsAtStop, int(r.rowTimes.size()) - (trip ? 1 : 0));
         EXPECT_EQ(r.rowTests.back(), "Swell A");
-        EXPECT_EQ(r.PointsNotRecorded, 0);
+        EXPECT_EQ(r.PointsNotRecorded, trip ? 0 : 1);
         EXPECT_EQ(r.sent, end == End::Refused ? QStringList{} : QStringList{unit::StopFrame()});
     }
 }

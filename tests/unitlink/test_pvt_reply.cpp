@@ -146,8 +146,9 @@ TEST_F(PvtReplyTest, BadFramesAreDroppedAndSplitFramesWait) {
         bool dropped;
         QString left;
     } cases[] = {
-        {"garbage before a frame", "xx" + frame9(72, 0, 500) + frame9(72, 0, 500), 0, true, frame9(72, 0, 500)},
-        {"ten commas", "#01,1,2,3,4,5,6,7,8,9,10" + QString(kEnd) + frame8(72, 0), 0, true, frame8(72, 0)},
+        // The frames behind a dropped one are read in the same call.
+        {"garbage before a frame", "xx" + frame9(72, 0, 500) + frame9(72, 0, 500), 1, true, QString()},
+        {"ten commas", "#01,1,2,3,4,5,6,7,8,9,10" + QString(kEnd) + frame8(72, 0), 1, true, QString()},
         {"seven commas", "#01,1,2,3,4,5,6,7" + QString(kEnd), 0, true, QString()},
         {"two frames and a half", frame8(72, 0) + frame9(72, 0, 500) + "#01,72", 2, false, "#01,72"},
         {"noise without an end", QStringLiteral("abc,def"), 0, false, QStringLiteral("abc,def")},

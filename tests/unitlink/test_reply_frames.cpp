@@ -27,6 +27,7 @@ const QString kBad = QStringLiteral("#0101") + kEnd;
 // What a parse left, whichever parser made it.
 struct Pass {
     int parsed = 0;
+    int before = 0;  // of them, frames received before the set-point mark
     bool dropped = false;
     bool cut = false;
     std::optional<QString> caption;
@@ -36,8 +37,8 @@ struct Pass {
 
 struct Parser {
     const char* name;
-    bool droppedEndsCall;
     std::function<Pass(const QString&)> parse;
+    std::function<void(const QString&)> mark;  // a set-point frame goes out
 };
 
 std::vector<Parser> parsers() {
@@ -45,22 +46,27 @@ std::vector<Parser> parsers() {
     auto pvt = std::make_shared<unit::PvtReplyParser>();
     auto swell = std::make_shared<swell::SwellReplyParser>();
     return {
-        {"rheology", true,
+        {"rheology",
          [rheology](const QString& in) {
              const unit::ReplyResult r = rheology->Parse(in, false);
-             return Pass{r.framesParsed, r.frameDropped, r.bufferCut, r.caption, r.enableExit, rheology->mRxBuffer};
-         }},
-        {"PVT", true,
+             return Pass{r.framesParsed, r.framesBefore, r.frameDropped, r.bufferCut, r.caption, r.enableExit,
+                         rheology->mRxBuffer};
+         },
+         [rheology](const QString& in) { rheology->MarkSetPoint(in); }},
+        {"PVT",
          [pvt](const QString& in) {
              const unit::PvtReplyResult r = pvt->Parse(in, false);
-             return Pass{r.framesParsed, r.frameDropped, r.bufferCut, r.caption, r.enableExit, pvt->RxBuffer};
-         }},
-        {"swell", false,
+             return Pass{r.framesParsed, r.framesBefore, r.frameDropped, r.bufferCut, r.caption, r.enableExit,
+                         pvt->RxBuffer};
+         },
+         [pvt](const QString& in) { pvt->MarkSetPoint(in); }},
+        {"swell",
          [swell](const QString& in) {
              const swell::SwellReplyResult r = swell->Parse(in);
-             return Pass{r.framesParsed, r.framesDropped > 0, r.bufferCut, r.texts.lblActiveFlag, r.enableExit,
-                         swell->RxBuffer};
-         }},
+             return Pass{r.framesParsed, r.framesBefore, r.framesDropped > 0, r.bufferCut, r.texts.lblActiveFlag,
+                         r.enableExit, swell->RxBuffer};
+         },
+         [swell](const QString& in) { swell->MarkSetPoint(in); }},
     };
 }
 
@@ -81,24 +87,32 @@ TEST(ReplyFrames, EveryParserTakesItsFramesThroughTheOneLoop) {
         EXPECT_TRUE(r.exit);
         EXPECT_EQ(r.buffer, partial);  // a frame still arriving waits
 
-        // A frame that does not fit: the rheology and PVT parsers stop at
-        // it, the frames behind it waiting; the swell parser reads on.
-        r = p.parse(QStringLiteral("3") + kEnd + kBad + good("01"));
+        // A frame that does not fit is skipped: every parser reads the
+        // frames behind it in the same call, so none waits to be taken as
+        // new on a later tick.
+        r = p.parse(QStringLiteral("3") + kEnd + kBad + good("01") + kBad + kBad + good("06"));
         EXPECT_TRUE(r.dropped);
-        EXPECT_EQ(r.parsed, p.droppedEndsCall ? 0 : 1);
-        EXPECT_EQ(r.buffer, p.droppedEndsCall ? kBad + good("01") : QString());
-        if (p.droppedEndsCall) {
-            r = p.parse(QString());
-            EXPECT_TRUE(r.dropped);
-            r = p.parse(QString());
-            EXPECT_EQ(r.parsed, 1);
-            EXPECT_EQ(r.caption, std::optional<QString>("Running Test"));
-        }
+        EXPECT_EQ(r.parsed, 2);
+        EXPECT_EQ(r.before, 0);
+        EXPECT_EQ(r.caption, std::optional<QString>("Ramping"));
+        EXPECT_EQ(r.buffer, QString());
 
-        // A backlog beyond the limit is cut back to the text after its last
-        // code 26; noise without any code 26 is emptied.
+        // A set-point frame goes out: what came is read and marked, and
+        // parsed at the next call as of before it, with the frame it cut
+        // into; what came after the mark is of after it.
+        p.mark(good("01") + kBad + partial);
+        r = p.parse(QStringLiteral("3,100,300,50,1000,0,0,0,0") + kEnd + good("07"));
+        EXPECT_EQ(r.parsed, 3);
+        EXPECT_EQ(r.before, 2);
+        EXPECT_EQ(r.caption, std::optional<QString>("Preheating"));
+        r = p.parse(good("01"));
+        EXPECT_EQ(r.parsed, 1);
+        EXPECT_EQ(r.before, 0);
+
+        // Frames that do not fit, however many, leave no backlog; noise
+        // without any code 26 beyond the limit is emptied.
         r = p.parse(kBad.repeated(1000) + partial);
-        EXPECT_EQ(r.cut, p.droppedEndsCall);
+        EXPECT_FALSE(r.cut);
         EXPECT_EQ(r.buffer, partial);
         r = p.parse(QString(int(unit::kMaxReplyBuffer), QLatin1Char('x')));
         EXPECT_TRUE(r.cut);

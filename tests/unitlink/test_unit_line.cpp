@@ -140,6 +140,7 @@ TEST_F(UnitLineTest, FramesSplitAcrossTicksAndNoiseOnTheLine) {
     } while (!r.frameDropped && std::chrono::steady_clock::now() < deadline);
     EXPECT_TRUE(r.frameDropped);
     EXPECT_EQ(r.framesParsed, 0);
+    EXPECT_EQ(parser.mRxBuffer, QString::fromLatin1(frame.left(7)));
     unit.sendRaw(frame.mid(7));
     EXPECT_EQ(tickUntilFrame().framesParsed, 1);
     EXPECT_EQ(parser.mRxBuffer, "");
@@ -328,8 +329,7 @@ TEST_F(UnitLineTest, FaultsOnDemand) {
     ASSERT_TRUE(waitForInput(both));
     const ReplyResult dropped = parser.ParseUnitReply(port, false);
     EXPECT_TRUE(dropped.frameDropped);
-    EXPECT_EQ(dropped.framesParsed, 0);
-    EXPECT_EQ(parser.ParseUnitReply(port, false).framesParsed, 1);  // the good one, on the next tick
+    EXPECT_EQ(dropped.framesParsed, 1);  // the good one behind it, in the same call
 
     // Noise: printable, no comma, no code 26.
     unit.sendNoise(40);

@@ -226,7 +226,7 @@ TEST_F(ReplyParserTest, ConcatenatedFramesAreAllParsedAndAPartialOneWaits) {
     EXPECT_EQ(parser.mRxBuffer, "");
 }
 
-TEST_F(ReplyParserTest, AFrameThatDoesNotFitIsDroppedAndEndsTheCall) {
+TEST_F(ReplyParserTest, AFrameThatDoesNotFitIsDroppedAndTheNextReadInTheSameCall) {
     const QString good = reply8("01", 333);
     for (const QString& bad : {reply("01", "1,2,3,4,5,6,7"),             // 7 commas
                                reply("01", "1,2,3,4,5,6,7,8,9,10"),      // 10 commas
@@ -235,11 +235,11 @@ TEST_F(ReplyParserTest, AFrameThatDoesNotFitIsDroppedAndEndsTheCall) {
                                reply("1", "1,2,3,4,5,6,7,8")}) {         // status of one digit
         UnitReplyParser p;
         const ReplyResult r = p.Parse(bad + good, false);
-        EXPECT_EQ(r.framesParsed, 0) << bad.toStdString();
+        EXPECT_EQ(r.framesParsed, 1) << bad.toStdString();  // the good one, at once
         EXPECT_TRUE(r.frameDropped);
-        EXPECT_FALSE(r.caption.has_value());
-        EXPECT_EQ(p.mRxBuffer, good) << bad.toStdString();  // exactly the bad frame is gone
-        EXPECT_EQ(p.Parse(QString(), false).framesParsed, 1);       // the good one is parsed next tick
+        EXPECT_EQ(r.framesDropped, 1);
+        EXPECT_EQ(r.caption, std::optional<QString>("Running Test"));
+        EXPECT_EQ(p.mRxBuffer, "") << bad.toStdString();
         EXPECT_DOUBLE_EQ(p.readings.mSampleTemp, 333);
     }
     // Noise before a good frame costs the frame too: the text up to the first code 26.
@@ -459,26 +459,19 @@ TEST_F(ReplyParserTest, TheReceiveBufferStaysWithinItsLimit) {
         parse(noise);
         ASSERT_LE(parser.mRxBuffer.size(), kMaxReplyBuffer);
     }
-    // A unit sending frames that do not fit faster than one a tick: each
-    // tick drops one, the backlog is cut at the limit, keeping what follows
-    // the last code 26.
+    // A unit sending frames that do not fit, several a tick: each tick drops
+    // them all, so no backlog builds; a good frame among them is read on
+    // the tick it arrives.
     parser.mRxBuffer.clear();
     const QString bad = reply("01", "1,2,3,4,5,6,7");
-    bool cut = false;
     for (int tick = 0; tick < 200; ++tick) {
         const ReplyResult r = parse(bad + bad + bad + "#0");
-        cut = cut || r.bufferCut;
-        ASSERT_LE(parser.mRxBuffer.size(), kMaxReplyBuffer);
+        EXPECT_FALSE(r.bufferCut);
+        ASSERT_LE(parser.mRxBuffer.size(), 2);
     }
-    EXPECT_TRUE(cut);
-    // Once the unit sends good frames again, they are read as soon as the
-    // bounded backlog is worked off (one dropped frame a tick).
-    const int most = int(kMaxReplyBuffer / bad.size()) + 2;
-    int ticks = 0;
-    while (parser.readings.mSampleTemp != 333 && ticks < most) {
-        parse(ticks == 0 ? QString(kEnd) + reply8("01", 333) : QString());
-        ++ticks;
-    }
+    const ReplyResult r = parse(QString(kEnd) + bad + reply8("01", 333) + bad);
+    EXPECT_EQ(r.framesParsed, 1);
+    EXPECT_EQ(r.framesDropped, 3);
     EXPECT_EQ(parser.readings.mSampleTemp, 333);
 }
 

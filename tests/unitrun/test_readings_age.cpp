@@ -15,9 +15,11 @@ using testing_support::ManualClock;
 namespace {
 
 // What one tick found: frames parsed, only frames that could not be read
-// (noise in front, a wrong comma count), none, or input thrown away with or
-// without a frame in it; or, within the tick before, a set-point frame sent.
-enum class Input { Frame, Bad, Nothing, DiscardedFrame, DiscardedNothing, SetPoints };
+// (noise in front, a wrong comma count), none, or only good frames read as
+// of before the set points (received before the frame went out, or on the
+// tick after a step's set points); or, within the tick before, a set-point
+// frame sent.
+enum class Input { Frame, Bad, Nothing, BeforeFrame, SetPoints };
 
 struct Tick {
     int afterMs;  // since the tick before
@@ -29,7 +31,7 @@ struct Tick {
 }  // namespace
 
 TEST(ReadingsAge, OneTickWithoutAFrameIsTheLinesWayTwoAreSilence) {
-    constexpr Input F = Input::Frame, B = Input::Bad, N = Input::Nothing, DF = Input::DiscardedFrame, DN = Input::DiscardedNothing,
+    constexpr Input F = Input::Frame, B = Input::Bad, N = Input::Nothing, DF = Input::BeforeFrame,
                     SP = Input::SetPoints;
     const struct Case {
         const char* name;
@@ -43,15 +45,16 @@ TEST(ReadingsAge, OneTickWithoutAFrameIsTheLinesWayTwoAreSilence) {
         {"a silence shows on its second tick and its points stop",
          {{0, F, false, true}, {1000, N, false, true}, {1000, N, true, false}, {1000, N, true, false},
           {1000, F, false, true}}},
-        // The tick after a step's set points (3 s on) throws its input away:
-        // the unit is heard, but the readings of before are no longer its
-        // present ones, on that tick nor on one after it whose frame is late.
-        {"set points, then a tick that throws away frames",
+        // The tick after a step's set points (3 s on) reads its frames as of
+        // before them: the unit is heard, but the readings of before are no
+        // longer its present ones, on that tick nor on one after it whose
+        // frame is late.
+        {"set points, then a tick that reads frames as of before them",
          {{0, F, false, true}, {1000, F, false, true}, {3000, DF, false, false}, {1000, N, false, false},
           {1000, F, false, true}}},
-        {"set points, then a tick that throws away nothing",
-         {{0, F, false, true}, {1000, F, false, true}, {3000, DN, true, false}}},
-        {"set points, a tick that throws away frames, then silence",
+        {"set points, then a tick without frames",
+         {{0, F, false, true}, {1000, F, false, true}, {3000, N, true, false}}},
+        {"set points, a tick with frames of before them, then silence",
          {{0, F, false, true}, {3000, DF, false, false}, {1000, N, false, false}, {1000, N, true, false}}},
         // Set-point frames on ticks a second apart: the readings parsed
         // before the frame are not those of after it, however young.
@@ -59,23 +62,28 @@ TEST(ReadingsAge, OneTickWithoutAFrameIsTheLinesWayTwoAreSilence) {
          {{0, F, false, true}, {0, SP, false, false}, {1000, DF, false, false}, {1000, F, false, true}}},
         {"set points, then frames parsed at once",
          {{0, F, false, true}, {0, SP, false, false}, {1000, F, false, true}}},
-        // Frames again on a tick that throws them away: the unit is heard,
-        // but the readings are those of before the silence.
-        {"frames back on a tick that throws them away",
+        // Frames again on a tick that reads them as of before set points:
+        // the unit is heard, but the readings are those of before the silence.
+        {"frames back on a tick that reads them as of before set points",
          {{0, F, false, true}, {1000, N, false, true}, {1000, N, true, false}, {3000, DF, false, false},
           {1000, F, false, true}}},
         // Line faults spoil frames, a few in a row at times: the unit is
-        // heard, and the readings of before the spoilt frame are no longer
-        // its present ones; the next good frame's are.
+        // heard, and the readings of the good frame before stay its present
+        // ones within the age rule, as on a tick whose frame is late; the
+        // next good frame's are then.
         {"a spoilt frame, then a late one",
-         {{0, F, false, true}, {1000, B, false, false}, {1000, N, false, false}, {1000, F, false, true}}},
+         {{0, F, false, true}, {1000, B, false, true}, {1000, N, false, false}, {1000, F, false, true}}},
         {"spoilt frames in a row",
-         {{0, F, false, true}, {1000, B, false, false}, {1000, B, false, false}, {1000, N, false, false},
+         {{0, F, false, true}, {1000, B, false, true}, {1000, B, false, false}, {1000, N, false, false},
           {1000, B, false, false}, {1000, F, false, true}}},
-        // Frames that all fail for 10 s are no answer.
+        // Frames that all fail for more than 10 s since the last good one
+        // are no answer: the first tick after it shows it.
         {"only spoilt frames",
-         {{0, F, false, true}, {1000, B, false, false}, {9000, B, false, false}, {1000, B, false, false},
+         {{0, F, false, true}, {1000, B, false, true}, {9000, B, false, false}, {1000, B, true, false},
           {1000, B, true, false}, {1000, F, false, true}}},
+        {"only spoilt frames after frames of before set points",
+         {{0, F, false, true}, {0, SP, false, false}, {3000, DF, false, false}, {1000, B, false, false},
+          {9000, B, false, false}, {1000, B, true, false}}},
         {"a unit never heard",
          {{0, N, false, false}, {1000, N, false, false}, {1000, N, true, false}}},
     };
@@ -92,8 +100,7 @@ TEST(ReadingsAge, OneTickWithoutAFrameIsTheLinesWayTwoAreSilence) {
             case Input::Frame: age.Parsed(1, 0); break;
             case Input::Bad: age.Parsed(0, 1); break;
             case Input::Nothing: age.Parsed(0, 0); break;
-            case Input::DiscardedFrame: age.Discarded(true); break;
-            case Input::DiscardedNothing: age.Discarded(false); break;
+            case Input::BeforeFrame: age.Parsed(0, 0, 1); break;
             case Input::SetPoints: age.Outdated(); break;
             }
             ++n;
