@@ -38,6 +38,9 @@ frmSimpleTest::frmSimpleTest(QWidget* parent)
     };
     showReply = [this](const unit::ReplyResult& r) { showReadings(r); };
     maxPressure = [this] { return MaxPress(); };
+    endOthers = [this] {
+        if (Dynamic) Dynamic->UnitStopped();
+    };
 
     Form_Load();
 }

@@ -687,3 +687,78 @@ TEST_F(SimpleTest, TheOscillatoryPanelsWayOutSendsOnlyWhatIsNeeded) {
                                   "The unit did not receive the last command: check that it has stopped.");
     EXPECT_TRUE(dialogs.modal.empty());
 }
+
+// The window's stop frame ends what the oscillatory panel told the unit: a
+// sweep ended by a trip or by Stop, a single frequency ended by a trip. The
+// stop frame is the last frame the unit gets, however long the panel's clock
+// would have gone on, and the panel shows its buttons off.
+TEST_F(SimpleTest, AStopOrATripEndsTheOscillatoryPanelsSweepAndSingleFrequency) {
+    enum class End { Trip, Stop };
+    const struct Case {
+        const char* name;
+        bool sweep;
+        End end;
+    } cases[] = {
+        {"a sweep, then a trip", true, End::Trip},
+        {"a sweep, then Stop", true, End::Stop},
+        {"a single frequency, then a trip", false, End::Trip},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        UnitSimulator unit;
+        unit.attachToPort(5);
+        frmSimpleTest w;
+        w.MSComm1.PortNumber(5);
+        w.MSComm1.Settings(QStringLiteral("115200,n,8,1"));
+        w.MSComm1.PortOpen(true);
+        w.lblInstName->setText("Unit 5");
+        w.cmdDynamic->click();
+        ASSERT_NE(w.Dynamic, nullptr);
+        frmDynamic& d = *w.Dynamic;
+        d.txtTempSetPoint->setText("100");
+        d.txtStrain->setText("50");
+        d.txtFreq->setText("1");
+        d.txtStrain2->setText("50");
+        d.txtFreqStart->setText("1");
+        d.txtFreqEnd->setText("10");
+        d.txtInterval->setText("5");
+        (c.sweep ? d.cmdStart_Stop2 : d.cmdStart_Stop)->click();
+        // A sweep past its first point: the off frame and the second point's.
+        const size_t before = c.sweep ? 3 : 1;
+        if (c.sweep)
+            for (int i = 0; i < 5; ++i) d.Timer1.Tick();
+        ASSERT_TRUE(unit.waitForCommands(before));
+        unit.pump(50);
+
+        if (c.end == End::Trip) {
+            unit.runOverTemperature(10, 700);
+            unit.sendStatusFrames(10);
+            ASSERT_TRUE(until([&] { w.Timer1.Tick(); }, [&] { return !dialogs.texts().isEmpty(); }));
+            EXPECT_EQ(dialogs.texts(), QStringList{"Temperature too high, test will be stopped "});
+        } else {
+            w.cmdStop->click();
+        }
+        ASSERT_TRUE(unit.waitForCommands(before + 1));
+        EXPECT_EQ(unit.commands()[before].bytes, QByteArray("\x04\r"));
+        EXPECT_FALSE(d.UnitOscillating());
+        EXPECT_FALSE(d.Timer1.Enabled());
+        for (QPushButton* b : {d.cmdStart_Stop, d.cmdStart_Stop2}) {
+            EXPECT_FALSE(b->isChecked());
+            EXPECT_EQ(b->text(), "Start");
+        }
+        // The panel's clock, had it gone on, would have sent the next point.
+        for (int i = 0; i < 25; ++i) {
+            d.Timer1.Tick();
+            w.Timer1.Tick();
+        }
+        unit.pump(100);
+        EXPECT_EQ(unit.commands().size(), before + 1);
+        // The panel's buttons still start the unit again.
+        d.cmdStart_Stop->click();
+        ASSERT_TRUE(unit.waitForCommands(before + 2));
+        EXPECT_EQ(unit.commands()[before + 1].code, osc::kOscillationCode);
+        d.cmdStart_Stop->click();
+        ASSERT_TRUE(unit.waitForCommands(before + 3));
+    }
+}
