@@ -233,6 +233,8 @@ QString frmSimpleTest::PortFailureMessage(const comm::CommError& error, bool was
            PortFailureNote(error, QString());
 }
 
+bool frmSimpleTest::UnitLeftGoing() const { return Dynamic && Dynamic->UnitOscillating(); }
+
 void frmSimpleTest::Timer1_Timer() {
     const QPointer<frmSimpleTest> self(this);
     const bool running = RunState != kIdle;

@@ -189,7 +189,11 @@ public:
     // a frame or was not open for one. The port is let go, a running test
     // is stopped (its stop frame is not tried on the failed line), the status
     // caption shows "No Response" and one message says what failed, with its
-    // number, and what it ended (PortFailureMessage).
+    // number, and what it ended (PortFailureMessage). When the window had
+    // its unit running (a test, Preheat or SET, the oscillatory panel:
+    // UnitLeftGoing) the message adds that the unit was not told to stop
+    // (NotToldToStopNote), unless the failed write says so already
+    // (NotReceivedNote).
     void PortLost(const comm::CommError& error, bool wasRunning);
 
     // What a port failure's one message adds after the failure itself: the
@@ -200,6 +204,9 @@ public:
     // The note of a frame that did not reach the unit: "The unit did not
     // receive the last command: check that it has stopped."
     static QString NotReceivedNote();
+    // The note of a line lost while the unit ran what the window told it:
+    // "The unit was not told to stop: check that it has stopped."
+    static QString NotToldToStopNote();
 
     // n for a label reading exactly "Unit n" (n = 1 .. 8), else 0.
     static int UnitOfCaption(const QString& caption);
@@ -302,6 +309,9 @@ protected:
     virtual bool RunActive() const { return false; }
     // Ends the running test (its ShutDown).
     virtual void StopRun() {}
+    // True while the unit runs on something the window told it outside a
+    // test (the oscillatory panel's oscillation); a test's own is RunActive.
+    virtual bool UnitLeftGoing() const { return false; }
     // The one message of a failure, each kind's words: by default the
     // numbered error, then the running test that stopped, then the note of a
     // frame that could not be written (PortFailureNote).

@@ -402,7 +402,9 @@ TEST_F(RealTimeWindow, APortThatGoesAwayIsReportedOnceAndTheWindowStillCloses) {
     const QString text = dialogs.messages[0].prompt;
     EXPECT_TRUE(text.startsWith("ERROR: 8020, Error reading comm device (port 5 (")) << text.toStdString();
     EXPECT_TRUE(text.contains(": the device is no longer available)\r")) << text.toStdString();
-    EXPECT_TRUE(text.endsWith("\rThe running test \"Run 12\" has stopped; the points recorded before are stored."))
+    // The stop frame cannot go on the lost line: the unit runs on.
+    EXPECT_TRUE(text.endsWith("\rThe running test \"Run 12\" has stopped; the points recorded before are stored."
+                              "\rThe unit was not told to stop: check that it has stopped."))
         << text.toStdString();
     EXPECT_FALSE(w->MSComm1.PortOpen());
     EXPECT_EQ(w->RunState, 0);

@@ -762,3 +762,45 @@ TEST_F(SimpleTest, AStopOrATripEndsTheOscillatoryPanelsSweepAndSingleFrequency) 
         ASSERT_TRUE(unit.waitForCommands(before + 3));
     }
 }
+
+// A line lost while the unit runs what the window told it (the simple test's
+// set points, the oscillatory panel's oscillation): the stop frame cannot
+// reach it, and the message says the unit was not told to stop.
+TEST_F(SimpleTest, ALineLostWhileTheUnitRunsSaysTheUnitWasNotToldToStop) {
+    enum class Going { Run, Oscillation, Nothing };
+    for (const Going going : {Going::Run, Going::Oscillation, Going::Nothing}) {
+        SCOPED_TRACE(int(going));
+        dialogs.clear();
+        UnitSimulator unit;
+        unit.attachToPort(5);
+        frmSimpleTest w;
+        w.MSComm1.PortNumber(5);
+        w.MSComm1.Settings(QStringLiteral("115200,n,8,1"));
+        w.MSComm1.PortOpen(true);
+        if (going == Going::Run) {
+            w.txtTempSetPoint->setText("150");
+            w.txtPressSetPoint->setText("1000");
+            w.txtspeedset->setText("300");
+            w.cmdStart->click();
+            w.Timer1.Tick();
+            w.Timer1.Tick();
+            ASSERT_TRUE(unit.waitForCommands(1));
+        } else if (going == Going::Oscillation) {
+            w.cmdDynamic->click();
+            w.Dynamic->txtStrain->setText("50");
+            w.Dynamic->txtFreq->setText("1");
+            w.Dynamic->txtTempSetPoint->setText("100");
+            w.Dynamic->cmdStart_Stop->click();
+            ASSERT_TRUE(unit.waitForCommands(1));
+        }
+        unit.vanish();
+        for (int i = 0; i < 3 && dialogs.texts().isEmpty(); ++i) w.Timer1.Tick();
+        ASSERT_EQ(dialogs.texts().size(), 1);
+        const QString text = dialogs.texts()[0];
+        EXPECT_TRUE(text.startsWith("ERROR: 8020")) << text.toStdString();
+        EXPECT_EQ(text.contains("\nThe simple test has been stopped."), going == Going::Run) << text.toStdString();
+        EXPECT_EQ(text.endsWith("\rThe unit was not told to stop: check that it has stopped."), going != Going::Nothing)
+            << text.toStdString();
+        EXPECT_EQ(w.RunState, 0);
+    }
+}
