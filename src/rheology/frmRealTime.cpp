@@ -178,6 +178,7 @@ void frmRealTime::Form_Load() {
     mReply.mRxBuffer.clear();
     mReply.mShearRateFactor = 1.0;
     mReply.mStressDivisor = 1.0;
+    mReply.mBobKnown = false;  // no shear rate nor viscosity until a bob is set
 
     // The unit's own maximum pressure, shown and chosen here.
     UseMaxPressureOptions(Option1, Option2);

@@ -243,13 +243,22 @@ TEST_F(RealTimeWindow, RepliesShowTheirReadingsAndStatus) {
     EXPECT_EQ(w->txtSampleTemp->text(), "350.0");
     EXPECT_EQ(w->txtTempSetPoint->text(), "360.0");
     EXPECT_EQ(w->txtspeed->text(), "300.");
-    EXPECT_EQ(w->txtShearrate->text(), "300");
+    // An idle window knows no bob: 300 rpm is no shear rate, and no
+    // viscosity comes of it; the stress is the unit's as sent.
+    EXPECT_EQ(w->txtShearrate->text(), "");
     EXPECT_EQ(w->txtShearStress->text(), "123.5");
     EXPECT_EQ(w->txtFann->text(), "24.2");
     EXPECT_EQ(w->txtPressure->text(), " 5000");
     EXPECT_EQ(w->txtGelAngle->text(), "5.0");
     EXPECT_EQ(w->txtPressSetPoint->text(), "5000");
-    EXPECT_EQ(w->txtVisc->text(), "41.2");
+    EXPECT_EQ(w->txtVisc->text(), "");
+    // Once a bob is set (a test, a download), the same frame shows both.
+    w->mReply.SetBobRadius(1.7245);  // B1
+    unit.sendStatusFrame();
+    ASSERT_TRUE(tickUntilParsed(*w));
+    EXPECT_EQ(w->txtShearrate->text(), "511");
+    EXPECT_EQ(w->txtShearStress->text(), "123.5");
+    EXPECT_EQ(w->txtVisc->text(), "24.2");
 
     // Status captions: "04" enables Exit, an unknown code changes nothing.
     struct Case {
