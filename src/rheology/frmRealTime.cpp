@@ -244,6 +244,7 @@ void frmRealTime::showReply(const unit::ReplyResult& r) {
                .txtShearStress = txtShearStress, .txtFann = txtFann, .txtPressure = txtPressure,
                .txtGelAngle = txtGelAngle, .txtPressSetPoint = txtPressSetPoint, .txtVisc = txtVisc},
               r, mReply.texts);
+    HeardUnit(r.caption, r.framesParsed);
 }
 
 void frmRealTime::ParseUnitReply() {

@@ -225,6 +225,7 @@ void frmSimpleTest::showReadings(const unit::ReplyResult& r) {
                .txtShearrate = txtShearrate, .txtShearStress = txtShearStress, .txtFann = txtFann,
                .txtPressure = txtPressure, .txtGelAngle = txtGelAngle, .txtVisc = txtVisc},
               r, reply.texts);
+    HeardUnit(r.caption, r.framesParsed);
 }
 
 QString frmSimpleTest::PortFailureMessage(const comm::CommError& error, bool wasRunning) const {

@@ -75,6 +75,12 @@ void UnitWindow::MakeHeadingLabels(const QString& unitCaption, const QRect& unit
     lblActiveFlag->setFont(big);
 }
 
+void UnitWindow::HeardUnit(const std::optional<QString>& caption, int framesParsed) {
+    if (framesParsed <= 0 || !caption) return;
+    if (unwatched_.Reading(*caption, RunActive() || UnitLeftGoing()))
+        ui::Notify(unit::UnwatchedRunMessage(UnitLabel(), *caption));
+}
+
 void UnitWindow::SetTickInterval(int ms, bool enable) {
     Timer1.Interval(ms);
     if (enable) Timer1.Enabled(true);
@@ -203,6 +209,7 @@ bool UnitWindow::RequirePort(const QString& refused) {
 }
 
 void UnitWindow::SendToUnit(const QString& frame) {
+    if (frame == unit::StopFrame()) unwatched_.StopSent();
     if (SendHook) {
         SendHook(frame);
         return;

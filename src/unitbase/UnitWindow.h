@@ -12,6 +12,7 @@
 #include "dialogs/ControlLayout.h"
 #include "platform/CommPort.h"
 #include "platform/TickTimer.h"
+#include "unitlink/UnwatchedRun.h"
 #include "unitrun/LiveSamples.h"
 #include "unitrun/RunMessages.h"
 
@@ -22,6 +23,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCloseEvent;
@@ -178,7 +180,8 @@ public:
     // For an action that sends to the unit (or reads its readings): false,
     // with PortNotOpenMessage(refused) said, while the port is not open.
     bool RequirePort(const QString& refused);
-    // Writes a frame to the unit. A port that is not open is a port failure
+    // Writes a frame to the unit (the stop frame starts the count of a unit
+    // left running again: HeardUnit). A port that is not open is a port failure
     // (comm::CommError 8018, "Operation valid only when the port is open"),
     // never a frame skipped in silence. Tests without a line may take the
     // frames through SendHook instead.
@@ -293,6 +296,13 @@ protected:
     // at `statusPlace`.
     void MakeHeadingLabels(const QString& unitCaption, const QRect& unitPlace, const QString& statusCaption,
                            const QRect& statusPlace);
+    // What a tick heard of the unit (the status caption of the last frame it
+    // parsed, none when it parsed none or the status is unknown): while the
+    // window runs nothing of its own (RunActive, UnitLeftGoing), a unit that
+    // reports a running state for unit::UnwatchedRun::kReadingsInARow
+    // readings in a row is said once, in a box that holds no tick back
+    // (unit::UnwatchedRunMessage); the window's Stop stops it.
+    void HeardUnit(const std::optional<QString>& caption, int framesParsed);
     // The run's timer interval (ms), the timer enabled as well when `enable`.
     void SetTickInterval(int ms, bool enable = false);
     // A run's text for the status-bar panel named `key`: the progress panel's
@@ -415,6 +425,7 @@ private:
     UnitWindowKind kind_;
     int units_ = 0;
     bool inPortFailure_ = false;
+    unit::UnwatchedRun unwatched_;
     bool rowsWaitingAnswered_ = false;
     double maxPress_;
     QPointer<QRadioButton> opt20000_, opt30000_;

@@ -333,6 +333,7 @@ TEST_F(RealTimeWindow, TemperatureTripsOnTheTenthFrameAboveTheLimitNotTheNinth) 
 
 TEST_F(RealTimeWindow, PressureTripsAgainstTheMaximumChosen) {
     UnitSimulator unit;
+    unit.setStatus(0);  // a unit at rest: a window running nothing has nothing else to say of it
     auto w = open();
     connect(*w, unit);
     w->Option1->click();  // 20000 psi

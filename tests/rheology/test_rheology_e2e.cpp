@@ -88,7 +88,10 @@ TEST_F(EndToEnd, UnitOneFromTheMultiUnitWindowToTheTrip) {
     EXPECT_EQ(w->txtVisc->text(), "");
     EXPECT_EQ(w->txtPressure->text(), " 1500");
     EXPECT_EQ(w->txtPressSetPoint->text(), "2000");
-    EXPECT_TRUE(dialogs.messages.empty());
+    // The unit runs set points this window did not send: said once.
+    ASSERT_TRUE(until(tick, [&] { return !dialogs.messages.empty(); }));
+    EXPECT_EQ(dialogs.texts(), QStringList{unit::UnwatchedRunMessage("Unit 1", "Running Test")});
+    dialogs.clear();
 
     // Zero.
     w->cmdZero->click();

@@ -804,3 +804,71 @@ TEST_F(SimpleTest, ALineLostWhileTheUnitRunsSaysTheUnitWasNotToldToStop) {
         EXPECT_EQ(w.RunState, 0);
     }
 }
+
+// A window that runs nothing of its own, opened on a unit that runs set
+// points it did not send (left by a program that was killed): after five
+// readings in a row of a running state it says so once, naming the unit, in
+// a box that holds no tick back; its Stop sends the stop frame. The frames
+// still on the line after a stop frame of its own never make it say so.
+TEST_F(SimpleTest, AUnitLeftRunningIsSaidOnceAndStopStopsIt) {
+    UnitSimulator unit;
+    UnitSimulator::Readings r;
+    r.status = 1;
+    r.temperature = 150;
+    r.tempSetPoint = 150;
+    r.speed = 300;
+    r.pressure = 1000;
+    r.pressSetPoint = 1000;
+    unit.setReadings(r);
+    unit.attachToPort(5);
+    frmSimpleTest w;
+    w.MSComm1.PortNumber(5);
+    w.MSComm1.Settings(QStringLiteral("115200,n,8,1"));
+    w.MSComm1.PortOpen(true);
+    w.lblInstName->setText("Unit 5");
+    // One reading: a frame of the unit, arrived, then the tick that parses it.
+    const auto reading = [&] {
+        unit.sendStatusFrame();
+        until([] {}, [&] { return w.MSComm1.InBufferCount() > 0; });
+        w.Timer1.Tick();
+    };
+    const QString said = "Unit 5 reports \"Running Test\" but this window runs nothing on it: the unit holds set "
+                         "points it was not sent from here (left by a program that ended, or sent by another). "
+                         "Nothing watches it. Press Stop to send it the stop frame.";
+    for (int i = 0; i < 4; ++i) reading();
+    EXPECT_EQ(w.lblActiveFlag->text(), "Running Test");
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    reading();
+    EXPECT_EQ(dialogs.texts(), QStringList{said});
+    EXPECT_TRUE(dialogs.modal.empty());
+    // Said once while the unit runs on.
+    for (int i = 0; i < 8; ++i) reading();
+    EXPECT_EQ(dialogs.texts().size(), 1);
+
+    // Stop: the stop frame. Frames the unit sent before it took it still
+    // report the run; they say nothing.
+    w.cmdStop->click();
+    for (int i = 0; i < 4; ++i) reading();
+    ASSERT_TRUE(unit.waitForCommands(1));
+    EXPECT_EQ(unit.commands()[0].bytes, QByteArray("\x04\r"));
+    for (int i = 0; i < 8; ++i) reading();
+    EXPECT_EQ(w.lblActiveFlag->text(), "InActive");
+    EXPECT_EQ(dialogs.texts().size(), 1);
+
+    // The window's own test: its readings, and those after its stop frame, say nothing.
+    dialogs.clear();
+    w.txtTempSetPoint->setText("150");
+    w.txtPressSetPoint->setText("1000");
+    w.txtspeedset->setText("300");
+    w.cmdStart->click();
+    unit.setStatus(1);  // the unit runs the set points sent
+    for (int i = 0; i < 10; ++i) reading();
+    EXPECT_EQ(w.lblActiveFlag->text(), "Running Test");
+    w.cmdStop->click();
+    unit.setStatus(1);
+    for (int i = 0; i < 4; ++i) reading();
+    unit.pump(50);
+    unit.setStatus(0);
+    for (int i = 0; i < 8; ++i) reading();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+}
