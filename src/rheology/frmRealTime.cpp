@@ -178,6 +178,7 @@ void frmRealTime::Form_Load() {
     mReply.ClearBuffer();
     mReply.mShearRateFactor = 1.0;
     mReply.mStressDivisor = 1.0;
+    mReply.mBobKnown = false;  // no shear rate nor viscosity until a bob is set
 
     // The unit's own maximum pressure, shown and chosen here.
     UseMaxPressureOptions(Option1, Option2);
@@ -245,6 +246,7 @@ void frmRealTime::showReply(const unit::ReplyResult& r) {
                .txtShearStress = txtShearStress, .txtFann = txtFann, .txtPressure = txtPressure,
                .txtGelAngle = txtGelAngle, .txtPressSetPoint = txtPressSetPoint, .txtVisc = txtVisc},
               r, mReply.texts);
+    HeardUnit(r.caption, r.framesParsed);
 }
 
 void frmRealTime::ParseUnitReply() {

@@ -118,6 +118,7 @@ void SimpleTestRun::ShutDown() {
     RunState = kIdle;
     reply.ResetCounts();
     if (runButtons) runButtons(false);
+    if (endOthers) endOthers();
     if (send) send(unit::StopFrame());
 }
 

@@ -47,6 +47,10 @@ public:
     // The unit's maximum pressure (psi) the pressure set point may reach;
     // unset: the start-up value gMaxPress.
     std::function<double()> maxPressure;
+    // Everything else the window told the unit (the oscillatory panel's
+    // sweep and single frequency) ends, sending nothing of its own: the stop
+    // frame that follows ends it on the unit.
+    std::function<void()> endOthers;
 
     // ---- state ----------------------------------------------------------------
     // The receive buffer, the safety watch, the readings.
@@ -93,8 +97,11 @@ public:
     // One tick of Timer1. A comm::CommError reaches the caller; the steps
     // after the failure are skipped for this tick.
     void Tick();
-    // Stop frame, Start and Exit enabled, idle, trip counts cleared. The timer
-    // and the status panels are left as they are.
+    // Everything else the window told the unit ended (endOthers), then the
+    // stop frame, Start and Exit enabled, idle, trip counts cleared. The timer
+    // and the status panels are left as they are. Stop and every trip, in a
+    // run or not, come here: after the stop frame nothing more is sent but
+    // what a new action of the operator asks for.
     void ShutDown();
     // The zero command: input length 0 is the caller's; empties the receive
     // buffer and sends the zero frame.

@@ -169,6 +169,14 @@ void frmDynamic::SwitchUnitOff() {
     }
 }
 
+void frmDynamic::UnitStopped() {
+    Timer1.Enabled(false);
+    Panel.Sweeping = false;
+    unitOscillating_ = false;
+    setButton(cmdStart_Stop, false);
+    setButton(cmdStart_Stop2, false);
+}
+
 void frmDynamic::hideEvent(QHideEvent* event) {
     // Minimised by the window system the panel is still open and goes on;
     // hidden by the program (its close, Escape) it is a way out.

@@ -13,6 +13,10 @@
 // last frame it took an oscillation frame) gets the off frame, and the sweep
 // clock stops. The oscillation frame holds a set point that never ends by
 // itself, and once the panel is gone nothing watches the unit.
+//
+// Its unit window's Stop and every trip it hears end the panel's sweep and
+// single frequency too (UnitStopped): the window's stop frame is the last
+// frame the unit gets until the operator presses a button again.
 
 #include "platform/TickTimer.h"
 #include "simpletest/OscillationSweep.h"
@@ -46,6 +50,11 @@ public:
     // oscillating, both buttons off and the sweep clock stopped. An off frame
     // the line does not take is said in a box that holds nothing back.
     void SwitchUnitOff();
+    // The unit was sent the stop frame by its window (Stop, a trip), which
+    // ends its oscillation: the sweep clock stops and both buttons read
+    // "Start", with no frame of the panel's own; a new oscillation needs the
+    // operator's button.
+    void UnitStopped();
     // True while the last frame the unit took from the panel was an
     // oscillation frame.
     bool UnitOscillating() const { return unitOscillating_; }

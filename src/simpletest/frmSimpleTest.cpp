@@ -38,6 +38,9 @@ frmSimpleTest::frmSimpleTest(QWidget* parent)
     };
     showReply = [this](const unit::ReplyResult& r) { showReadings(r); };
     maxPressure = [this] { return MaxPress(); };
+    endOthers = [this] {
+        if (Dynamic) Dynamic->UnitStopped();
+    };
 
     Form_Load();
 }
@@ -222,6 +225,7 @@ void frmSimpleTest::showReadings(const unit::ReplyResult& r) {
                .txtShearrate = txtShearrate, .txtShearStress = txtShearStress, .txtFann = txtFann,
                .txtPressure = txtPressure, .txtGelAngle = txtGelAngle, .txtVisc = txtVisc},
               r, reply.texts);
+    HeardUnit(r.caption, r.framesParsed);
 }
 
 QString frmSimpleTest::PortFailureMessage(const comm::CommError& error, bool wasRunning) const {
@@ -229,6 +233,8 @@ QString frmSimpleTest::PortFailureMessage(const comm::CommError& error, bool was
            (wasRunning ? QStringLiteral("\nThe simple test has been stopped.") : QString()) +
            PortFailureNote(error, QString());
 }
+
+bool frmSimpleTest::UnitLeftGoing() const { return Dynamic && Dynamic->UnitOscillating(); }
 
 void frmSimpleTest::Timer1_Timer() {
     const QPointer<frmSimpleTest> self(this);

@@ -122,5 +122,6 @@ private:
     // The port failure path (UnitWindow::PortLost): the run and its words.
     bool RunActive() const override { return RunState != kIdle; }
     void StopRun() override { ShutDown(); }
+    bool UnitLeftGoing() const override;
     QString PortFailureMessage(const comm::CommError& error, bool wasRunning) const override;
 };

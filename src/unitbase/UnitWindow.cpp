@@ -75,6 +75,12 @@ void UnitWindow::MakeHeadingLabels(const QString& unitCaption, const QRect& unit
     lblActiveFlag->setFont(big);
 }
 
+void UnitWindow::HeardUnit(const std::optional<QString>& caption, int framesParsed) {
+    if (framesParsed <= 0 || !caption) return;
+    if (unwatched_.Reading(*caption, RunActive() || UnitLeftGoing()))
+        ui::Notify(unit::UnwatchedRunMessage(UnitLabel(), *caption));
+}
+
 void UnitWindow::SetTickInterval(int ms, bool enable) {
     Timer1.Interval(ms);
     if (enable) Timer1.Enabled(true);
@@ -203,6 +209,7 @@ bool UnitWindow::RequirePort(const QString& refused) {
 }
 
 void UnitWindow::SendToUnit(const QString& frame) {
+    if (frame == unit::StopFrame()) unwatched_.StopSent();
     if (SendHook) {
         SendHook(frame);
         return;
@@ -214,6 +221,8 @@ void UnitWindow::PortLost(const comm::CommError& error, bool wasRunning) {
     // A stop frame that fails while this failure is handled is part of it.
     if (inPortFailure_) return;
     inPortFailure_ = true;
+    // What the unit runs now it runs on: no stop frame reaches it any more.
+    const bool unitGoing = wasRunning || RunActive() || UnitLeftGoing();
     if (MSComm1.PortOpen()) {
         try {
             MSComm1.PortOpen(false);
@@ -230,7 +239,9 @@ void UnitWindow::PortLost(const comm::CommError& error, bool wasRunning) {
     inPortFailure_ = false;
     if (lblActiveFlag) lblActiveFlag->setText(unit::NoResponseCaption());
     const ui::NotifySource unit(UnitLabel());
-    ui::Notify(PortFailureMessage(error, wasRunning));
+    QString message = PortFailureMessage(error, wasRunning);
+    if (unitGoing && error.number() != comm::ErrWriteDevice) message += QLatin1Char('\r') + NotToldToStopNote();
+    ui::Notify(message);
 }
 
 std::unique_ptr<frmTestRelatedInfo> UnitWindow::TestInfoDialog() { return nullptr; }
@@ -350,6 +361,10 @@ QString UnitWindow::PortFailureNote(const comm::CommError& error, const QString&
 
 QString UnitWindow::NotReceivedNote() {
     return QStringLiteral("The unit did not receive the last command: check that it has stopped.");
+}
+
+QString UnitWindow::NotToldToStopNote() {
+    return QStringLiteral("The unit was not told to stop: check that it has stopped.");
 }
 
 void UnitWindow::CloseFromExit() {

@@ -12,6 +12,7 @@
 #include "dialogs/ControlLayout.h"
 #include "platform/CommPort.h"
 #include "platform/TickTimer.h"
+#include "unitlink/UnwatchedRun.h"
 #include "unitrun/LiveSamples.h"
 #include "unitrun/RunMessages.h"
 
@@ -22,6 +23,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCloseEvent;
@@ -178,7 +180,8 @@ public:
     // For an action that sends to the unit (or reads its readings): false,
     // with PortNotOpenMessage(refused) said, while the port is not open.
     bool RequirePort(const QString& refused);
-    // Writes a frame to the unit. A port that is not open is a port failure
+    // Writes a frame to the unit (the stop frame starts the count of a unit
+    // left running again: HeardUnit). A port that is not open is a port failure
     // (comm::CommError 8018, "Operation valid only when the port is open"),
     // never a frame skipped in silence. Tests without a line may take the
     // frames through SendHook instead.
@@ -189,7 +192,11 @@ public:
     // a frame or was not open for one. The port is let go, a running test
     // is stopped (its stop frame is not tried on the failed line), the status
     // caption shows "No Response" and one message says what failed, with its
-    // number, and what it ended (PortFailureMessage).
+    // number, and what it ended (PortFailureMessage). When the window had
+    // its unit running (a test, Preheat or SET, the oscillatory panel:
+    // UnitLeftGoing) the message adds that the unit was not told to stop
+    // (NotToldToStopNote), unless the failed write says so already
+    // (NotReceivedNote).
     void PortLost(const comm::CommError& error, bool wasRunning);
 
     // What a port failure's one message adds after the failure itself: the
@@ -200,6 +207,9 @@ public:
     // The note of a frame that did not reach the unit: "The unit did not
     // receive the last command: check that it has stopped."
     static QString NotReceivedNote();
+    // The note of a line lost while the unit ran what the window told it:
+    // "The unit was not told to stop: check that it has stopped."
+    static QString NotToldToStopNote();
 
     // n for a label reading exactly "Unit n" (n = 1 .. 8), else 0.
     static int UnitOfCaption(const QString& caption);
@@ -286,6 +296,13 @@ protected:
     // at `statusPlace`.
     void MakeHeadingLabels(const QString& unitCaption, const QRect& unitPlace, const QString& statusCaption,
                            const QRect& statusPlace);
+    // What a tick heard of the unit (the status caption of the last frame it
+    // parsed, none when it parsed none or the status is unknown): while the
+    // window runs nothing of its own (RunActive, UnitLeftGoing), a unit that
+    // reports a running state for unit::UnwatchedRun::kReadingsInARow
+    // readings in a row is said once, in a box that holds no tick back
+    // (unit::UnwatchedRunMessage); the window's Stop stops it.
+    void HeardUnit(const std::optional<QString>& caption, int framesParsed);
     // The run's timer interval (ms), the timer enabled as well when `enable`.
     void SetTickInterval(int ms, bool enable = false);
     // A run's text for the status-bar panel named `key`: the progress panel's
@@ -302,6 +319,9 @@ protected:
     virtual bool RunActive() const { return false; }
     // Ends the running test (its ShutDown).
     virtual void StopRun() {}
+    // True while the unit runs on something the window told it outside a
+    // test (the oscillatory panel's oscillation); a test's own is RunActive.
+    virtual bool UnitLeftGoing() const { return false; }
     // The one message of a failure, each kind's words: by default the
     // numbered error, then the running test that stopped, then the note of a
     // frame that could not be written (PortFailureNote).
@@ -405,6 +425,7 @@ private:
     UnitWindowKind kind_;
     int units_ = 0;
     bool inPortFailure_ = false;
+    unit::UnwatchedRun unwatched_;
     bool rowsWaitingAnswered_ = false;
     double maxPress_;
     QPointer<QRadioButton> opt20000_, opt30000_;

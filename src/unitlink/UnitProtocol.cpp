@@ -135,6 +135,7 @@ void StatusReplyResult::Take(const FramePass& pass) {
 void UnitReplyParser::SetBobRadius(double radiusCm) {
     mShearRateFactor = bob::ShearRatePerRpm(radiusCm);
     mStressDivisor = StressDivisor(mShearRateFactor);
+    mBobKnown = true;
 }
 
 ReplyResult UnitReplyParser::ParseUnitReply(comm::CommPort& port, bool stepRunning) {
@@ -197,6 +198,12 @@ ReplyResult UnitReplyParser::Parse(const QString& received, bool stepRunning) {
             texts.txtspeed = QStringLiteral("0.0");
             texts.txtShearrate = QStringLiteral("0.0");
             texts.txtVisc = QStringLiteral("0.0");
+        }
+        // Without a bob the factor of 1.0 makes the speed a shear rate: neither
+        // it nor a viscosity from it is a reading.
+        if (!mBobKnown) {
+            texts.txtShearrate.clear();
+            texts.txtVisc.clear();
         }
     }));
     return result;

@@ -230,8 +230,14 @@ public:
     qsizetype mRxBefore = 0;  // characters at the head of mRxBuffer received before the last set point
     double mShearRateFactor = 1.0;
     double mStressDivisor = 1.0;
+    // Whether a bob gave the factors (SetBobRadius). A window that opens
+    // with both at 1.0 and no bob (the rheology window, until a test or a
+    // download sets one) clears it: the speed is then no shear rate, so the
+    // shear-rate and viscosity boxes stay blank; the shear stress is shown
+    // as the unit sends it.
+    bool mBobKnown = true;
 
-    // mShearRateFactor and mStressDivisor of a bob radius (cm).
+    // mShearRateFactor and mStressDivisor of a bob radius (cm); the bob is known.
     void SetBobRadius(double radiusCm);
 
     // Reads everything the port has received (nothing when the port is

@@ -465,6 +465,8 @@ TEST_F(PvtLine, WhatARealUnitDoesThatTheWindowMustSurvive) {
     EXPECT_EQ(w->lblActiveFlag->text(), "No Response");
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts()[0].startsWith("ERROR: 8020")) << dialogs.texts()[0].toStdString();
+    EXPECT_TRUE(dialogs.texts()[0].endsWith("\rThe unit was not told to stop: check that it has stopped."))
+        << dialogs.texts()[0].toStdString();
     const int rows = count("TEST_RESULT");
     EXPECT_GT(rows, 0);  // what was recorded stays
     mdi->SubWindowOf(w)->close();

@@ -243,13 +243,22 @@ TEST_F(RealTimeWindow, RepliesShowTheirReadingsAndStatus) {
     EXPECT_EQ(w->txtSampleTemp->text(), "350.0");
     EXPECT_EQ(w->txtTempSetPoint->text(), "360.0");
     EXPECT_EQ(w->txtspeed->text(), "300.");
-    EXPECT_EQ(w->txtShearrate->text(), "300");
+    // An idle window knows no bob: 300 rpm is no shear rate, and no
+    // viscosity comes of it; the stress is the unit's as sent.
+    EXPECT_EQ(w->txtShearrate->text(), "");
     EXPECT_EQ(w->txtShearStress->text(), "123.5");
     EXPECT_EQ(w->txtFann->text(), "24.2");
     EXPECT_EQ(w->txtPressure->text(), " 5000");
     EXPECT_EQ(w->txtGelAngle->text(), "5.0");
     EXPECT_EQ(w->txtPressSetPoint->text(), "5000");
-    EXPECT_EQ(w->txtVisc->text(), "41.2");
+    EXPECT_EQ(w->txtVisc->text(), "");
+    // Once a bob is set (a test, a download), the same frame shows both.
+    w->mReply.SetBobRadius(1.7245);  // B1
+    unit.sendStatusFrame();
+    ASSERT_TRUE(tickUntilParsed(*w));
+    EXPECT_EQ(w->txtShearrate->text(), "511");
+    EXPECT_EQ(w->txtShearStress->text(), "123.5");
+    EXPECT_EQ(w->txtVisc->text(), "24.2");
 
     // Status captions: "04" enables Exit, an unknown code changes nothing.
     struct Case {
@@ -324,6 +333,7 @@ TEST_F(RealTimeWindow, TemperatureTripsOnTheTenthFrameAboveTheLimitNotTheNinth) 
 
 TEST_F(RealTimeWindow, PressureTripsAgainstTheMaximumChosen) {
     UnitSimulator unit;
+    unit.setStatus(0);  // a unit at rest: a window running nothing has nothing else to say of it
     auto w = open();
     connect(*w, unit);
     w->Option1->click();  // 20000 psi
@@ -402,7 +412,9 @@ TEST_F(RealTimeWindow, APortThatGoesAwayIsReportedOnceAndTheWindowStillCloses) {
     const QString text = dialogs.messages[0].prompt;
     EXPECT_TRUE(text.startsWith("ERROR: 8020, Error reading comm device (port 5 (")) << text.toStdString();
     EXPECT_TRUE(text.contains(": the device is no longer available)\r")) << text.toStdString();
-    EXPECT_TRUE(text.endsWith("\rThe running test \"Run 12\" has stopped; the points recorded before are stored."))
+    // The stop frame cannot go on the lost line: the unit runs on.
+    EXPECT_TRUE(text.endsWith("\rThe running test \"Run 12\" has stopped; the points recorded before are stored."
+                              "\rThe unit was not told to stop: check that it has stopped."))
         << text.toStdString();
     EXPECT_FALSE(w->MSComm1.PortOpen());
     EXPECT_EQ(w->RunState, 0);

@@ -84,10 +84,15 @@ TEST_F(EndToEnd, UnitOneFromTheMultiUnitWindowToTheTrip) {
     EXPECT_EQ(w->txtspeed->text(), "300.");
     EXPECT_EQ(w->txtShearStress->text(), "255.3");
     EXPECT_EQ(w->txtFann->text(), "50.0");
-    EXPECT_EQ(w->txtVisc->text(), "85.1");  // the window's factor is 1.0 until a bob is entered
+    // No bob until a test or a download sets one: no shear rate, no viscosity.
+    EXPECT_EQ(w->txtShearrate->text(), "");
+    EXPECT_EQ(w->txtVisc->text(), "");
     EXPECT_EQ(w->txtPressure->text(), " 1500");
     EXPECT_EQ(w->txtPressSetPoint->text(), "2000");
-    EXPECT_TRUE(dialogs.messages.empty());
+    // The unit runs set points this window did not send: said once.
+    ASSERT_TRUE(until(tick, [&] { return !dialogs.messages.empty(); }));
+    EXPECT_EQ(dialogs.texts(), QStringList{unit::UnwatchedRunMessage("Unit 1", "Running Test")});
+    dialogs.clear();
 
     // Zero.
     w->cmdZero->click();

@@ -687,3 +687,188 @@ TEST_F(SimpleTest, TheOscillatoryPanelsWayOutSendsOnlyWhatIsNeeded) {
                                   "The unit did not receive the last command: check that it has stopped.");
     EXPECT_TRUE(dialogs.modal.empty());
 }
+
+// The window's stop frame ends what the oscillatory panel told the unit: a
+// sweep ended by a trip or by Stop, a single frequency ended by a trip. The
+// stop frame is the last frame the unit gets, however long the panel's clock
+// would have gone on, and the panel shows its buttons off.
+TEST_F(SimpleTest, AStopOrATripEndsTheOscillatoryPanelsSweepAndSingleFrequency) {
+    enum class End { Trip, Stop };
+    const struct Case {
+        const char* name;
+        bool sweep;
+        End end;
+    } cases[] = {
+        {"a sweep, then a trip", true, End::Trip},
+        {"a sweep, then Stop", true, End::Stop},
+        {"a single frequency, then a trip", false, End::Trip},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        UnitSimulator unit;
+        unit.attachToPort(5);
+        frmSimpleTest w;
+        w.MSComm1.PortNumber(5);
+        w.MSComm1.Settings(QStringLiteral("115200,n,8,1"));
+        w.MSComm1.PortOpen(true);
+        w.lblInstName->setText("Unit 5");
+        w.cmdDynamic->click();
+        ASSERT_NE(w.Dynamic, nullptr);
+        frmDynamic& d = *w.Dynamic;
+        d.txtTempSetPoint->setText("100");
+        d.txtStrain->setText("50");
+        d.txtFreq->setText("1");
+        d.txtStrain2->setText("50");
+        d.txtFreqStart->setText("1");
+        d.txtFreqEnd->setText("10");
+        d.txtInterval->setText("5");
+        (c.sweep ? d.cmdStart_Stop2 : d.cmdStart_Stop)->click();
+        // A sweep past its first point: the off frame and the second point's.
+        const size_t before = c.sweep ? 3 : 1;
+        if (c.sweep)
+            for (int i = 0; i < 5; ++i) d.Timer1.Tick();
+        ASSERT_TRUE(unit.waitForCommands(before));
+        unit.pump(50);
+
+        if (c.end == End::Trip) {
+            unit.runOverTemperature(10, 700);
+            unit.sendStatusFrames(10);
+            ASSERT_TRUE(until([&] { w.Timer1.Tick(); }, [&] { return !dialogs.texts().isEmpty(); }));
+            EXPECT_EQ(dialogs.texts(), QStringList{"Temperature too high, test will be stopped "});
+        } else {
+            w.cmdStop->click();
+        }
+        ASSERT_TRUE(unit.waitForCommands(before + 1));
+        EXPECT_EQ(unit.commands()[before].bytes, QByteArray("\x04\r"));
+        EXPECT_FALSE(d.UnitOscillating());
+        EXPECT_FALSE(d.Timer1.Enabled());
+        for (QPushButton* b : {d.cmdStart_Stop, d.cmdStart_Stop2}) {
+            EXPECT_FALSE(b->isChecked());
+            EXPECT_EQ(b->text(), "Start");
+        }
+        // The panel's clock, had it gone on, would have sent the next point.
+        for (int i = 0; i < 25; ++i) {
+            d.Timer1.Tick();
+            w.Timer1.Tick();
+        }
+        unit.pump(100);
+        EXPECT_EQ(unit.commands().size(), before + 1);
+        // The panel's buttons still start the unit again.
+        d.cmdStart_Stop->click();
+        ASSERT_TRUE(unit.waitForCommands(before + 2));
+        EXPECT_EQ(unit.commands()[before + 1].code, osc::kOscillationCode);
+        d.cmdStart_Stop->click();
+        ASSERT_TRUE(unit.waitForCommands(before + 3));
+    }
+}
+
+// A line lost while the unit runs what the window told it (the simple test's
+// set points, the oscillatory panel's oscillation): the stop frame cannot
+// reach it, and the message says the unit was not told to stop.
+TEST_F(SimpleTest, ALineLostWhileTheUnitRunsSaysTheUnitWasNotToldToStop) {
+    enum class Going { Run, Oscillation, Nothing };
+    for (const Going going : {Going::Run, Going::Oscillation, Going::Nothing}) {
+        SCOPED_TRACE(int(going));
+        dialogs.clear();
+        UnitSimulator unit;
+        unit.attachToPort(5);
+        frmSimpleTest w;
+        w.MSComm1.PortNumber(5);
+        w.MSComm1.Settings(QStringLiteral("115200,n,8,1"));
+        w.MSComm1.PortOpen(true);
+        if (going == Going::Run) {
+            w.txtTempSetPoint->setText("150");
+            w.txtPressSetPoint->setText("1000");
+            w.txtspeedset->setText("300");
+            w.cmdStart->click();
+            w.Timer1.Tick();
+            w.Timer1.Tick();
+            ASSERT_TRUE(unit.waitForCommands(1));
+        } else if (going == Going::Oscillation) {
+            w.cmdDynamic->click();
+            w.Dynamic->txtStrain->setText("50");
+            w.Dynamic->txtFreq->setText("1");
+            w.Dynamic->txtTempSetPoint->setText("100");
+            w.Dynamic->cmdStart_Stop->click();
+            ASSERT_TRUE(unit.waitForCommands(1));
+        }
+        unit.vanish();
+        for (int i = 0; i < 3 && dialogs.texts().isEmpty(); ++i) w.Timer1.Tick();
+        ASSERT_EQ(dialogs.texts().size(), 1);
+        const QString text = dialogs.texts()[0];
+        EXPECT_TRUE(text.startsWith("ERROR: 8020")) << text.toStdString();
+        EXPECT_EQ(text.contains("\nThe simple test has been stopped."), going == Going::Run) << text.toStdString();
+        EXPECT_EQ(text.endsWith("\rThe unit was not told to stop: check that it has stopped."), going != Going::Nothing)
+            << text.toStdString();
+        EXPECT_EQ(w.RunState, 0);
+    }
+}
+
+// A window that runs nothing of its own, opened on a unit that runs set
+// points it did not send (left by a program that was killed): after five
+// readings in a row of a running state it says so once, naming the unit, in
+// a box that holds no tick back; its Stop sends the stop frame. The frames
+// still on the line after a stop frame of its own never make it say so.
+TEST_F(SimpleTest, AUnitLeftRunningIsSaidOnceAndStopStopsIt) {
+    UnitSimulator unit;
+    UnitSimulator::Readings r;
+    r.status = 1;
+    r.temperature = 150;
+    r.tempSetPoint = 150;
+    r.speed = 300;
+    r.pressure = 1000;
+    r.pressSetPoint = 1000;
+    unit.setReadings(r);
+    unit.attachToPort(5);
+    frmSimpleTest w;
+    w.MSComm1.PortNumber(5);
+    w.MSComm1.Settings(QStringLiteral("115200,n,8,1"));
+    w.MSComm1.PortOpen(true);
+    w.lblInstName->setText("Unit 5");
+    // One reading: a frame of the unit, arrived, then the tick that parses it.
+    const auto reading = [&] {
+        unit.sendStatusFrame();
+        until([] {}, [&] { return w.MSComm1.InBufferCount() > 0; });
+        w.Timer1.Tick();
+    };
+    const QString said = "Unit 5 reports \"Running Test\" but this window runs nothing on it: the unit holds set "
+                         "points it was not sent from here (left by a program that ended, or sent by another). "
+                         "Nothing watches it. Press Stop to send it the stop frame.";
+    for (int i = 0; i < 4; ++i) reading();
+    EXPECT_EQ(w.lblActiveFlag->text(), "Running Test");
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    reading();
+    EXPECT_EQ(dialogs.texts(), QStringList{said});
+    EXPECT_TRUE(dialogs.modal.empty());
+    // Said once while the unit runs on.
+    for (int i = 0; i < 8; ++i) reading();
+    EXPECT_EQ(dialogs.texts().size(), 1);
+
+    // Stop: the stop frame. Frames the unit sent before it took it still
+    // report the run; they say nothing.
+    w.cmdStop->click();
+    for (int i = 0; i < 4; ++i) reading();
+    ASSERT_TRUE(unit.waitForCommands(1));
+    EXPECT_EQ(unit.commands()[0].bytes, QByteArray("\x04\r"));
+    for (int i = 0; i < 8; ++i) reading();
+    EXPECT_EQ(w.lblActiveFlag->text(), "InActive");
+    EXPECT_EQ(dialogs.texts().size(), 1);
+
+    // The window's own test: its readings, and those after its stop frame, say nothing.
+    dialogs.clear();
+    w.txtTempSetPoint->setText("150");
+    w.txtPressSetPoint->setText("1000");
+    w.txtspeedset->setText("300");
+    w.cmdStart->click();
+    unit.setStatus(1);  // the unit runs the set points sent
+    for (int i = 0; i < 10; ++i) reading();
+    EXPECT_EQ(w.lblActiveFlag->text(), "Running Test");
+    w.cmdStop->click();
+    unit.setStatus(1);
+    for (int i = 0; i < 4; ++i) reading();
+    unit.pump(50);
+    unit.setStatus(0);
+    for (int i = 0; i < 8; ++i) reading();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("|").toStdString();
+}

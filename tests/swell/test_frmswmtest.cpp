@@ -865,6 +865,49 @@ TEST_F(SwellWindow, AStopFrameTheLineDoesNotTakeIsAPortFailure) {
     EXPECT_TRUE(text.endsWith("\rThe unit did not receive the last command: check that it has stopped."));
 }
 
+// A line lost while the unit runs what the window told it (a test, or
+// Preheat's set points) leaves it running: the message says the unit was not
+// told to stop; one lost with the unit idle says only the failure.
+TEST_F(SwellWindow, ALineLostWhileTheUnitRunsSaysTheUnitWasNotToldToStop) {
+    enum class Going { Run, Preheat, Nothing };
+    StoreSequence(conn, "S", {SeqStep{10, 212, 5, 0, 10, 1000}});
+    for (const Going going : {Going::Run, Going::Preheat, Going::Nothing}) {
+        SCOPED_TRACE(int(going));
+        dialogs.clear();
+        testing_support::UnitSimulator unit;
+        unit.attachToPort(7);
+        auto w = open(1);
+        w->PortOpenHook = nullptr;
+        w->SendHook = nullptr;
+        w->MSComm1.PortNumber(7);
+        w->MSComm1.Settings(QStringLiteral("115200,n,8,1"));
+        w->MSComm1.PortOpen(true);
+        if (going == Going::Run) {
+            pick(*w, "S");
+            zero(*w, "0.4");
+            AnswerSample answer({});
+            w->cmdStart->click();
+            ASSERT_EQ(w->RunState, 1);
+        } else if (going == Going::Preheat) {
+            w->txtTemps->setText("212");
+            w->txtPress->setText("1000");
+            w->txtspeed->setText("0");
+            w->cmdPreHeat->click();
+            ASSERT_EQ(w->RunState, swell::kPreheating);
+        }
+        dialogs.clear();
+        unit.vanish();
+        for (int i = 0; i < 3; ++i) tick(*w);
+        ASSERT_EQ(dialogs.texts().size(), 1u);
+        const QString text = dialogs.texts()[0];
+        EXPECT_TRUE(text.startsWith("ERROR :")) << text.toStdString();
+        EXPECT_EQ(text.endsWith("\rThe unit was not told to stop: check that it has stopped."), going != Going::Nothing)
+            << text.toStdString();
+        EXPECT_EQ(w->RunState, 0);
+        w.reset();
+    }
+}
+
 // START while another program holds the database: refused at once with the
 // database's state; nothing stored, no run, and the window shows nothing of
 // a test that does not exist. Started again once the database is free, it runs.
