@@ -135,7 +135,24 @@ TEST_F(XDisplayScreens, MainWindowWithEachKindOfTestAndItsCharts) {
         }
         w->optYLog->click();
         grab(*w, QStringLiteral("main-ylog-") + size.tag());
+        w->optXlog->click();
+        grab(*w, QStringLiteral("main-xylog-") + size.tag());
+        // Another Data choice draws X linear again, and the option says so.
+        w->optNoRamp->click();
+        EXPECT_TRUE(w->optXNormal->isChecked());
+        grab(*w, QStringLiteral("main-noramp-after-log-") + size.tag());
+        w->optAllData->click();
         w->optYNormal->click();
+
+        // The 3-D charts.
+        w->opt3D->click();
+        for (int k = 0; k < w->cmbChartType->count(); ++k) {
+            w->cmbChartType->setCurrentIndex(k);
+            w->cmbChartType_Click();
+            settle(1500);
+            grab(*w, QStringLiteral("main-3d-%1-").arg(k) + size.tag());
+        }
+        w->opt2D->click();
 
         w->cmbChartType->setCurrentIndex(0);
         w->cmbChartType_Click();
