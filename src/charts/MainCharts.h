@@ -86,11 +86,12 @@ public:
     // the opened test's record)
 
     // ---- set-ups ------------------------------------------------------------
+    // Both set-ups draw the X axis linear, and set the X Scale option to
+    // Normal with it.
     // Both controls in the viscosity, pressure and temperature layout.
     void Initial_Chart_Rheology();
     // Pesgo1 in the one-subset base state of the other 2-D charts.
     void Initial_Chart_2d();
-    // (Both draw the X axis linear and set the X Scale option to Normal.)
 
     // ---- lists and handlers -------------------------------------------------
     // Clear the chart-type list, add the entries, select the first and draw
