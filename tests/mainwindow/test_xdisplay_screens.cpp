@@ -15,10 +15,12 @@
 #include "dialogs/frmTestRelatedInfo.h"
 #include "platform/FlexGrid.h"
 #include "platform/PeChart.h"
+#include "sequences/SequenceGrids.h"
 #include "sequences/frmSetup.h"
 #include "support/ControlsInside.h"
 #include "support/Screenshots.h"
 
+#include <QAbstractAxis>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -254,6 +256,15 @@ TEST_F(XDisplayScreens, TestInformationDialogAndSequenceEditor) {
         grab(*setup, QStringLiteral("sequence-editor-") + size.tag(), false);  // as it opens
         setup->resize(size.width, size.height);
         settle();
+        // A change of entry mode draws the preview again: its rate scale
+        // named as the grids now head the speeds.
+        for (QRadioButton* mode : {setup->Option1, setup->Option2}) {
+            mode->click();
+            const QString heading = setup->StepGrid().TextMatrix(0, seqgrid::colSpeed);
+            ASSERT_FALSE(setup->Pesgo1->yAxes().isEmpty());
+            EXPECT_EQ(setup->Pesgo1->yAxes()[0]->titleText(), heading);
+            grab(*setup, QStringLiteral("sequence-mode-") + mode->objectName() + QStringLiteral("-") + size.tag(), false);
+        }
         {
             // A sequence of two steps with a shear ramp, the pressure at its
             // highest in the second, previewed.
