@@ -203,6 +203,7 @@ void MainCharts::Initial_Chart_Rheology() {
     g.setProp(MainTitle, "Viscosity, Pressure & Temperature Vs. Time");
     frameLayout(g);
     scaleLayout(g, 90);
+    showXScaleLinear();
 
     Pe3dChart& d = pe3do1_;
     d.setProp(pe3do::Subsets, i16(1));
@@ -241,6 +242,12 @@ void MainCharts::Initial_Chart_2d() {
     frameLayout(g);
     g.setProp(P223, false);
     scaleLayout(g, 75);
+    showXScaleLinear();
+}
+
+// Every set-up draws the X axis linear: the X Scale option says so too.
+void MainCharts::showXScaleLinear() {
+    select(c_.optXNormal, c_.optXlog);
 }
 
 // ---------------------------------------------------------------------------
@@ -456,17 +463,34 @@ void MainCharts::FillYRangeFrame() {
     c_.Text2->setText(text(lo));
 }
 
+QString MainCharts::LogRangeRefusal(const QString& boxName, const QString& text) {
+    return boxName + QStringLiteral(": \"") + text.trimmed() +
+           QStringLiteral("\" cannot be drawn on a log scale. Please type a number above 0.");
+}
+
 // The scale drawn runs exactly from Min to Max: what the user typed is what
 // the axis shows at its ends. A box that holds no number (an empty one
-// included) is refused by its name: the frame stays open and the scale as
-// it was.
+// included), or on a log scale one of 0 or below, is refused by its name:
+// the frame stays open and the scale as it was.
 void MainCharts::Command1_Click() {
-    for (const auto& [name, box] : {std::pair{QStringLiteral("Max"), c_.Text1}, std::pair{QStringLiteral("Min"), c_.Text2}}) {
+    const auto refuse = [](const QString& message, QLineEdit* box) {
+        ui::MsgBox(message, ui::vbOKOnly);
+        box->setFocus();
+        box->selectAll();
+    };
+    const std::pair<QString, QLineEdit*> boxes[] = {{QStringLiteral("Max"), c_.Text1}, {QStringLiteral("Min"), c_.Text2}};
+    for (const auto& [name, box] : boxes) {
         if (const auto refused = typed::RefusedNumber({name, box->text(), {}, box->objectName()})) {
-            ui::MsgBox(refused->message, ui::vbOKOnly);
-            box->setFocus();
-            box->selectAll();
+            refuse(refused->message, box);
             return;
+        }
+    }
+    if (pesgo1_.yLog()) {
+        for (const auto& [name, box] : boxes) {
+            if (*typed::TypedNumber(box->text()) <= 0) {
+                refuse(LogRangeRefusal(name, box->text()), box);
+                return;
+            }
         }
     }
     const double max = *typed::TypedNumber(c_.Text1->text());

@@ -86,6 +86,8 @@ public:
     // the opened test's record)
 
     // ---- set-ups ------------------------------------------------------------
+    // Both set-ups draw the X axis linear, and set the X Scale option to
+    // Normal with it.
     // Both controls in the viscosity, pressure and temperature layout.
     void Initial_Chart_Rheology();
     // Pesgo1 in the one-subset base state of the other 2-D charts.
@@ -122,9 +124,12 @@ public:
     // Y-range frame; b not 0 closes it with "Not working for this axis".
     void Pesgo1_AxisEvent(short a, short b);
     // OK of the Y-range frame: manual Y range from Max (Text1) to Min
-    // (Text2), exactly; then the frame is hidden. A box that holds no number
-    // is refused by its name, the frame left open and the scale unchanged.
+    // (Text2), exactly; then the frame is hidden. A box that holds no number,
+    // or on a log Y scale a number of 0 or below (LogRangeRefusal), is
+    // refused by its name, the frame left open and the scale unchanged.
     void Command1_Click();
+    // Min: "0" cannot be drawn on a log scale. Please type a number above 0.
+    static QString LogRangeRefusal(const QString& boxName, const QString& text);
     // Cancel of the Y-range frame.
     void Command2_Click();
     // Fills Max and Min with the viscosity scale's range now in force.
@@ -201,6 +206,7 @@ private:
     void drawChosenChart();
     void fillList(const QStringList& entries);
     void select(QAbstractButton* on, QAbstractButton* off);
+    void showXScaleLinear();
 
     // The single-curve family: one subset of X/Y pairs, one point position
     // per stored row, sorted by X.

@@ -1,5 +1,7 @@
 #include "platform/Pe3dChart.h"
 
+#include "platform/PeChartScale.h"
+
 #include <Q3DCamera>
 #include <Q3DScatter>
 #include <Q3DTheme>
@@ -14,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QValue3DAxis>
+#include <QValue3DAxisFormatter>
+#include <algorithm>
 #include <cmath>
 
 using namespace pe3do;
@@ -51,6 +55,46 @@ bool openGlAvailable() {
     }();
     return available;
 }
+
+// The most steps of each axis: the depth axis, seen nearly end on, takes
+// two, so that its labels do not pile onto one another.
+constexpr int kMostSteps = 5;
+constexpr int kMostDepthSteps = 2;
+
+// An axis on round steps just outside its values (as the 2-D chart's
+// automatic scales), labelled with the digits its step needs: short labels
+// that keep apart. Without values the axis adjusts itself.
+void roundAxis(QValue3DAxis* axis, const QList<QList<QVector3D>>& drawn, int coordinate, int mostSteps) {
+    float lo = 0, hi = 0;
+    bool any = false;
+    for (const QList<QVector3D>& pts : drawn)
+        for (const QVector3D& v : pts) {
+            lo = any ? std::min(lo, v[coordinate]) : v[coordinate];
+            hi = any ? std::max(hi, v[coordinate]) : v[coordinate];
+            any = true;
+        }
+    if (!any) {
+        axis->setAutoAdjustRange(true);
+        return;
+    }
+    const pechart::LinearTicks t = pechart::NiceScale(lo, hi, mostSteps);
+    axis->setRange(float(t.lo), float(t.hi));
+    axis->setSegmentCount(std::max(1, int(std::lround((t.hi - t.lo) / t.step))));
+    axis->setLabelFormat(QStringLiteral("%.") + QString::number(t.decimals) + QStringLiteral("f"));
+}
+
+// The depth axis's labels but the one at its front end: the X axis's first
+// label stands at that corner of the box, and the two would pile onto one
+// another (the depth axis's title beside them).
+class DepthAxisFormatter : public QValue3DAxisFormatter {
+protected:
+    QValue3DAxisFormatter* createNewInstance() const override { return new DepthAxisFormatter; }
+    void recalculate() override {
+        QValue3DAxisFormatter::recalculate();
+        QStringList& labels = labelStrings();
+        if (labels.size() > 1) labels.first().clear();
+    }
+};
 
 }  // namespace
 
@@ -156,19 +200,18 @@ void Pe3dChart::makeGraph() {
     // Seen a little from above and from the right, the box lying wide in the
     // wide, low chart area, the labels of its front edges inside the view.
     graph_->scene()->activeCamera()->setCameraPosition(30.0f, 18.0f, 85.0f);
-    // Labels large enough to read in a chart a third of the screen high, and
+    // Labels large enough to read in a chart a third of the screen high, yet
+    // small enough that those of one axis keep apart (at 1280 x 800 too), and
     // turned towards the viewer.
     QFont font = graph_->activeTheme()->font();
-    font.setPointSize(48);
+    font.setPointSize(42);
     graph_->activeTheme()->setFont(font);
     for (QValue3DAxis* axis : {graph_->axisX(), graph_->axisY(), graph_->axisZ()}) {
         axis->setTitleVisible(true);
         axis->setTitleFixed(false);
         axis->setLabelAutoRotation(90);
     }
-    // The depth axis is seen nearly end on: few labels, so they do not pile
-    // onto one another.
-    graph_->axisZ()->setSegmentCount(2);
+    graph_->axisZ()->setFormatter(new DepthAxisFormatter);
     container_ = QWidget::createWindowContainer(graph_, this);
     container_->setObjectName(QStringLiteral("graph"));
     container_->setMinimumSize(200, 150);
@@ -197,6 +240,9 @@ void Pe3dChart::pushToGraph() {
         if (pts.size() > kMaxSpheres) series->setMesh(QAbstract3DSeries::MeshPoint);
         graph_->addSeries(series);
     }
+    roundAxis(graph_->axisX(), drawn_, 0, kMostSteps);
+    roundAxis(graph_->axisY(), drawn_, 1, kMostSteps);
+    roundAxis(graph_->axisZ(), drawn_, 2, kMostDepthSteps);
 }
 
 // ---------------------------------------------------------------------------

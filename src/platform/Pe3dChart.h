@@ -9,8 +9,11 @@
 // values were all written (since the last new-chart command); a subset of
 // more than a few thousand points is drawn as plain points, not spheres. The
 // horizontal axes have fixed lengths (X twice the depth) whatever their
-// ranges. The 3-D view itself is made when the widget is first shown, so the
-// control can be written, read and printed without a graphics context.
+// ranges. Each axis runs on round steps just outside its values (at most
+// five, two on the depth axis), labelled with the digits its step needs; the
+// depth axis leaves its front end, where the X axis's first label stands,
+// unlabelled. The 3-D view itself is made when the widget is first shown, so
+// the control can be written, read and printed without a graphics context.
 
 #include <QList>
 #include <QVector3D>

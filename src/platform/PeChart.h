@@ -262,6 +262,9 @@ private:
     // The legend the whole chart's width, in the room kept for it under the X axis.
     void placeLegend(const QRectF& whole, const QMargins& m, double legendRoom);
     void drawScaleItems();
+    // A log X axis's labels of 2 and 5 between its decades (ScaleTicks),
+    // beside the decades the chart labels itself.
+    void drawLogXLabels();
     void settleLayout();
     double legendHeightFor(double width);
     bool xAxisTextsCut() const;
@@ -277,7 +280,7 @@ private:
     struct Band {
         double x0, x1;  // chart coordinates
     };
-    QList<QGraphicsItem*> scaleItems_;  // the Y scales as drawn (see fitAxisFonts)
+    QList<QGraphicsItem*> scaleItems_;  // the Y scales and the log X labels as drawn (see fitAxisFonts)
     QList<Band> scaleBands_;            // per entry of yAxes_
     QStringList cutScaleTexts_;
     // What fitAxisFonts laid the Y scales out with: their widths, whether

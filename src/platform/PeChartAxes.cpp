@@ -9,6 +9,9 @@
 
 #include <QChart>
 #include <QFontMetricsF>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QValueAxis>
@@ -350,4 +353,56 @@ bool PeChart::shownYRange(double& lo, double& hi) const {
     lo = scaling_[1].roundLo;
     hi = scaling_[1].roundHi;
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// The labels between the decades of a log X axis
+
+void PeChart::drawLogXLabels() {
+    auto* axis = qobject_cast<QLogValueAxis*>(xAxis_);
+    if (!axis || !axis->labelsVisible() || !chart_->scene()) return;
+    const QRectF plot = chart_->plotArea();
+    const double lo = std::log10(axis->min()), hi = std::log10(axis->max());
+    if (!(hi > lo) || plot.width() <= 0) return;
+    const auto xOf = [&](double v) { return plot.left() + (std::log10(v) - lo) / (hi - lo) * plot.width(); };
+    const QFont font = axis->labelsFont();
+    const QFontMetricsF fm(font);
+    // The chart labels the decades itself: 2 and 5 go on the line of its
+    // labels, each where it runs into no other label.
+    double middle = std::numeric_limits<double>::quiet_NaN();
+    QList<std::pair<double, double>> taken;  // left and right ends of the labels drawn
+    const QList<pechart::ScaleTick> ticks = pechart::ScaleTicks(axis);
+    for (QGraphicsItem* item : chart_->scene()->items()) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (!text || !text->isVisible() || chart_->legend()->isAncestorOf(text)) continue;
+        const QRectF r = chart_->mapRectFromScene(text->sceneBoundingRect());
+        if (r.center().y() <= plot.bottom() || r.center().x() < plot.left() - 1 || r.center().x() > plot.right() + 1)
+            continue;
+        const QString t = text->toPlainText();
+        if (t == axis->titleText()) continue;
+        for (const pechart::ScaleTick& tick : ticks) {
+            if (!tick.major || tick.text != t) continue;
+            if (std::isnan(middle)) middle = r.center().y();
+            const double w = fm.horizontalAdvance(t);
+            taken.append({r.center().x() - w / 2, r.center().x() + w / 2});
+        }
+    }
+    if (std::isnan(middle)) return;
+    const double gap = fm.horizontalAdvance(QLatin1Char(' '));
+    for (const pechart::ScaleTick& tick : ticks) {
+        if (tick.major || tick.text.isEmpty()) continue;
+        const double x = xOf(tick.value), w = fm.horizontalAdvance(tick.text);
+        const double left = x - w / 2, right = x + w / 2;
+        if (left < plot.left() - w || right > plot.right() + w) continue;
+        const bool free = std::none_of(taken.begin(), taken.end(), [&](const std::pair<double, double>& o) {
+            return left < o.second + gap && right > o.first - gap;
+        });
+        if (!free) continue;
+        taken.append({left, right});
+        auto* label = new QGraphicsSimpleTextItem(tick.text, chart_);
+        label->setFont(font);
+        label->setBrush(axis->labelsColor());
+        label->setPos(left, middle - fm.height() / 2);
+        scaleItems_.append(label);
+    }
 }

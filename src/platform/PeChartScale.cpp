@@ -90,7 +90,10 @@ LinearTicks RoundTicksWithin(double lo, double hi, int maxIntervals) {
 std::pair<double, double> WithMinimumSpan(double lo, double hi) {
     if (lo > hi) std::swap(lo, hi);
     const double magnitude = std::max(std::abs(lo), std::abs(hi));
-    const double least = magnitude == 0.0 ? 2.0 : 0.1 * magnitude;
+    // Values that are all 0 (a unit standing still) are no negative values:
+    // their scale runs up from 0.
+    if (magnitude == 0.0) return {0.0, 1.0};
+    const double least = 0.1 * magnitude;
     if (hi - lo >= least) return {lo, hi};
     const double mid = lo / 2 + hi / 2;
     return {mid - least / 2, mid + least / 2};
@@ -113,6 +116,8 @@ struct FlatChoice {
 };
 std::vector<FlatChoice> flatChoices(double lo, double hi, int maxIntervals) {
     if (lo > hi) std::swap(lo, hi);
+    // Values all 0 lie on the bottom of a scale from 0 (WithMinimumSpan).
+    if (lo == 0.0 && hi == 0.0) return {{NiceScale(0.0, 1.0, maxIntervals), 0.0}};
     const auto [wideLo, wideHi] = WithMinimumSpan(lo, hi);
     const double least = wideHi - wideLo;
     const double mid = lo / 2 + hi / 2;

@@ -35,8 +35,9 @@ LinearTicks NiceScale(double lo, double hi, int maxIntervals = 10);
 // The automatic scales of several nearly constant curves (ranges that
 // WithMinimumSpan widens), in drawing order: each a NiceScale scale of its
 // widened range (3 to maxIntervals steps) moved by whole steps, the values
-// strictly inside, chosen so that the curves lie at heights apart from one
-// another (the first highest), as far as the heights such scales give allow.
+// strictly inside (values all 0 on the bottom of a scale from 0), chosen so
+// that the curves lie at heights apart from one another (the first highest),
+// as far as the heights such scales give allow.
 // One over another they would hide one another.
 QList<LinearTicks> FlatScales(const QList<std::pair<double, double>>& ranges, int maxIntervals = 10);
 // True when WithMinimumSpan widens the range.
@@ -53,7 +54,8 @@ std::pair<double, double> RoomAtEnds(double scaleLo, double scaleHi, double lo, 
 LinearTicks RoundTicksWithin(double lo, double hi, int maxIntervals = 10);
 // A value range widened about its middle to at least a tenth of its largest
 // magnitude (a nearly constant curve is drawn flat, not as its noise
-// stretched over the whole height); an empty range at 0 becomes -1 .. 1.
+// stretched over the whole height); an empty range at 0 (values all 0)
+// becomes 0 .. 1, a scale from 0.
 std::pair<double, double> WithMinimumSpan(double lo, double hi);
 // True when X rises from each point to the next. A subset whose X does not
 // (a curve over shear rate or temperature holds the points of several
@@ -84,7 +86,7 @@ struct ScaleTick {
     QString text;
     bool major;
 };
-// The ticks of a Y axis: a linear axis's from its anchor and step; a log
+// The ticks of an axis: a linear axis's from its anchor and step; a log
 // axis's decades, each with its eight minor ticks (grid lines), 2 and 5 of
 // each decade labelled too when the axis holds no more than three whole
 // decades.

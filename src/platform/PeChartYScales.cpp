@@ -151,6 +151,7 @@ void PeChart::drawScaleItems() {
             scaleItems_.append(text);
         }
     }
+    drawLogXLabels();
     // Scales pushed off the chart by a plot area too small for them.
     for (QGraphicsItem* item : scaleItems_)
         if (auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(item))

@@ -189,11 +189,11 @@ void PlotProfile(PeChart& g, const QVector<ProfilePoint>& points) {
 
 bool BuildPreviewProfile(PeChart& chart, const SequenceGridTexts& grids) {
     const std::optional<QVector<ProfilePoint>> points = BuildProfile(grids);
-    if (!points) return false;
     chart.setProp(pesgo::Action, qint16(pesgo::ActionNewChart));
     Initial_Chart_All(chart);
-    PlotProfile(chart, *points);
-    return true;
+    // No step: the empty preview, not the plan of the sequence shown before.
+    PlotProfile(chart, points.value_or(QVector<ProfilePoint>()));
+    return points.has_value();
 }
 
 }  // namespace seqpreview

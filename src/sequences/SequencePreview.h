@@ -5,7 +5,8 @@
 // no conversion but that of the start temperature).
 //
 // Used by the sequence editor (frmSetup):
-//   cmdUpdateChart_Click, and after a sequence picked in the list is loaded:
+//   cmdUpdateChart_Click, after a sequence is loaded (picked, new, copied),
+//   saved, or its entry mode changed:
 //     seqpreview::BuildPreviewProfile(*Pesgo1, SequenceGridTexts::fromGrids(
 //         *MSFlexGrid1->gridModel(), *MSFlexGrid2->gridModel()));
 //   frmSetup::Initial_Chart_All():  seqpreview::Initial_Chart_All(*Pesgo1);
@@ -53,8 +54,8 @@ void Initial_Chart_All(PeChart& chart);
 void PlotProfile(PeChart& chart, const QVector<ProfilePoint>& points);
 
 // Rebuilds the chart from the grids: new chart, Initial_Chart_All, the
-// profile, redraw. With no step row nothing is done (the chart keeps what it
-// shows) and the result is false.
+// profile, redraw. With no step row the chart is drawn without points (no
+// plan of a sequence shown before stays) and the result is false.
 bool BuildPreviewProfile(PeChart& chart, const SequenceGridTexts& grids);
 
 }  // namespace seqpreview

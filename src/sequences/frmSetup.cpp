@@ -190,6 +190,7 @@ void frmSetup::Option1_Click() {
     setEntryModeLabel();
     LoadRampGrid();
     LoadRampDefineGrid();
+    BuildPreviewProfile();  // its rate axis named as the grids now head it
 }
 
 void frmSetup::Option2_Click() {
@@ -206,6 +207,7 @@ void frmSetup::Option2_Click() {
     }
     LoadRampGrid();
     LoadRampDefineGrid();
+    BuildPreviewProfile();
 }
 
 void frmSetup::selectListEntry(int i) {

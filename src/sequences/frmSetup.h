@@ -252,7 +252,8 @@ private:
     void buildSettingsTab(QFrame* tab);
     void Form_Load();
 
-    // The preview redraw after a picked sequence is loaded, and cmdUpdateChart.
+    // The preview redrawn from the grids: after a sequence is loaded (picked,
+    // new, copied), saved, or its entry mode changed, and by Update Chart.
     void BuildPreviewProfile();
     // The texts both grids show, for the file exchange and the preview.
     SequenceGridTexts GridTexts() const;

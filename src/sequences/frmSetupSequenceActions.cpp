@@ -118,6 +118,7 @@ void frmSetup::cmdSaveChange_Click() {
             QStringLiteral("The sequence was not saved"), QStringLiteral("The stored sequence is as it was")))
         return;
     mSeqChanged = false;
+    BuildPreviewProfile();  // the preview shows the sequence stored
 }
 
 // The copy is the sequence as the editor shows it: the grids with their

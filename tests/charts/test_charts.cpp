@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iomanip>
 #include <set>
 
@@ -578,10 +579,11 @@ TEST_F(Charts, AxisScaleOptionsRedrawWithoutReadingRowsAgain) {
     EXPECT_TRUE(qobject_cast<QLogValueAxis*>(g.yAxes()[0]));
     EXPECT_EQ(g.points(), 6);
 
-    // A chart choice sets X linear again (the option still shows Log); Y stays.
+    // A chart choice sets X linear again, and the option with it; Y stays.
     choose(2);
     EXPECT_FALSE(g.xLog());
-    EXPECT_TRUE(host.c.optXlog->isChecked());
+    EXPECT_TRUE(host.c.optXNormal->isChecked());
+    EXPECT_FALSE(host.c.optXlog->isChecked());
     EXPECT_TRUE(g.yLog());
     EXPECT_EQ(g.points(), 7);
 
@@ -591,6 +593,44 @@ TEST_F(Charts, AxisScaleOptionsRedrawWithoutReadingRowsAgain) {
     EXPECT_TRUE(host.c.optXNormal->isChecked());
     EXPECT_TRUE(host.c.optYNormal->isChecked());
     expectWrites(g.store().log(), {W(40, s16(1)), W(108, s16(0)), W(41, s16(1)), W(108, s16(0))});
+}
+
+// Every redraw that draws the X axis linear again sets the X Scale option
+// back to Normal: the option shows the scale the axis is drawn in.
+TEST_F(Charts, XScaleOptionShowsTheScaleDrawnAfterEveryRedraw) {
+    struct Redraw {
+        const char* name;
+        std::function<void()> act;
+    };
+    const std::vector<Redraw> redraws = {
+        {"Data Only Ramp", [&] { host.c.optonlyRamp->click(); charts->optonlyRamp_Click(); }},
+        {"Data No Ramp", [&] { host.c.optNoRamp->click(); charts->optNoRamp_Click(); }},
+        {"Data All", [&] { host.c.optAllData->click(); charts->optAllData_Click(); }},
+        {"another chart type", [&] { choose(3); }},
+        {"the same chart type again", [&] { choose(1); }},
+        {"another test", [&] { openTest("Mud B", 8); charts->opt2D_Click(); choose(1); }},
+        {"3-D and back to 2-D", [&] { charts->opt3D_Click(); charts->opt2D_Click(); choose(1); }},
+    };
+    for (const Redraw& r : redraws) {
+        SCOPED_TRACE(r.name);
+        openTest("Mud A", 7);
+        charts->Fill_ChartList_2D();
+        choose(1);  // Shr. Stress Vs. Shr. Rate
+        host.c.optXlog->click();
+        charts->optXlog_Click();
+        host.c.optYLog->click();
+        charts->optYLog_Click();
+        ASSERT_TRUE(qobject_cast<QLogValueAxis*>(g.xAxis()));
+        r.act();
+        QApplication::processEvents();
+        EXPECT_TRUE(qobject_cast<QValueAxis*>(g.xAxis())) << "the X axis is drawn linear";
+        EXPECT_TRUE(host.c.optXNormal->isChecked());
+        EXPECT_FALSE(host.c.optXlog->isChecked());
+        // Y keeps its scale and its option.
+        EXPECT_TRUE(g.yLog());
+        EXPECT_TRUE(host.c.optYLog->isChecked());
+        charts->optYNormal_Click();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -654,6 +694,58 @@ TEST_F(ChartFixture, YRangeBoxesRefuseATextThatIsNoNumber) {
     }
     EXPECT_EQ(typed::NotANumberMessage("Max", "abc"),
               "Max: \"abc\" is not a number. Please type a number, with a point for decimals (2.5).");
+}
+
+// A log scale draws no value of 0 or below: such a Max or Min is refused by
+// the box's name, the frame left open and the scale drawn as it was. A
+// linear scale takes them.
+TEST_F(Charts, YRangeOfALogScaleRefusesZeroAndBelowNamingTheBox) {
+    struct Case {
+        const char *max, *min;
+        bool log;
+        QString refusal;  // empty: taken
+    };
+    const Case cases[] = {
+        {"1000", "0", true, R"(Min: "0" cannot be drawn on a log scale. Please type a number above 0.)"},
+        {"1000", " -5 ", true, R"(Min: "-5" cannot be drawn on a log scale. Please type a number above 0.)"},
+        {"0", "10", true, R"(Max: "0" cannot be drawn on a log scale. Please type a number above 0.)"},
+        {"1000", "0.5", true, ""},
+        {"1000", "0", false, ""},
+    };
+    openTest("Mud A", 7);
+    charts->Fill_ChartList_2D();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.max) + " / " + c.min + (c.log ? " log" : " linear"));
+        choose(3);  // Visc. Vs. Shear Rate: no manual range
+        if (c.log) charts->optYLog_Click();
+        QApplication::processEvents();
+        const auto range = [&] {
+            QAbstractAxis* a = g.yAxes().at(0);
+            if (auto* l = qobject_cast<QLogValueAxis*>(a)) return std::pair{l->min(), l->max()};
+            auto* v = qobject_cast<QValueAxis*>(a);
+            return std::pair{v->min(), v->max()};
+        };
+        const auto before = range();
+        dialogs.clear();
+        charts->Pesgo1_AxisEvent(0, 0);
+        host.c.Text1->setText(c.max);
+        host.c.Text2->setText(c.min);
+        charts->Command1_Click();
+        QApplication::processEvents();
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join("\n").toStdString();
+            EXPECT_TRUE(host.c.Frame1->isHidden());
+            EXPECT_TRUE(g.manualYRange());
+        } else {
+            EXPECT_EQ(dialogs.texts(), QStringList{c.refusal});
+            EXPECT_FALSE(host.c.Frame1->isHidden());
+            EXPECT_FALSE(g.manualYRange());
+            EXPECT_EQ(range(), before);
+            EXPECT_GT(range().first, 0);
+        }
+        charts->Command2_Click();
+        charts->optYNormal_Click();
+    }
 }
 
 TEST_F(ChartFixture, AxisEventOpensTheRangeFrameForTheFirstYAxisOnly) {

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScatter3DSeries>
+#include <QValue3DAxis>
+#include <cmath>
 #include <QScatterDataProxy>
 #include <QComboBox>
 #include <QDir>
@@ -141,6 +143,22 @@ TEST_F(XDisplayMainWindow, ThreeDModeDrawsTheSurfaceOnScreen) {
     // background do not use.
     const QColor marker = w->Pe3do1->graph()->seriesList()[0]->baseColor();
     EXPECT_GT(pixelsNear(shot, area, marker, 60), 30) << "no point drawn";
+    // Short labels on round steps (5, 10, 20, ... not 21.99, 29.59), so those
+    // of an axis keep apart; the depth axis, seen nearly end on, takes two
+    // steps and leaves its front end to the X axis's first label.
+    for (QValue3DAxis* axis : {w->Pe3do1->graph()->axisX(), w->Pe3do1->graph()->axisY()}) {
+        const QStringList labels = axis->labels();
+        SCOPED_TRACE(labels.join(' ').toStdString());
+        ASSERT_GE(labels.size(), 3);
+        const double step = labels[1].toDouble() - labels[0].toDouble();
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+        EXPECT_TRUE(mantissa == 1 || mantissa == 2 || mantissa == 2.5 || mantissa == 5) << step;
+        for (qsizetype k = 1; k < labels.size(); ++k)
+            EXPECT_DOUBLE_EQ(labels[k].toDouble() - labels[k - 1].toDouble(), step);
+    }
+    const QStringList depth = w->Pe3do1->graph()->axisZ()->labels();
+    ASSERT_EQ(depth.size(), 3) << depth.join(' ').toStdString();
+    EXPECT_EQ(depth[0], "");
 
     // Printed: one landscape page holding the same view.
     if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) return;

@@ -16,10 +16,12 @@
 #include "dialogs/frmViewRelatedInfo.h"
 #include "platform/FlexGrid.h"
 #include "platform/PeChart.h"
+#include "sequences/SequenceGrids.h"
 #include "sequences/frmSetup.h"
 #include "support/ControlsInside.h"
 #include "support/Screenshots.h"
 
+#include <QAbstractAxis>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -137,7 +139,24 @@ TEST_F(XDisplayScreens, MainWindowWithEachKindOfTestAndItsCharts) {
         }
         w->optYLog->click();
         grab(*w, QStringLiteral("main-ylog-") + size.tag());
+        w->optXlog->click();
+        grab(*w, QStringLiteral("main-xylog-") + size.tag());
+        // Another Data choice draws X linear again, and the option says so.
+        w->optNoRamp->click();
+        EXPECT_TRUE(w->optXNormal->isChecked());
+        grab(*w, QStringLiteral("main-noramp-after-log-") + size.tag());
+        w->optAllData->click();
         w->optYNormal->click();
+
+        // The 3-D charts.
+        w->opt3D->click();
+        for (int k = 0; k < w->cmbChartType->count(); ++k) {
+            w->cmbChartType->setCurrentIndex(k);
+            w->cmbChartType_Click();
+            settle(1500);
+            grab(*w, QStringLiteral("main-3d-%1-").arg(k) + size.tag());
+        }
+        w->opt2D->click();
 
         w->cmbChartType->setCurrentIndex(0);
         w->cmbChartType_Click();
@@ -260,6 +279,15 @@ TEST_F(XDisplayScreens, TestInformationDialogAndSequenceEditor) {
         grab(*setup, QStringLiteral("sequence-editor-") + size.tag(), false);  // as it opens
         setup->resize(size.width, size.height);
         settle();
+        // A change of entry mode draws the preview again: its rate scale
+        // named as the grids now head the speeds.
+        for (QRadioButton* mode : {setup->Option1, setup->Option2}) {
+            mode->click();
+            const QString heading = setup->StepGrid().TextMatrix(0, seqgrid::colSpeed);
+            ASSERT_FALSE(setup->Pesgo1->yAxes().isEmpty());
+            EXPECT_EQ(setup->Pesgo1->yAxes()[0]->titleText(), heading);
+            grab(*setup, QStringLiteral("sequence-mode-") + mode->objectName() + QStringLiteral("-") + size.tag(), false);
+        }
         {
             // A sequence of two steps with a shear ramp, the pressure at its
             // highest in the second, previewed.

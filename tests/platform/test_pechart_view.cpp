@@ -20,15 +20,18 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
+#include <QValueAxis>
 #include <cmath>
 
 #include "platform/PeChart.h"
+#include "platform/PeChartScale.h"
 #include "support/ChartReading.h"
 
 using namespace pesgo;
 using testing_support::PixelsNear;
 using testing_support::PlotInWidget;
 using testing_support::ScaleTitles;
+using testing_support::XAxisLabels;
 
 namespace {
 
@@ -205,6 +208,96 @@ TEST(PeChartView, PointsAtTheDatasExtremesAreDrawnWhole) {
                 EXPECT_TRUE(plot.contains(marker)) << p.x() << "," << p.y() << " drawn at " << at.x() << "," << at.y();
             }
         }
+    }
+}
+
+// A log X axis is labelled as a log Y axis is: its decades, and 2 and 5 of
+// each decade where it holds three whole decades or less. No label runs
+// into another, however narrow the chart.
+TEST(PeChartView, LogXAxesLabelTwoAndFiveBetweenDecades) {
+    struct Case {
+        const char* name;
+        QList<QPointF> points;
+        int width;
+        QStringList labels;  // empty: any that do not overlap, the decades among them
+    };
+    const Case cases[] = {
+        {"1 to 1000", {{1, 3}, {10, 40}, {100, 700}, {1000, 900}}, 900,
+         {"1", "2", "5", "10", "20", "50", "100", "200", "500", "1000"}},
+        {"10 to 100", {{12, 3}, {30, 40}, {90, 700}}, 900, {"10", "20", "50", "100"}},
+        {"more than three decades", {{1, 3}, {10, 40}, {100000, 900}}, 900, {"1", "10", "100", "1000", "10000", "100000"}},
+        {"1 to 1000 in a narrow chart", {{1, 3}, {10, 40}, {100, 700}, {1000, 900}}, 330, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PeChart c;
+        c.setProp(Points, qint32(k.points.size()));
+        writePoints(c, 0, k.points);
+        c.setProp(XAxisScale, qint16(ScaleLog));
+        c.setProp(YAxisScale, qint16(ScaleLog));
+        c.resize(k.width, 500);
+        c.show();
+        c.setProp(Action, qint16(ActionRedraw));
+        settle();
+        const std::vector<testing_support::DrawnLabel> drawn = XAxisLabels(c);
+        QStringList texts;
+        for (const auto& l : drawn) texts << l.text;
+        if (!k.labels.isEmpty()) {
+            EXPECT_EQ(texts, k.labels);
+        } else {
+            for (const char* decade : {"1", "10", "100", "1000"})
+                EXPECT_TRUE(texts.contains(decade)) << texts.join(' ').toStdString();
+        }
+        for (size_t j = 1; j < drawn.size(); ++j)
+            EXPECT_LT(drawn[j - 1].at.right(), drawn[j].at.left()) << texts.join(' ').toStdString();
+        // On the line of the decades' labels.
+        for (const auto& l : drawn) EXPECT_NEAR(l.at.center().y(), drawn[0].at.center().y(), 2) << l.text.toStdString();
+    }
+}
+
+// A curve that is 0 all along (a speed of 0 rpm) is drawn on a scale from 0,
+// alone or among other constant curves on scales of their own: no scale
+// labelled below 0 for values that never are.
+TEST(PeChartView, ACurveOfZerosIsDrawnOnAScaleFromZero) {
+    const QList<qint32> colours{pepalette::Green, pepalette::Blue, pepalette::LightRed, pepalette::Cyan};
+    struct Case {
+        const char* name;
+        QList<double> values;  // each subset's constant value, on a scale of its own
+        int zero;              // the subset of zeros
+    };
+    const Case cases[] = {
+        {"alone", {0}, 0},
+        {"a swell chart of a unit standing still", {5, 1000, 150, 0}, 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PeChart c;
+        const int n = int(k.values.size());
+        scalePerSubset(c, colours.mid(0, n));
+        c.setProp(Points, 20);
+        for (int s = 0; s < n; ++s) {
+            QList<QPointF> pts;
+            for (int i = 0; i < 20; ++i) pts.append({double(i), k.values[s]});
+            writePoints(c, s, pts);
+        }
+        c.resize(900, 500);
+        c.show();
+        c.setProp(Action, qint16(ActionRedraw));
+        settle();
+        ASSERT_EQ(c.yAxes().size(), n);
+        QStringList labels;
+        for (const pechart::ScaleTick& t : pechart::ScaleTicks(c.yAxes()[k.zero]))
+            if (!t.text.isEmpty()) labels << t.text;
+        ASSERT_FALSE(labels.isEmpty());
+        EXPECT_EQ(labels.first().toDouble(), 0.0) << labels.join(' ').toStdString();
+        for (const QString& l : labels) EXPECT_FALSE(l.startsWith('-')) << labels.join(' ').toStdString();
+        auto* axis = qobject_cast<QValueAxis*>(c.yAxes()[k.zero]);
+        ASSERT_NE(axis, nullptr);
+        EXPECT_GT(axis->max(), 0.0);
+        // The curve shows, on the bottom of its scale.
+        const std::vector<testing_support::PointsShown> shown = testing_support::CurvePointsShown(c);
+        ASSERT_EQ(int(shown.size()), n);
+        EXPECT_GT(shown[size_t(k.zero)].seen, 0.5);
     }
 }
 

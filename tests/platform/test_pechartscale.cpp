@@ -79,7 +79,7 @@ TEST(PeChartScale, NearlyConstantValuesGetATenthOfTheirSizeAsSpan) {
     near(pechart::WithMinimumSpan(2994, 3006), 2849.7, 3150.3);
     near(pechart::WithMinimumSpan(-3006, -2994), -3150.3, -2849.7);
     EXPECT_EQ(pechart::WithMinimumSpan(20, 60), std::make_pair(20.0, 60.0));  // wide enough already
-    EXPECT_EQ(pechart::WithMinimumSpan(0, 0), std::make_pair(-1.0, 1.0));
+    EXPECT_EQ(pechart::WithMinimumSpan(0, 0), std::make_pair(0.0, 1.0));  // values all 0: from 0
 }
 
 // A narrow plot area takes fewer steps, down to one, still on round values.

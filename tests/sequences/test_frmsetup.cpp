@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QAbstractAxis>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -1113,6 +1114,58 @@ TEST_F(Setup, PreviewFollowsPickedSequencesAndUpdateChart) {
     w->cmdImport->click();
     EXPECT_EQ(w->Store().mSeqId, alpha);
     EXPECT_EQ(w->Pesgo1->points(), alphaPoints);
+}
+
+// The preview shows the sequence in the grids: after New (a sequence
+// without steps: no plan, not the one shown before), after Save (the steps
+// stored), and after a change of entry mode (its rate axis named and drawn as
+// the grids now show the speeds).
+TEST_F(Setup, PreviewFollowsNewSaveAndTheEntryMode) {
+    storeTwo();
+    useUnits(1, false);
+    auto w = open();
+    PeChart& chart = *w->Pesgo1;
+    const auto rateTitle = [&] {
+        QApplication::processEvents();
+        return chart.yAxes().isEmpty() ? QString() : chart.yAxes()[0]->titleText();
+    };
+    ASSERT_GT(chart.points(), 1);  // Alpha's plan
+    EXPECT_EQ(rateTitle(), "Speed (RPM)");
+
+    dialogs.inputs = {QString("Gamma")};
+    w->cmdNew_Click();
+    ASSERT_EQ(w->Store().mSeqId, idOf("Gamma"));
+    EXPECT_EQ(w->StepGrid().Rows(), 1);
+    EXPECT_EQ(chart.points(), 0) << "the plan of Alpha stays";
+    EXPECT_EQ(rateTitle(), "Speed (RPM)");
+
+    // One step typed and saved: its plan.
+    FlexGridModel& steps = w->StepGrid();
+    steps.Rows(2);
+    const QStringList cells{"1", "10", "150", "5", "0", "300", "1000", "0", "10", "1", "0"};
+    for (int c = 0; c < cells.size(); ++c) steps.TextMatrix(1, c, cells[c]);
+    w->MarkSequenceChanged();
+    w->cmdSaveChange_Click();
+    ASSERT_TRUE(dialogs.messages.empty()) << dialogs.texts().join("\n").toStdString();
+    ASSERT_EQ(stepsOf(idOf("Gamma")).size(), 1);
+    ASSERT_EQ(chart.points(), 2);
+    EXPECT_EQ(chart.yData(0, 1), 300.0f);
+    EXPECT_EQ(chart.yData(1, 1), 150.0f);
+    EXPECT_EQ(chart.yData(2, 1), 1000.0f);
+    EXPECT_EQ(chart.xData(0, 1), 10.0f);
+
+    // By Shear Rate: the grid shows 510.688 1/s, and so does the preview.
+    w->Option2->setChecked(true);
+    w->Option2_Click();
+    ASSERT_EQ(w->StepGrid().TextMatrix(1, colSpeed), "510.688");
+    EXPECT_EQ(rateTitle(), "Shear Rate (1/s)");
+    EXPECT_EQ(chart.yData(0, 1), 510.688f);
+    // And back By Speed.
+    w->Option1->setChecked(true);
+    w->Option1_Click();
+    EXPECT_EQ(rateTitle(), "Speed (RPM)");
+    EXPECT_EQ(chart.yData(0, 1), 300.0f);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join("\n").toStdString();
 }
 
 TEST_F(Setup, SettingsTabSavesTheSettingsFile) {

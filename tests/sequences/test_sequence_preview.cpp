@@ -202,13 +202,20 @@ TEST(SequencePreview, ChartBaseStateShowsThreeLabelledColouredSubsetsOverTime) {
     EXPECT_EQ(chart.yAxisLabel(0), "Speed (RPM)");
 }
 
-TEST(SequencePreview, NoStepLeavesTheChartAsItWas) {
+// Grids without a step draw the preview without points: the plan of the
+// sequence shown before does not stay.
+TEST(SequencePreview, NoStepDrawsThePreviewWithoutAPlan) {
     PeChart chart;
-    chart.setProp(pesgo::MainTitle, "before");
-    chart.store().setLogging(true);
+    ASSERT_TRUE(BuildPreviewProfile(chart, grids({step("10", "150", "0", "300", "500", "0")})));
+    ASSERT_GT(chart.points(), 0);
     EXPECT_FALSE(BuildPreviewProfile(chart, grids({})));
-    EXPECT_TRUE(chart.store().log().isEmpty());
-    EXPECT_EQ(chart.mainTitle(), "before");
+    EXPECT_EQ(chart.points(), 0);
+    for (QAbstractSeries* s : chart.chart()->series()) {
+        if (auto* xy = qobject_cast<QXYSeries*>(s)) {
+            EXPECT_EQ(xy->count(), 0);
+        }
+    }
+    EXPECT_EQ(chart.yAxisLabel(0), gBySR ? "Shear Rate (1/s)" : "Speed (RPM)");
     EXPECT_FALSE(BuildProfile(SequenceGridTexts{}).has_value());
 }
 

@@ -1,20 +1,25 @@
 #pragma once
 // Reading a 2-D chart as a user does: the name and colour of each legend
 // entry beside the colours of its curve and of the scale it is drawn on, the
-// titles drawn beside the scales, how many pixels of a colour its plot area
-// shows and which of a curve's points can be seen.
+// titles drawn beside the scales, the labels under the X axis, how many
+// pixels of a colour its plot area shows and which of a curve's points can
+// be seen.
 
 #include "platform/PeChart.h"
 
 #include <QAbstractAxis>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetricsF>
+#include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QXYSeries>
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -51,6 +56,34 @@ inline QStringList ScaleTitles(const PeChart& c) {
     for (QGraphicsItem* item : c.chart()->childItems())
         if (auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(item); t && t->isVisible() && t->rotation() != 0)
             out << t->text();
+    return out;
+}
+
+// The labels drawn under the plot area (the X axis's, its title left out),
+// from left to right, each with where it is drawn (chart coordinates, the
+// text's own width about its middle).
+struct DrawnLabel {
+    QString text;
+    QRectF at;
+};
+inline std::vector<DrawnLabel> XAxisLabels(const PeChart& c) {
+    std::vector<DrawnLabel> out;
+    const QRectF plot = c.chart()->plotArea();
+    const QString title = c.xAxis() ? c.xAxis()->titleText() : QString();
+    for (QGraphicsItem* item : c.chart()->scene()->items()) {
+        if (!item->isVisible() || c.chart()->legend()->isAncestorOf(item)) continue;
+        QString text;
+        QFont font;
+        if (auto* t = dynamic_cast<QGraphicsTextItem*>(item)) text = t->toPlainText(), font = t->font();
+        else if (auto* s = dynamic_cast<QGraphicsSimpleTextItem*>(item)) text = s->text(), font = s->font();
+        else continue;
+        const QRectF r = c.chart()->mapRectFromScene(item->sceneBoundingRect());
+        if (text.isEmpty() || text == title || r.center().y() <= plot.bottom()) continue;
+        if (r.center().x() < plot.left() - 1 || r.center().x() > plot.right() + 1) continue;
+        const double w = QFontMetricsF(font).horizontalAdvance(text);
+        out.push_back({text, QRectF(r.center().x() - w / 2, r.top(), w, r.height())});
+    }
+    std::sort(out.begin(), out.end(), [](const DrawnLabel& a, const DrawnLabel& b) { return a.at.center().x() < b.at.center().x(); });
     return out;
 }
 
