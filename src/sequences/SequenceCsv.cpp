@@ -124,9 +124,10 @@ NameRead ReadNameOfFile(const QByteArray& bytes, int lineNo) {
     NameRead read;
     QString name = QString::fromLatin1(bytes);
     // Bytes that form UTF-8 with a character of more than one byte were
-    // written as UTF-8: Latin-1 text reads so only when a capital from
-    // \u00C0 to \u00DF is followed by a sign from \u00A0 to \u00BF or a
-    // C1 control character, which no name holds.
+    // written as UTF-8: Latin-1 text reads so only when each of its
+    // letters from \u00C2 to \u00F4 is followed by one to three signs from
+    // \u00A0 to \u00BF or C1 control characters (as "\u00C3\u00A4"), and
+    // no such sign stands alone, which no name holds.
     const bool beyondAscii = std::any_of(bytes.cbegin(), bytes.cend(), [](char b) { return uchar(b) >= 0x80; });
     if (beyondAscii) {
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -140,9 +140,10 @@ struct ImportedSequence {
 //    were written as UTF-8: a name whose characters all fit Latin-1 is
 //    converted, with a note naming the line; one holding any other
 //    character ("\u20AC \u6CE5\u6D46") is refused naming the line. (A
-//    Latin-1 name reads as UTF-8 only when a capital from \u00C0 to \u00DF
-//    is followed at once by a sign from \u00A0 to \u00BF or a C1 control
-//    character, as "\u00C3\u00A4": no name of a sequence holds that.)
+//    Latin-1 name reads as UTF-8 only when each of its letters from \u00C2
+//    to \u00F4 is followed at once by one to three signs from \u00A0 to
+//    \u00BF or C1 control characters, as "\u00C3\u00A4", and no such sign
+//    stands alone: no name of a sequence holds that.)
 //  - any other bytes are Latin-1, one character each;
 //  - a name holding a control character (C0, NUL included, DEL or C1) is
 //    refused naming the line and the character.

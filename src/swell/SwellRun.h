@@ -29,6 +29,7 @@
 #include "unitlink/SwellReply.h"
 
 #include "platform/RunClock.h"
+#include "unitrun/RunStates.h"
 #include "unitrun/SequenceRun.h"
 
 #include <QString>
@@ -50,8 +51,9 @@ inline constexpr int kPreheating = 4;  // Preheat or SET sent the set points wit
 // (Select and closing are refused, a port failure says the run stopped).
 inline constexpr int kCooling = 6;
 
-inline constexpr int kTickMs = 1000;
-inline constexpr int kAfterSetPointMs = 3000;
+// The tick and the hold after a set-point frame are every run's.
+inline constexpr int kTickMs = runloop::kTickMs;
+inline constexpr int kAfterSetPointMs = runloop::kAfterSetPointMs;
 inline constexpr int kStartTickMs = 500;
 inline constexpr double kPressCheckAfterSec = 60;
 inline constexpr double kMatchInch = 0.05;  // zeroing: entered length against the calibration
