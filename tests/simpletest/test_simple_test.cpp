@@ -135,7 +135,7 @@ TEST_F(SimpleTest, AFailedSendLeavesTheClockAtTwoAndTheRunGoesOnWithoutTheFrame)
     r.received = frame(1, 70, 300, 10, 100);
     r.run.Tick();  // discards the input, counts on
     EXPECT_EQ(r.run.ElapsedSeconds, 3);
-    EXPECT_TRUE(r.run.reply.mRxBuffer.isEmpty());
+    EXPECT_TRUE(r.run.reply.buffer.text.isEmpty());
     EXPECT_TRUE(r.sent.isEmpty());
 }
 
