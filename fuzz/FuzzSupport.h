@@ -1,9 +1,18 @@
 #pragma once
 // What the fuzz targets share: message boxes that answer at once, a scratch
-// folder for the files a target writes, and the check that stops the run on
-// a broken promise.
+// folder for the files a target writes (with a copy of the empty database
+// for a target built with Z3080_EMPTY_DB), and the check that stops the run
+// on a broken promise.
 
 #include "platform/Dialogs.h"
+
+#ifdef Z3080_EMPTY_DB
+#include "data/Globals.h"
+#include "data/clsConnection.h"
+#include "platform/Database.h"
+
+#include <QFile>
+#endif
 
 #include <QDir>
 #include <QString>
@@ -35,5 +44,23 @@ inline QString scratchTemplate() {
 inline void check(bool condition) {
     if (!condition) std::abort();
 }
+
+#ifdef Z3080_EMPTY_DB
+// Copies the empty database into the scratch folder and opens it on `conn`
+// with its flushes off (the copy is thrown away). The connection opens the
+// database of the working folder: the scratch folder for the opening only,
+// so that a corpus given by a relative path still replays.
+inline void openScratchDatabase(const QString& folder, clsConnection& conn) {
+    const QString file = QDir(folder).filePath(kDatabaseFileName);
+    check(QFile::copy(QStringLiteral(Z3080_EMPTY_DB), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(folder);
+    conn.OpenDB();
+    QDir::setCurrent(working);
+    check(conn.ADOConnection() && conn.ADOConnection()->isOpen());
+    db::Command(conn.ADOConnection(), QStringLiteral("PRAGMA synchronous = OFF")).execute();
+}
+#endif
 
 }  // namespace fuzzing

@@ -52,20 +52,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     for (qsizetype at = 0; at < line.size(); at += qsizetype(piece)) {
-        const qsizetype before = parser.RxBuffer.size() + qsizetype(piece);
-        const bool hadEnd = parser.RxBuffer.contains(QChar(26)) || line.mid(at, qsizetype(piece)).contains(QChar(26));
+        const qsizetype before = parser.buffer.text.size() + qsizetype(piece);
+        const bool hadEnd = parser.buffer.text.contains(QChar(26)) || line.mid(at, qsizetype(piece)).contains(QChar(26));
         const unit::PvtReplyResult r = parser.Parse(line.mid(at, qsizetype(piece)), runState == 1);
         for (const unit::SafetyTrip trip : r.trips) check(unit::Watches(unit::WatchedTest::Pvt, trip));
         unit::ReactToTrips(parser.watch, r.trips, shutDown, unit::TripMessageBox);
-        check(parser.RxBuffer.size() <= unit::kMaxReplyBuffer);
+        check(parser.buffer.text.size() <= unit::kMaxReplyBuffer);
         const unit::SafetyCounts& n = parser.watch.counts;
         check(n.overTemperature < unit::kOverTemperatureTripCount && n.overPressure < unit::kOverPressureTripCount);
         if (r.densityChanged) check(std::isfinite(parser.Density));
         if (r.heightChanged) check(std::isfinite(parser.SampleHeight));
-        if (hadEnd) check(parser.RxBuffer.size() < before);
+        if (hadEnd) check(parser.buffer.text.size() < before);
     }
-    const qsizetype ends = parser.RxBuffer.count(QChar(26));
+    const qsizetype ends = parser.buffer.text.count(QChar(26));
     for (qsizetype i = 0; i <= ends; ++i) parser.Parse(QString(), false);
-    check(!parser.RxBuffer.contains(QChar(26)));
+    check(!parser.buffer.text.contains(QChar(26)));
     return 0;
 }

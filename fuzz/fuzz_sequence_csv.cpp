@@ -26,8 +26,6 @@
 #include "sequences/SequenceCsv.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdint>
@@ -46,17 +44,7 @@ struct Folder {
     clsSEQUENCE_INFO info;
     Folder() {
         check(dir.isValid());
-        const QString db = dir.filePath(kDatabaseFileName);
-        check(QFile::copy(QStringLiteral(Z3080_EMPTY_DB), db));
-        QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-        // The connection opens the database of the working folder: the
-        // scratch folder for that moment only.
-        const QString working = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        conn.OpenDB();
-        QDir::setCurrent(working);
-        check(conn.ADOConnection() && conn.ADOConnection()->isOpen());
-        sql(QStringLiteral("PRAGMA synchronous = OFF"));
+        fuzzing::openScratchDatabase(dir.path(), conn);
         info.ConnectX(&conn);
     }
     std::shared_ptr<db::RowSet> sql(const QString& statement) {

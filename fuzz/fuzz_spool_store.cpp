@@ -67,16 +67,7 @@ struct Folder {
     clsConnection conn;
     Folder() {
         check(dir.isValid());
-        check(QFile::copy(QStringLiteral(Z3080_EMPTY_DB), dir.filePath(QStringLiteral("Z3080daq.accdb"))));
-        QFile::setPermissions(dir.filePath(QStringLiteral("Z3080daq.accdb")), QFile::ReadOwner | QFile::WriteOwner);
-        // The connection opens the database of the working folder: that one
-        // for the opening only.
-        const QString working = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        conn.OpenDB();
-        QDir::setCurrent(working);
-        check(conn.ADOConnection() && conn.ADOConnection()->isOpen());
-        sql(QStringLiteral("PRAGMA synchronous = OFF"));
+        fuzzing::openScratchDatabase(dir.path(), conn);
         const QDateTime day(QDate(2026, 12, 1), QTime(9, 30, 15));
         addTest(1, QStringLiteral("Mud A"), day);
         addTest(2, QStringLiteral("Cement"), day.addSecs(3600));
@@ -127,7 +118,7 @@ struct Folder {
     }
     void clear() {
         for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
-            if (!name.startsWith(QStringLiteral("Z3080daq.accdb"))) QFile::remove(dir.filePath(name));
+            if (!name.startsWith(kDatabaseFileName)) QFile::remove(dir.filePath(name));
         sql(QStringLiteral("DELETE FROM TEST_RESULT"));
     }
 };

@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const swell::SwellReplyResult r = parser.Parse(line.mid(at, qsizetype(piece)));
         for (const unit::SafetyTrip trip : r.trips) check(unit::Watches(unit::WatchedTest::Swell, trip));
         unit::ReactToTrips(parser.watch, r.trips, shutDown, unit::TripMessageBox);
-        check(parser.RxBuffer.size() <= unit::kMaxReplyBuffer);
-        check(!parser.RxBuffer.contains(QChar(26)));
+        check(parser.buffer.text.size() <= unit::kMaxReplyBuffer);
+        check(!parser.buffer.text.contains(QChar(26)));
         const unit::SafetyCounts& n = parser.watch.counts;
         check(n.overTemperature < unit::kOverTemperatureTripCount && n.overPressure < unit::kOverPressureTripCount);
         check(r.framesParsed >= 0 && r.framesDropped >= 0);

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         unit::ReactToTrips(parser.watch, r.trips, shutDown, unit::TripMessageBox);
         if (const auto stop = parser.watch.InactiveStop(runState != 0))
             unit::ReactToTrips(parser.watch, {*stop}, shutDown, unit::TripMessageBox);
-        check(parser.mRxBuffer.size() <= unit::kMaxReplyBuffer);
+        check(parser.buffer.text.size() <= unit::kMaxReplyBuffer);
         const unit::SafetyCounts& n = parser.watch.counts;
         check(n.overTemperature < unit::kOverTemperatureTripCount && n.overPressure < unit::kOverPressureTripCount);
         check(n.inactive < unit::kInactiveStopCount);
@@ -57,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Later ticks with nothing new work off what waits, one dropped frame a
     // tick at most: as many ticks as there are codes 26 empty it of frames.
-    const qsizetype ends = parser.mRxBuffer.count(QChar(26));
+    const qsizetype ends = parser.buffer.text.count(QChar(26));
     for (qsizetype i = 0; i <= ends; ++i) parser.Parse(QString(), false);
-    check(!parser.mRxBuffer.contains(QChar(26)));
+    check(!parser.buffer.text.contains(QChar(26)));
 
     // The cutter alone, with the swell window's rule.
     QString buffer = line;

@@ -54,7 +54,7 @@ void PvtReplyParser::decodePosition(const UnitStatusFrame& frame, PvtReplyResult
     if (const auto trip =
             watch.Position(RawPosition, rc, calibration.readings[0], calibration.readings[size_t(calibration.count - 1)])) {
         result.trips.push_back(*trip);
-        RxBuffer.clear();
+        buffer.Clear();
     }
 
     const std::optional<double> height = HeightOf(rc);
@@ -72,13 +72,13 @@ void PvtReplyParser::decodePosition(const UnitStatusFrame& frame, PvtReplyResult
 
 PvtReplyResult PvtReplyParser::Parse(const QString& received, bool testRunning) {
     PvtReplyResult result;
-    RxBuffer += received;
+    buffer.text += received;
     watch.BeginParse(testRunning);
     auto listTrip = [&](std::optional<SafetyTrip> trip) {
         if (trip) result.trips.push_back(*trip);
     };
 
-    result.Take(ReadReplyFrames(RxBuffer, RxBefore, 8, 9, [&](const UnitStatusFrame& frame) {
+    result.Take(ReadReplyFrames(buffer, 8, 9, [&](const UnitStatusFrame& frame) {
         SampleTemp = frame.value(2);
         texts.txtSampleTemp = Format(TempToDisplay(SampleTemp), QStringLiteral("##0.0"));
         listTrip(watch.Temperature(SampleTemp));

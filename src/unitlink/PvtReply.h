@@ -59,8 +59,7 @@ struct PvtReplyResult : StatusReplyResult {
 class PvtReplyParser {
 public:
     // ---- the window's members the parser keeps ---------------------------------
-    QString RxBuffer;
-    qsizetype RxBefore = 0;  // characters at the head of RxBuffer received before the last set point
+    ReceiveBuffer buffer;
 
     double SampleTemp = 0;     // field 2
     double TempSetPoint = 0;   // field 3
@@ -96,14 +95,8 @@ public:
     PvtReplyResult Parse(const QString& received, bool testRunning);
     // A set-point frame goes out: what came is read into the receive buffer
     // and marked as of before it (ReadReplyFrames). Parsed at the next tick.
-    void MarkSetPoint(const QString& received) {
-        RxBuffer += received;
-        RxBefore = RxBuffer.size();
-    }
-    void ClearBuffer() {
-        RxBuffer.clear();
-        RxBefore = 0;
-    }
+    void MarkSetPoint(const QString& received) { buffer.MarkSetPoint(received); }
+    void ClearBuffer() { buffer.Clear(); }
 
     // The counts ShutDown clears.
     void ResetCounts() { watch.ResetCounts(); }

@@ -3,7 +3,6 @@
 #include "analysis/SwellPercent.h"
 #include "data/Numbers.h"
 #include "data/Units.h"
-#include "unitlink/UnitProtocol.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -35,9 +34,9 @@ double finite(double v) { return std::isfinite(v) ? v : 0.0; }
 
 SwellReplyResult SwellReplyParser::Parse(const QString& received) {
     SwellReplyResult result;
-    RxBuffer += received;
+    buffer.text += received;
     // Only a frame that does not fit goes; the next one is read.
-    const unit::FramePass pass = unit::ReadReplyFrames(RxBuffer, RxBefore, 9, 9,
+    const unit::FramePass pass = unit::ReadReplyFrames(buffer, 9, 9,
                                                        [&](const unit::UnitStatusFrame& frame) {
                                                            readFrame(frame.fields, result);
                                                        });

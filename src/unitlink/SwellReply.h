@@ -19,6 +19,7 @@
 
 #include "data/CalibrationFiles.h"
 #include "unitlink/SafetyWatch.h"
+#include "unitlink/UnitProtocol.h"
 
 #include <QString>
 #include <array>
@@ -98,8 +99,7 @@ struct SwellReplyResult {
 // calibration of the window's own unit.
 class SwellReplyParser {
 public:
-    QString RxBuffer;
-    qsizetype RxBefore = 0;  // characters at the head of RxBuffer received before the last set point
+    unit::ReceiveBuffer buffer;
     // The trip counts and the pressure limit (the caller sets the maximum
     // pressure in force before it parses).
     unit::SafetyWatch watch{unit::WatchedTest::Swell};
@@ -116,10 +116,7 @@ public:
     SwellReplyResult Parse(const QString& received);
     // A set-point frame goes out: what came is read into the receive buffer
     // and marked as of before it (unit::ReadReplyFrames). Parsed at the next tick.
-    void MarkSetPoint(const QString& received) {
-        RxBuffer += received;
-        RxBefore = RxBuffer.size();
-    }
+    void MarkSetPoint(const QString& received) { buffer.MarkSetPoint(received); }
 
     // The counts ShutDown clears.
     void ResetCounts() { watch.ResetCounts(); }

@@ -87,8 +87,10 @@ FrameTake TakeUnitStatusFrame(QString& buffer, UnitStatusFrame& frame, int minCo
 
 bool HoldsFrameEnd(const QString& received) { return received.contains(QChar(kEndOfReply)); }
 
-FramePass ReadReplyFrames(QString& buffer, qsizetype& before, int minCommas, int maxCommas,
+FramePass ReadReplyFrames(ReceiveBuffer& receive, int minCommas, int maxCommas,
                           const std::function<void(const UnitStatusFrame& frame)>& readFrame) {
+    QString& buffer = receive.text;
+    qsizetype& before = receive.beforeMark;
     FramePass pass;
     UnitStatusFrame frame;
     for (;;) {
@@ -147,7 +149,7 @@ void UnitReplyParser::MarkSetPoint(comm::CommPort& port) { MarkSetPoint(port.Por
 
 ReplyResult UnitReplyParser::Parse(const QString& received, bool stepRunning) {
     ReplyResult result;
-    mRxBuffer += received;
+    buffer.text += received;
     watch.BeginParse(stepRunning);
 
     const bool si = gUnitSystem != 1;
@@ -159,7 +161,7 @@ ReplyResult UnitReplyParser::Parse(const QString& received, bool stepRunning) {
         if (trip) result.trips.push_back(*trip);
     };
 
-    result.Take(ReadReplyFrames(mRxBuffer, mRxBefore, 8, 9, [&](const UnitStatusFrame& frame) {
+    result.Take(ReadReplyFrames(buffer, 8, 9, [&](const UnitStatusFrame& frame) {
         watch.Status(frame.status);
 
         // Sample temperature and its trip.

@@ -161,6 +161,26 @@ struct FramePass {
     bool enableExit = false;          // a "Cooling" status was parsed
 };
 
+// The receive buffer of a reply parser: what the port gave that is not yet
+// read as frames, and how many characters at its head were received before
+// the last set-point frame went out (the set-point mark).
+struct ReceiveBuffer {
+    QString text;
+    qsizetype beforeMark = 0;
+
+    // A set-point frame goes out: what came is appended and marked as of
+    // before it (ReadReplyFrames). Parsed at the next tick.
+    void MarkSetPoint(const QString& received) {
+        text += received;
+        beforeMark = text.size();
+    }
+    // Empties the buffer; no mark is left.
+    void Clear() {
+        text.clear();
+        beforeMark = 0;
+    }
+};
+
 // Takes every complete frame of `buffer` holding minCommas to maxCommas
 // commas (TakeUnitStatusFrame), reads its status caption and hands the frame
 // to `readFrame`, the parser's own reading of it (which may empty the
@@ -168,13 +188,12 @@ struct FramePass {
 // skipped: the frames behind it are read in the same call, so a tick reads
 // every frame that has arrived and its readings are those of its newest
 // good frame. A frame still arriving stays in the buffer.
-// `before` is how many characters at the head of the buffer were received
-// before the last set-point frame went out (the mark): a frame that begins
-// there is of before the set point (counted in framesBefore as well); the
-// count shrinks with what is cut. A buffer left longer than kMaxReplyBuffer
+// A frame that begins within the buffer's beforeMark characters is of
+// before the set point (counted in framesBefore as well); the count shrinks
+// with what is cut. A buffer left longer than kMaxReplyBuffer
 // is then cut back to the text after its last code 26, and emptied when
 // that is still too long.
-FramePass ReadReplyFrames(QString& buffer, qsizetype& before, int minCommas, int maxCommas,
+FramePass ReadReplyFrames(ReceiveBuffer& buffer, int minCommas, int maxCommas,
                           const std::function<void(const UnitStatusFrame& frame)>& readFrame);
 
 // Every reply parser reads the port on each tick; when a set-point frame
@@ -226,8 +245,7 @@ public:
     // The window's members that the parser keeps.
     UnitReadings readings;
     UnitReadingTexts texts;
-    QString mRxBuffer;
-    qsizetype mRxBefore = 0;  // characters at the head of mRxBuffer received before the last set point
+    ReceiveBuffer buffer;
     double mShearRateFactor = 1.0;
     double mStressDivisor = 1.0;
     // Whether a bob gave the factors (SetBobRadius). A window that opens
@@ -258,16 +276,10 @@ public:
     // receive buffer (nothing when the port is closed) and marked as of
     // before it. Parsed at the next tick.
     void MarkSetPoint(comm::CommPort& port);
-    void MarkSetPoint(const QString& received) {
-        mRxBuffer += received;
-        mRxBefore = mRxBuffer.size();
-    }
+    void MarkSetPoint(const QString& received) { buffer.MarkSetPoint(received); }
 
     // Empties the receive buffer (Zero button).
-    void ClearBuffer() {
-        mRxBuffer.clear();
-        mRxBefore = 0;
-    }
+    void ClearBuffer() { buffer.Clear(); }
     // The counts ShutDown clears: over-temperature, over-pressure, inactive.
     void ResetCounts() { watch.ResetCounts(); }
 };

@@ -285,9 +285,9 @@ TEST_F(RealTimeWindow, ZeroEmptiesTheBufferAndSendsTheZeroFrame) {
     UnitSimulator unit;
     auto w = open();
     connect(*w, unit);
-    w->mReply.mRxBuffer = QStringLiteral("#01,350");
+    w->mReply.buffer.text = QStringLiteral("#01,350");
     w->cmdZero->click();
-    EXPECT_EQ(w->mReply.mRxBuffer, "");
+    EXPECT_EQ(w->mReply.buffer.text, "");
     ASSERT_TRUE(unit.waitForCommands(1));
     EXPECT_EQ(unit.commands()[0].bytes, QByteArray("\x08\r"));
 
@@ -501,7 +501,7 @@ TEST_F(RealTimeWindow, SeveralFramesInOneTickCountFrameByFrame) {
     w->StepTick = 2;
     tickWith({frame(1, 650), frame(1, 650), frame(1, 650), frame(1, 650)});
     EXPECT_EQ(w->mReply.watch.counts.overTemperature, 4);  // read as of before the set points, but watched
-    EXPECT_TRUE(w->mReply.mRxBuffer.isEmpty());
+    EXPECT_TRUE(w->mReply.buffer.text.isEmpty());
     EXPECT_TRUE(dialogs.messages.empty());
     tickWith({frame(1, 650), frame(1, 650), frame(1, 650), frame(1, 650), frame(1, 650), frame(1, 650)});
     EXPECT_EQ(dialogs.texts(), QStringList({"Temperature too high, test shutting down."}));

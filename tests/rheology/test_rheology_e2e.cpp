@@ -557,20 +557,31 @@ namespace {
 // One stored row of the run tests below: where and when, and what it holds.
 struct PointRow {
     int step = 0, entry = 0;
-    double time = 0, shearRate = 0, stress = 0;
+    double time = 0, shearRate = 0, stress = 0, temp = 0;
 };
 
 std::vector<PointRow> pointRows(clsConnection& conn, qint32 testId) {
     db::Command cmd(conn.ADOConnection(),
-                    QStringLiteral("SELECT RAMP_NO, RAMP_STEP_NO, RESULT_TIME, RESULT_SPEED, RESULT_SHEAR_STRESS "
-                                   "FROM TEST_RESULT WHERE TEST_ID = %1 ORDER BY rowid")
+                    QStringLiteral("SELECT RAMP_NO, RAMP_STEP_NO, RESULT_TIME, RESULT_SPEED, RESULT_SHEAR_STRESS, "
+                                   "RESULT_SAMPLE_TEMP FROM TEST_RESULT WHERE TEST_ID = %1 ORDER BY rowid")
                         .arg(testId));
     const auto rows = cmd.execute();
     std::vector<PointRow> out;
     for (int i = 0; i < rows->columns[0].size(); ++i)
         out.push_back({rows->columns[0][i].toInt(), rows->columns[1][i].toInt(), rows->columns[2][i].toDouble(),
-                       rows->columns[3][i].toDouble(), rows->columns[4][i].toDouble()});
+                       rows->columns[3][i].toDouble(), rows->columns[4][i].toDouble(), rows->columns[5][i].toDouble()});
     return out;
+}
+
+// The unit of the run tests, heating at 0.4 °F/s: a stale reading shows in
+// a row's temperature.
+void setUpHeatingUnit(UnitSimulator& unit) {
+    setUpUnit(unit, 1);
+    UnitSimulator::Physics physics;
+    physics.tempRate = 0.4;
+    physics.pressRate = 100000;
+    physics.viscosityCp = 50;
+    unit.setPhysics(physics);
 }
 
 // What a row at `rpm` holds with the B1 bob, the unit's fluid being of 50 cP.
@@ -823,12 +834,7 @@ TEST_F(RunEndToEnd, ARunEndedWhileAPointWaitsStoresItOrCountsIt) {
 // frame, read a tick after the unit sent it, adds a second).
 TEST_F(RunEndToEnd, LineFaultsBetweenGoodFramesCostNoDuePoint) {
     UnitSimulator unit;
-    setUpUnit(unit, 1);
-    UnitSimulator::Physics physics;
-    physics.tempRate = 0.4;
-    physics.pressRate = 100000;
-    physics.viscosityCp = 50;
-    unit.setPhysics(physics);
+    setUpHeatingUnit(unit);
     writePorts({1});
     StoreSequence(conn, "Noisy steps",
                   {seqStep(1, 300, 250, 300, 1, 0, 1, 0, 1, 0), seqStep(1, 300, 250, 600, 1, 0, 0, 0, 1, 0)},
@@ -882,27 +888,21 @@ TEST_F(RunEndToEnd, LineFaultsBetweenGoodFramesCostNoDuePoint) {
     qint64 due = 0;
     for (const Part& p : parts) due += p.last - p.first + 1;
 
-    db::Command cmd(conn.ADOConnection(),
-                    QStringLiteral("SELECT RAMP_NO, RAMP_STEP_NO, RESULT_TIME, RESULT_SPEED, RESULT_SAMPLE_TEMP "
-                                   "FROM TEST_RESULT WHERE TEST_ID = %1 ORDER BY rowid")
-                        .arg(w->TestId));
-    const auto rows = cmd.execute();
-    const int count = int(rows->columns[0].size());
+    const std::vector<PointRow> rows = pointRows(conn, w->TestId);
+    const int count = int(rows.size());
     std::set<double> times;
-    for (int i = 0; i < count; ++i) {
-        const int step = rows->columns[0][i].toInt(), entry = rows->columns[1][i].toInt();
-        const double time = rows->columns[2][i].toDouble();
-        SCOPED_TRACE(testing::Message() << "step " << step << " entry " << entry << " time " << time);
+    for (const PointRow& r : rows) {
+        SCOPED_TRACE(testing::Message() << "step " << r.step << " entry " << r.entry << " time " << r.time);
         const auto part = std::find_if(std::begin(parts), std::end(parts),
-                                       [&](const Part& p) { return p.step == step && p.entry == entry; });
+                                       [&](const Part& p) { return p.step == r.step && p.entry == r.entry; });
         ASSERT_NE(part, std::end(parts));
-        EXPECT_GE(time, double(part->first));
-        EXPECT_LE(time, double(part->last));
-        EXPECT_NEAR(rows->columns[3][i].toDouble(), shearRateAt(part->rpm), 1e-6);
-        EXPECT_TRUE(times.insert(time).second);  // none twice
+        EXPECT_GE(r.time, double(part->first));
+        EXPECT_LE(r.time, double(part->last));
+        EXPECT_NEAR(r.shearRate, shearRateAt(part->rpm), 1e-6);
+        EXPECT_TRUE(times.insert(r.time).second);  // none twice
         // The unit heats from its first set points on.
-        const double heated = 100 + 0.4 * (time - double(setPoints[0].first));
-        EXPECT_NEAR(rows->columns[4][i].toDouble(), heated, 0.4 * 2.5 + 0.1);
+        const double heated = 100 + 0.4 * (r.time - double(setPoints[0].first));
+        EXPECT_NEAR(r.temp, heated, 0.4 * 2.5 + 0.1);
     }
     EXPECT_EQ(qint64(count) + w->PointsNotRecorded + w->PointsMissed, due);
     EXPECT_GT(count, int(due * 3 / 4));
@@ -917,12 +917,7 @@ TEST_F(RunEndToEnd, LineFaultsBetweenGoodFramesCostNoDuePoint) {
 // stop goes out on the tick of the tenth hot frame, 10 frames from the onset.
 TEST_F(RunEndToEnd, SpoiltFramesEverySecondLeaveNoStaleReadingAndNoLateTrip) {
     UnitSimulator unit;
-    setUpUnit(unit, 1);
-    UnitSimulator::Physics physics;
-    physics.tempRate = 0.4;
-    physics.pressRate = 100000;
-    physics.viscosityCp = 50;
-    unit.setPhysics(physics);
+    setUpHeatingUnit(unit);
     writePorts({1});
     StoreSequence(conn, "Steady", {seqStep(10, 300, 250, 300, 1, 0, 0, 0, 1, 0)});
     frmMDIRealTime mdi(&conn);
@@ -965,22 +960,17 @@ TEST_F(RunEndToEnd, SpoiltFramesEverySecondLeaveNoStaleReadingAndNoLateTrip) {
 
         const auto setPoints = run.setPoints();
         ASSERT_EQ(setPoints.size(), 1u);
-        db::Command cmd(conn.ADOConnection(),
-                        QStringLiteral("SELECT RESULT_TIME, RESULT_SAMPLE_TEMP FROM TEST_RESULT WHERE TEST_ID = %1 "
-                                       "ORDER BY rowid")
-                            .arg(w->TestId));
-        const auto rows = cmd.execute();
-        const int count = int(rows->columns[0].size());
+        const std::vector<PointRow> rows = pointRows(conn, w->TestId);
+        const int count = int(rows.size());
         ASSERT_GT(count, 70);
         for (int i = 0; i < count; ++i) {
-            const double time = rows->columns[0][i].toDouble();
-            const double temp = rows->columns[1][i].toDouble();
-            SCOPED_TRACE(time);
+            const PointRow& r = rows[size_t(i)];
+            SCOPED_TRACE(r.time);
             if (i > 0) {
-                EXPECT_EQ(time, rows->columns[0][i - 1].toDouble() + 1);  // every second, once
+                EXPECT_EQ(r.time, rows[size_t(i - 1)].time + 1);  // every second, once
             }
-            if (temp > 600) continue;  // the hot frames of the trip's ticks
-            EXPECT_NEAR(temp, startTemp + 0.4 * (time - double(setPoints[0].first)), 0.4 * 1.5 + 0.1);
+            if (r.temp > 600) continue;  // the hot frames of the trip's ticks
+            EXPECT_NEAR(r.temp, startTemp + 0.4 * (r.time - double(setPoints[0].first)), 0.4 * 1.5 + 0.1);
         }
         // From the second after the set points to the tick before the trip's
         // (the run ends as that tick reads its frames), stored or counted.

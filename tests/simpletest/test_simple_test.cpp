@@ -64,6 +64,14 @@ protected:
         gMinTemp = 0;
         gMaxPress = 30000;
     }
+
+    // The window's port opened on the simulated unit, both on port 5.
+    static void openOnUnit(frmSimpleTest& w, UnitSimulator& unit) {
+        unit.attachToPort(5);
+        w.MSComm1.PortNumber(5);
+        w.MSComm1.Settings(QStringLiteral("115200,n,8,1"));
+        w.MSComm1.PortOpen(true);
+    }
 };
 
 }  // namespace
@@ -135,7 +143,7 @@ TEST_F(SimpleTest, AFailedSendLeavesTheClockAtTwoAndTheRunGoesOnWithoutTheFrame)
     r.received = frame(1, 70, 300, 10, 100);
     r.run.Tick();  // discards the input, counts on
     EXPECT_EQ(r.run.ElapsedSeconds, 3);
-    EXPECT_TRUE(r.run.reply.mRxBuffer.isEmpty());
+    EXPECT_TRUE(r.run.reply.buffer.text.isEmpty());
     EXPECT_TRUE(r.sent.isEmpty());
 }
 
@@ -447,11 +455,8 @@ TEST_F(SimpleTest, AWindowWhosePortIsNotOpenDoesNotStart) {
 
 TEST_F(SimpleTest, AFrameTheLineDoesNotTakeStopsTheTestAndIsSaidOnce) {
     UnitSimulator unit;
-    unit.attachToPort(5);
     frmSimpleTest w;
-    w.MSComm1.PortNumber(5);
-    w.MSComm1.Settings(QStringLiteral("115200,n,8,1"));
-    w.MSComm1.PortOpen(true);
+    openOnUnit(w, unit);
     w.txtTempSetPoint->setText("350");
     w.txtPressSetPoint->setText("5000");
     w.txtspeedset->setText("300");
@@ -476,10 +481,7 @@ TEST_F(SimpleTest, AFrameTheLineDoesNotTakeStopsTheTestAndIsSaidOnce) {
 TEST_F(SimpleTest, TheOscillatoryPanelOpensFromTheWindowAndSendsOnItsPort) {
     UnitSimulator unit;
     frmSimpleTest w;
-    unit.attachToPort(5);
-    w.MSComm1.PortNumber(5);
-    w.MSComm1.Settings(QStringLiteral("115200,n,8,1"));
-    w.MSComm1.PortOpen(true);
+    openOnUnit(w, unit);
     w.lblInstName->setText("Unit 5");
     w.cmdDynamic->click();
     ASSERT_NE(w.Dynamic, nullptr);
@@ -528,10 +530,7 @@ TEST_F(SimpleTest, TheOscillatoryPanelOpensFromTheWindowAndSendsOnItsPort) {
 TEST_F(SimpleTest, EachOscillationFrameCarriesTheStrainOfItsOwnFrame) {
     UnitSimulator unit;
     frmSimpleTest w;
-    unit.attachToPort(5);
-    w.MSComm1.PortNumber(5);
-    w.MSComm1.Settings(QStringLiteral("115200,n,8,1"));
-    w.MSComm1.PortOpen(true);
+    openOnUnit(w, unit);
     w.cmdDynamic->click();
     ASSERT_NE(w.Dynamic, nullptr);
     frmDynamic& d = *w.Dynamic;
@@ -606,13 +605,10 @@ TEST_F(SimpleTest, EveryWayOutOfTheOscillatoryPanelSendsTheOffFrame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UnitSimulator unit;
-        unit.attachToPort(5);
         auto* w = new frmSimpleTest;
         const QPointer<frmSimpleTest> window(w);
         w->setAttribute(Qt::WA_DeleteOnClose);
-        w->MSComm1.PortNumber(5);
-        w->MSComm1.Settings(QStringLiteral("115200,n,8,1"));
-        w->MSComm1.PortOpen(true);
+        openOnUnit(*w, unit);
         w->lblInstName->setText("Unit 5");
         w->cmdDynamic->click();
         ASSERT_NE(w->Dynamic, nullptr);
@@ -707,11 +703,8 @@ TEST_F(SimpleTest, AStopOrATripEndsTheOscillatoryPanelsSweepAndSingleFrequency) 
         SCOPED_TRACE(c.name);
         dialogs.clear();
         UnitSimulator unit;
-        unit.attachToPort(5);
         frmSimpleTest w;
-        w.MSComm1.PortNumber(5);
-        w.MSComm1.Settings(QStringLiteral("115200,n,8,1"));
-        w.MSComm1.PortOpen(true);
+        openOnUnit(w, unit);
         w.lblInstName->setText("Unit 5");
         w.cmdDynamic->click();
         ASSERT_NE(w.Dynamic, nullptr);
@@ -772,11 +765,8 @@ TEST_F(SimpleTest, ALineLostWhileTheUnitRunsSaysTheUnitWasNotToldToStop) {
         SCOPED_TRACE(int(going));
         dialogs.clear();
         UnitSimulator unit;
-        unit.attachToPort(5);
         frmSimpleTest w;
-        w.MSComm1.PortNumber(5);
-        w.MSComm1.Settings(QStringLiteral("115200,n,8,1"));
-        w.MSComm1.PortOpen(true);
+        openOnUnit(w, unit);
         if (going == Going::Run) {
             w.txtTempSetPoint->setText("150");
             w.txtPressSetPoint->setText("1000");
@@ -820,11 +810,8 @@ TEST_F(SimpleTest, AUnitLeftRunningIsSaidOnceAndStopStopsIt) {
     r.pressure = 1000;
     r.pressSetPoint = 1000;
     unit.setReadings(r);
-    unit.attachToPort(5);
     frmSimpleTest w;
-    w.MSComm1.PortNumber(5);
-    w.MSComm1.Settings(QStringLiteral("115200,n,8,1"));
-    w.MSComm1.PortOpen(true);
+    openOnUnit(w, unit);
     w.lblInstName->setText("Unit 5");
     // One reading: a frame of the unit, arrived, then the tick that parses it.
     const auto reading = [&] {

@@ -125,7 +125,7 @@ protected:
     // One tick after the timer's interval, with a frame of the unit read.
     void tick(frmSWMTest& w, const QString& frame = QString()) {
         clock.advance(w.Timer1.Interval() > 0 ? w.Timer1.Interval() : 1000);
-        if (!frame.isEmpty()) w.reply.RxBuffer += frame + QChar(26);
+        if (!frame.isEmpty()) w.reply.buffer.text += frame + QChar(26);
         w.Timer1.Tick();
     }
 

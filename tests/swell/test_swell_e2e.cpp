@@ -101,7 +101,7 @@ TEST_F(SwellEndToEnd, ZeroStartRunAndTripAgainstTheSimulatedUnit) {
     readingAt(90);
     readingAt(74);
     ASSERT_TRUE(until([&] { ASSERT_TRUE(timer.fire()); }, [&] { return w->lbltemp1->text() == "74."; }));
-    EXPECT_TRUE(w->reply.RxBuffer.isEmpty());
+    EXPECT_TRUE(w->reply.buffer.text.isEmpty());
 
     // Zeroing: the wafer of 0.4 in. at 1.0 V matches the calibration.
     dialogs.inputs.push_back(QStringLiteral("0.4"));

@@ -59,7 +59,7 @@ TEST_F(XDisplaySwell, SwellWindowDuringARun) {
         const double volts = 1.0 + 0.5 * (1 - std::exp(-i / 1500.0));
         const QString frame = QStringLiteral("#01,%1,250,0,0,%2,0,3000,%3,0").arg(temp).arg(press).arg(volts);
         clock.advance(30000);
-        w->reply.RxBuffer += frame + QChar(26);
+        w->reply.buffer.text += frame + QChar(26);
         w->Timer1.Tick();
     }
     ASSERT_EQ(w->RunState, 1);
@@ -86,7 +86,7 @@ TEST_F(XDisplaySwell, SwellWindowDuringARun) {
     // stay the run's last, side by side.
     const QString change = w->lbldist->text(), swellShown = w->lblswell->text();
     w->ShutDown();
-    w->reply.RxBuffer += QStringLiteral("#01,250,250,0,0,3000,0,3000,1.2,0") + QChar(26);
+    w->reply.buffer.text += QStringLiteral("#01,250,250,0,0,3000,0,3000,1.2,0") + QChar(26);
     clock.advance(30000);
     w->Timer1.Tick();
     EXPECT_EQ(w->lbldist->text(), change);

@@ -159,7 +159,7 @@ TEST_F(PvtReplyTest, BadFramesAreDroppedAndSplitFramesWait) {
         const PvtReplyResult r = fresh.Parse(c.text, false);
         EXPECT_EQ(r.framesParsed, c.parsed);
         EXPECT_EQ(r.frameDropped, c.dropped);
-        EXPECT_EQ(fresh.RxBuffer, c.left);
+        EXPECT_EQ(fresh.buffer.text, c.left);
     }
     // A frame in pieces is decoded once its end arrives.
     const QString f = frame9(72, 0, 500);
@@ -237,7 +237,7 @@ TEST_F(PvtReplyTest, MagnetPositionTripsAtTheTopAndTheBottom) {
         EXPECT_EQ(shutDowns, c.trips);
         if (c.trip) {
             EXPECT_EQ(r.trips[0], *c.trip);
-            EXPECT_TRUE(p.RxBuffer.isEmpty());
+            EXPECT_TRUE(p.buffer.text.isEmpty());
             EXPECT_EQ(r.framesParsed, int(c.readings.size()));
         }
     }

@@ -50,21 +50,21 @@ std::vector<Parser> parsers() {
          [rheology](const QString& in) {
              const unit::ReplyResult r = rheology->Parse(in, false);
              return Pass{r.framesParsed, r.framesBefore, r.frameDropped, r.bufferCut, r.caption, r.enableExit,
-                         rheology->mRxBuffer};
+                         rheology->buffer.text};
          },
          [rheology](const QString& in) { rheology->MarkSetPoint(in); }},
         {"PVT",
          [pvt](const QString& in) {
              const unit::PvtReplyResult r = pvt->Parse(in, false);
              return Pass{r.framesParsed, r.framesBefore, r.frameDropped, r.bufferCut, r.caption, r.enableExit,
-                         pvt->RxBuffer};
+                         pvt->buffer.text};
          },
          [pvt](const QString& in) { pvt->MarkSetPoint(in); }},
         {"swell",
          [swell](const QString& in) {
              const swell::SwellReplyResult r = swell->Parse(in);
              return Pass{r.framesParsed, r.framesBefore, r.framesDropped > 0, r.bufferCut, r.texts.lblActiveFlag,
-                         r.enableExit, swell->RxBuffer};
+                         r.enableExit, swell->buffer.text};
          },
          [swell](const QString& in) { swell->MarkSetPoint(in); }},
     };

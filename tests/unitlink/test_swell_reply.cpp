@@ -82,7 +82,7 @@ TEST_F(SwellReader, AFrameThatDoesNotFitIsDroppedAloneAndTheRestIsRead) {
         EXPECT_EQ(r.framesParsed, 1) << c.what;  // the good frame behind the bad one
         EXPECT_EQ(q.state.SampleTemp, 80) << c.what;
         EXPECT_TRUE(r.enableExit) << c.what;      // its "Cooling" status
-        EXPECT_EQ(q.RxBuffer, good.left(10)) << c.what;  // still arriving
+        EXPECT_EQ(q.buffer.text, good.left(10)) << c.what;  // still arriving
         EXPECT_EQ(q.Parse(good.mid(10)).framesParsed, 1) << c.what;
     }
 }
@@ -125,7 +125,7 @@ TEST_F(SwellReader, EveryFrameOfATickIsReadWithoutVoltageOrZeroing) {
     EXPECT_EQ(r.texts.lblActiveFlag, QString("Ramping"));
     EXPECT_EQ(p.state.RawVoltage, 1.5);  // the frames without a voltage keep it
     EXPECT_FALSE(r.texts.lblswell.has_value());
-    EXPECT_TRUE(p.RxBuffer.isEmpty());
+    EXPECT_TRUE(p.buffer.text.isEmpty());
     // Never zeroed: the length change is the pressure term alone.
     EXPECT_DOUBLE_EQ(p.state.LengthChange, 4.0e-7 * 500);
 }

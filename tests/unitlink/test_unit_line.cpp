@@ -115,9 +115,9 @@ TEST_F(UnitLineTest, StopAndZeroFramesAndTheirAnswers) {
     EXPECT_EQ(tickUntilFrame().caption, std::optional<QString>("InActive"));
 
     // Zero: what is waiting is dropped from the buffer, then the zero frame goes out.
-    parser.mRxBuffer = QStringLiteral("#01,1,2");
+    parser.buffer.text = QStringLiteral("#01,1,2");
     ZeroUnit(port, parser);
-    EXPECT_EQ(parser.mRxBuffer, "");
+    EXPECT_EQ(parser.buffer.text, "");
     EXPECT_EQ(port.InputLen(), 0);
     ASSERT_TRUE(unit.waitForCommands(2));
     EXPECT_EQ(unit.commands()[0].bytes, QByteArray("\x04\r"));
@@ -140,10 +140,10 @@ TEST_F(UnitLineTest, FramesSplitAcrossTicksAndNoiseOnTheLine) {
     } while (!r.frameDropped && std::chrono::steady_clock::now() < deadline);
     EXPECT_TRUE(r.frameDropped);
     EXPECT_EQ(r.framesParsed, 0);
-    EXPECT_EQ(parser.mRxBuffer, QString::fromLatin1(frame.left(7)));
+    EXPECT_EQ(parser.buffer.text, QString::fromLatin1(frame.left(7)));
     unit.sendRaw(frame.mid(7));
     EXPECT_EQ(tickUntilFrame().framesParsed, 1);
-    EXPECT_EQ(parser.mRxBuffer, "");
+    EXPECT_EQ(parser.buffer.text, "");
 }
 
 TEST_F(UnitLineTest, AUnitThatSendsOnItsOwnAndThenFallsSilent) {
@@ -344,7 +344,7 @@ TEST_F(UnitLineTest, FaultsOnDemand) {
     ASSERT_TRUE(waitForInput(1));  // the first piece; the others wait for the unit's pump
     ReplyResult r = parser.ParseUnitReply(port, false);
     EXPECT_EQ(r.framesParsed, 0);
-    EXPECT_FALSE(parser.mRxBuffer.isEmpty());
+    EXPECT_FALSE(parser.buffer.text.isEmpty());
     unit.pump(150);
     EXPECT_EQ(tickUntilFrame().framesParsed, 1);
     unit.setSplit(1, 0);

@@ -166,7 +166,7 @@ TEST_F(ReplyParserTest, AGoodFrameFillsTheReadingsAndTheirTexts) {
     EXPECT_EQ(t.txtGelAngle, "5.0");
     EXPECT_EQ(t.txtPressSetPoint, "05000 ");  // exactly as received
     EXPECT_EQ(t.txtVisc, "123.4");            // 100 x 123.45 / (100 + 1e-6)
-    EXPECT_EQ(parser.mRxBuffer, "");
+    EXPECT_EQ(parser.buffer.text, "");
 }
 
 TEST_F(ReplyParserTest, TheBobFactorScalesRateAndStress) {
@@ -217,13 +217,13 @@ TEST_F(ReplyParserTest, ConcatenatedFramesAreAllParsedAndAPartialOneWaits) {
     EXPECT_FALSE(r.frameDropped);
     EXPECT_EQ(r.caption, std::optional<QString>("Running Test"));
     EXPECT_DOUBLE_EQ(parser.readings.mSampleTemp, 301);
-    EXPECT_EQ(parser.mRxBuffer, third.left(10));
+    EXPECT_EQ(parser.buffer.text, third.left(10));
 
     const ReplyResult rest = parse(third.mid(10));
     EXPECT_EQ(rest.framesParsed, 1);
     EXPECT_EQ(rest.caption, std::optional<QString>("Ramping"));
     EXPECT_DOUBLE_EQ(parser.readings.mSampleTemp, 302);
-    EXPECT_EQ(parser.mRxBuffer, "");
+    EXPECT_EQ(parser.buffer.text, "");
 }
 
 TEST_F(ReplyParserTest, AFrameThatDoesNotFitIsDroppedAndTheNextReadInTheSameCall) {
@@ -239,7 +239,7 @@ TEST_F(ReplyParserTest, AFrameThatDoesNotFitIsDroppedAndTheNextReadInTheSameCall
         EXPECT_TRUE(r.frameDropped);
         EXPECT_EQ(r.framesDropped, 1);
         EXPECT_EQ(r.caption, std::optional<QString>("Running Test"));
-        EXPECT_EQ(p.mRxBuffer, "") << bad.toStdString();
+        EXPECT_EQ(p.buffer.text, "") << bad.toStdString();
         EXPECT_DOUBLE_EQ(p.readings.mSampleTemp, 333);
     }
     // Noise before a good frame costs the frame too: the text up to the first code 26.
@@ -457,17 +457,17 @@ TEST_F(ReplyParserTest, TheReceiveBufferStaysWithinItsLimit) {
     const QString noise(100, QLatin1Char('x'));
     for (int tick = 0; tick < 100; ++tick) {
         parse(noise);
-        ASSERT_LE(parser.mRxBuffer.size(), kMaxReplyBuffer);
+        ASSERT_LE(parser.buffer.text.size(), kMaxReplyBuffer);
     }
     // A unit sending frames that do not fit, several a tick: each tick drops
     // them all, so no backlog builds; a good frame among them is read on
     // the tick it arrives.
-    parser.mRxBuffer.clear();
+    parser.buffer.text.clear();
     const QString bad = reply("01", "1,2,3,4,5,6,7");
     for (int tick = 0; tick < 200; ++tick) {
         const ReplyResult r = parse(bad + bad + bad + "#0");
         EXPECT_FALSE(r.bufferCut);
-        ASSERT_LE(parser.mRxBuffer.size(), 2);
+        ASSERT_LE(parser.buffer.text.size(), 2);
     }
     const ReplyResult r = parse(QString(kEnd) + bad + reply8("01", 333) + bad);
     EXPECT_EQ(r.framesParsed, 1);
