@@ -1586,3 +1586,53 @@ TEST_F(RunEndToEnd, ALongHeatingStepUnderSpoiltFramesStoresOrCountsEveryDueSecon
     EXPECT_GT(count, 570);
     EXPECT_EQ(count + w->PointsNotRecorded + w->PointsMissed, run.sent.back().runSecond - setPoints[0].first);
 }
+
+// The rheology window's own run ended by a trip or by Stop, on a line that
+// puts two spoilt frames before each of the unit's frames: the unit's frames
+// still on the line after the stop frame report "Running Test" for a reading
+// or two, and the window says nothing of a unit left running; a unit that
+// then reports a run it was not sent from here is said once.
+TEST_F(RunEndToEnd, NoUnitLeftRunningIsSaidAfterTheWindowsOwnStopUnderSpoiltFrames) {
+    UnitSimulator unit;
+    setUpUnit(unit, 1);
+    writePorts({1});
+    StoreSequence(conn, "Steady", {seqStep(10, 100, 50, 300, 1, 0, 0, 0, 1, 0)});
+    frmMDIRealTime mdi(&conn);
+    QPointer<frmRealTime> w = openUnitOne(mdi);
+    ASSERT_TRUE(w && w->MSComm1.PortOpen());
+    using Fault = UnitSimulator::LineFault;
+    const auto saidLeftRunning = [&] {
+        int n = 0;
+        for (const QString& t : dialogs.texts()) n += t.startsWith("Unit 1 reports \"Running Test\" but this window");
+        return n;
+    };
+    for (const bool trip : {true, false}) {
+        SCOPED_TRACE(trip ? "a trip" : "Stop");
+        dialogs.clear();
+        SimulatedRun run(*w, unit, clock);
+        run.lineFault = [&](int tick) { return tick % 2 ? Fault::Frame7 : Fault::Frame10; };
+        run.faultCount = [](int) { return 2; };
+        ASSERT_TRUE(run.tick());
+        pickAndStart(*w, "Steady", trip ? "Tripped" : "Stopped");
+        ASSERT_TRUE(run.tickUntil([&] { return w->StepSeconds >= 20; }));
+        if (trip) {
+            unit.runOverTemperature(10, 650);
+            ASSERT_TRUE(run.tickUntil([&] { return w->RunState == 0; }, 30));
+        } else {
+            const size_t before = unit.commands().size();
+            w->cmdStop->click();
+            ASSERT_TRUE(unit.waitForCommands(before + 1));
+            ++run.uncounted;
+        }
+        unit.runStatus(2, 1);  // frames sent before the unit took the stop frame
+        for (int i = 0; i < 15; ++i) ASSERT_TRUE(run.tick());
+        EXPECT_EQ(w->lblActiveFlag->text(), "InActive");
+        EXPECT_EQ(saidLeftRunning(), 0) << dialogs.texts().join("|").toStdString();
+
+        unit.setStatus(1);  // set points sent from elsewhere
+        for (int i = 0; i < 10; ++i) ASSERT_TRUE(run.tick());
+        EXPECT_EQ(saidLeftRunning(), 1) << dialogs.texts().join("|").toStdString();
+        unit.setStatus(0);
+        ASSERT_TRUE(run.tick());
+    }
+}
