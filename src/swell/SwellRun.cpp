@@ -133,9 +133,19 @@ void SwellRun::recordDuePoint() {
     const bool due = RecordInterval != 0 && RecordSeconds >= 1 && RecordSeconds >= RecordInterval;
     if (!DueOrWaiting(due)) return;
     if (due) {
-        // Intervals that passed on ticks the timer could not give are points missed.
-        if (const std::optional<tick::TickMoment> tick = tick::CurrentTick(); tick && tick->missed > 0)
-            PointsMissed += int(std::min<qint64>(tick->missed, RecordSeconds / RecordInterval - 1));
+        // Intervals that passed without a tick of their own: those on ticks
+        // the timer could not give are points missed; those the hold after a
+        // set-point frame covered (3 s, at an interval of 1 or 2 s) lie
+        // further than the age rule from the first readings of after the
+        // frame, and are counted as not recorded.
+        const qint64 passed = RecordSeconds / RecordInterval - 1;
+        if (passed > 0) {
+            qint64 missed = 0;
+            if (const std::optional<tick::TickMoment> tick = tick::CurrentTick(); tick && tick->missed > 0)
+                missed = std::min<qint64>(tick->missed, passed);
+            PointsMissed += int(missed);
+            PointsNotRecorded += int(passed - missed);
+        }
     }
     RecordSwellPoint();
     // The recording clock starts again from each point due.

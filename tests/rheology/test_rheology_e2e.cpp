@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <optional>
@@ -1521,4 +1522,107 @@ TEST_F(RunEndToEnd, ADownloadHoldsNoOtherUnitsTickTripOrRecord) {
     w2->cmdStop->click();
     unit3.stop();
     mdi.close();
+}
+
+// A 10-minute heating step at 1 s (3 °F/min, a pressure ramp of 100 psi/min)
+// on a line that puts two spoilt frames (7 and 10 commas) before each of the
+// unit's frames: its corrections and pressure steps go out in the middle of
+// the step, each followed by a 3 s hold. Every due second from the step's
+// set points to its end is stored once or counted, and every row holds a
+// temperature the unit sent within a second of the row's time.
+TEST_F(RunEndToEnd, ALongHeatingStepUnderSpoiltFramesStoresOrCountsEveryDueSecond) {
+    UnitSimulator unit;
+    setUpUnit(unit, 1);
+    UnitSimulator::Physics physics;
+    physics.tempRate = 0.2;
+    physics.pressRate = 100000;
+    physics.viscosityCp = 50;
+    unit.setPhysics(physics);
+    writePorts({1});
+    StoreSequence(conn, "Heating", {seqStep(10, 300, 250, 300, 1, 5000, 0, 3, 1, 100)});
+    frmMDIRealTime mdi(&conn);
+    QPointer<frmRealTime> w = openUnitOne(mdi);
+    ASSERT_TRUE(w && w->MSComm1.PortOpen());
+    SimulatedRun run(*w, unit, clock);
+    using Fault = UnitSimulator::LineFault;
+    run.lineFault = [](int tick) { return tick % 2 ? Fault::Frame7 : Fault::Frame10; };
+    run.faultCount = [](int) { return 2; };
+    ASSERT_TRUE(run.tick());
+    pickAndStart(*w, "Heating", "Heating");
+    std::map<qint64, double> tempAt;  // run second -> the temperature of the unit's frame sent then
+    ASSERT_TRUE(run.tickUntil([&] {
+        tempAt[qint64(clock.ms - w->mRunStartMs) / 1000] = unit.readings().temperature;
+        return w->RunState == 0;
+    }, 700));
+    const auto setPoints = run.setPoints();
+    ASSERT_GT(setPoints.size(), 10u);  // the step's, its corrections and pressure steps
+    ASSERT_EQ(run.stops(), 1);
+    db::Command cmd(conn.ADOConnection(),
+                    QStringLiteral("SELECT RESULT_TIME, RESULT_SAMPLE_TEMP FROM TEST_RESULT WHERE TEST_ID = %1 "
+                                   "ORDER BY rowid")
+                        .arg(w->TestId));
+    const auto rows = cmd.execute();
+    const int count = int(rows->columns[0].size());
+    std::set<double> times;
+    for (int i = 0; i < count; ++i) {
+        const double time = rows->columns[0][i].toDouble();
+        SCOPED_TRACE(time);
+        EXPECT_TRUE(times.insert(time).second);  // once each
+        bool fresh = false;
+        for (qint64 s = qint64(time) - 1; s <= qint64(time) + 1; ++s)
+            fresh = fresh || (tempAt.count(s) && std::fabs(tempAt[s] - rows->columns[1][i].toDouble()) < 0.05);
+        EXPECT_TRUE(fresh) << rows->columns[1][i].toDouble();
+    }
+    EXPECT_GT(count, 570);
+    EXPECT_EQ(count + w->PointsNotRecorded + w->PointsMissed, run.sent.back().runSecond - setPoints[0].first);
+}
+
+// The rheology window's own run ended by a trip or by Stop, on a line that
+// puts two spoilt frames before each of the unit's frames: the unit's frames
+// still on the line after the stop frame report "Running Test" for a reading
+// or two, and the window says nothing of a unit left running; a unit that
+// then reports a run it was not sent from here is said once.
+TEST_F(RunEndToEnd, NoUnitLeftRunningIsSaidAfterTheWindowsOwnStopUnderSpoiltFrames) {
+    UnitSimulator unit;
+    setUpUnit(unit, 1);
+    writePorts({1});
+    StoreSequence(conn, "Steady", {seqStep(10, 100, 50, 300, 1, 0, 0, 0, 1, 0)});
+    frmMDIRealTime mdi(&conn);
+    QPointer<frmRealTime> w = openUnitOne(mdi);
+    ASSERT_TRUE(w && w->MSComm1.PortOpen());
+    using Fault = UnitSimulator::LineFault;
+    const auto saidLeftRunning = [&] {
+        int n = 0;
+        for (const QString& t : dialogs.texts()) n += t.startsWith("Unit 1 reports \"Running Test\" but this window");
+        return n;
+    };
+    for (const bool trip : {true, false}) {
+        SCOPED_TRACE(trip ? "a trip" : "Stop");
+        dialogs.clear();
+        SimulatedRun run(*w, unit, clock);
+        run.lineFault = [&](int tick) { return tick % 2 ? Fault::Frame7 : Fault::Frame10; };
+        run.faultCount = [](int) { return 2; };
+        ASSERT_TRUE(run.tick());
+        pickAndStart(*w, "Steady", trip ? "Tripped" : "Stopped");
+        ASSERT_TRUE(run.tickUntil([&] { return w->StepSeconds >= 20; }));
+        if (trip) {
+            unit.runOverTemperature(10, 650);
+            ASSERT_TRUE(run.tickUntil([&] { return w->RunState == 0; }, 30));
+        } else {
+            const size_t before = unit.commands().size();
+            w->cmdStop->click();
+            ASSERT_TRUE(unit.waitForCommands(before + 1));
+            ++run.uncounted;
+        }
+        unit.runStatus(2, 1);  // frames sent before the unit took the stop frame
+        for (int i = 0; i < 15; ++i) ASSERT_TRUE(run.tick());
+        EXPECT_EQ(w->lblActiveFlag->text(), "InActive");
+        EXPECT_EQ(saidLeftRunning(), 0) << dialogs.texts().join("|").toStdString();
+
+        unit.setStatus(1);  // set points sent from elsewhere
+        for (int i = 0; i < 10; ++i) ASSERT_TRUE(run.tick());
+        EXPECT_EQ(saidLeftRunning(), 1) << dialogs.texts().join("|").toStdString();
+        unit.setStatus(0);
+        ASSERT_TRUE(run.tick());
+    }
 }

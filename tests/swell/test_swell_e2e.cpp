@@ -12,6 +12,10 @@
 #include <QLabel>
 #include <QThread>
 #include <chrono>
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <set>
 
 using namespace swell_tests;
 using unit_tests::SeqStep;
@@ -210,4 +214,76 @@ TEST_F(SwellEndToEnd, TheFirstPointHoldsReadingsFromAfterTheSetPoints) {
     }
     EXPECT_EQ(w->PointsNotRecorded, 0);
     w->StopClicked();
+}
+
+// Two steps at 1 s (1000, then 2000 psi) on a line that puts two spoilt
+// frames (7 and 10 commas) before each of the unit's frames, the sample
+// heating at 0.4 °F/s so that a stale reading shows. Every second of the run
+// is stored once or counted: the seconds the 3 s hold after each step's set
+// points covers (1, 2 and 61, 62 s) lie further than the age rule from the
+// first readings of after them, and are counted. Every row holds its own
+// step's pressure and a reading read within the rule of its second.
+TEST_F(SwellEndToEnd, SpoiltFramesTwiceASecondCostNoSecondOfAOneSecondRun) {
+    UnitSimulator unit;
+    SetUpUnit(unit);
+    UnitSimulator::Physics physics;
+    physics.pressRate = 100000;
+    physics.tempRate = 0.4;
+    unit.setPhysics(physics);
+    StoreSequence(conn, "Two", {SeqStep{1, 200, 150, 0, 1, 1000}, SeqStep{1, 200, 150, 0, 1, 2000}});
+    frmMDIRealTime mdi(&conn);
+    mdi.MDIForm_Load();
+    mdi.show();
+    mdi.MenuSwellAdd[1]->trigger();
+    auto* w = qobject_cast<frmSWMTest*>(mdi.SwellTestWindows[1].data());
+    ASSERT_TRUE(w && w->MSComm1.PortOpen());
+    std::map<qint64, double> tempAt;  // run second -> the temperature of the unit's frame sent then
+    quint32 startMs = 0;
+    auto tick = [&] {
+        const QByteArray spoilt = unit.faultBytes(UnitSimulator::LineFault::Frame7) +
+                                  unit.faultBytes(UnitSimulator::LineFault::Frame10);
+        const int before = w->MSComm1.InBufferCount();
+        unit.sendRaw(spoilt);
+        if (!until([] {}, [&] { return w->MSComm1.InBufferCount() >= before + spoilt.size(); })) return false;
+        const bool ok = TickWithFrame(*w, unit, clock);
+        tempAt[qint64(clock.ms - startMs) / 1000] = unit.readings().temperature;
+        unit.pump(1);  // the set points of a step change reach the unit
+        return ok;
+    };
+    ASSERT_TRUE(tick());
+    dialogs.inputs.push_back(QStringLiteral("0.4"));
+    w->cmdZero->click();
+    pick(*w, "Two");
+    {
+        AnswerSample answer({});
+        startMs = clock.ms;
+        w->cmdStart->click();
+        ASSERT_EQ(answer.shown, 1);
+    }
+    ASSERT_EQ(w->RunState, 1);
+    ASSERT_TRUE(unit.waitForCommands(1));
+    for (int i = 0; i < 300 && w->RunState == 1; ++i) ASSERT_TRUE(tick());
+    ASSERT_EQ(w->RunState, 0);
+    EXPECT_EQ(unit.commands()[1].bytes, QByteArray("\x01" "200.0,02000,000.000 1\r"));
+
+    db::Command cmd(conn.ADOConnection(),
+                    QStringLiteral("SELECT RAMP_NO, RESULT_TIME, RESULT_PRESS, RESULT_SAMPLE_TEMP FROM TEST_RESULT "
+                                   "WHERE TEST_ID = %1 ORDER BY rowid")
+                        .arg(w->TestId));
+    const auto rows = cmd.execute();
+    const int count = int(rows->columns[0].size());
+    ASSERT_GT(count, 110);
+    std::set<double> times;
+    for (int i = 0; i < count; ++i) {
+        const double time = rows->columns[1][i].toDouble();
+        SCOPED_TRACE(time);
+        EXPECT_TRUE(times.insert(time).second);  // once each
+        EXPECT_EQ(rows->columns[2][i].toDouble(), rows->columns[0][i].toInt() == 1 ? 1000 : 2000);
+        bool fresh = false;
+        for (qint64 s = qint64(time) - 1; s <= qint64(time) + 1; ++s)
+            fresh = fresh || (tempAt.count(s) && std::fabs(tempAt[s] - rows->columns[3][i].toDouble()) < 0.05);
+        EXPECT_TRUE(fresh) << rows->columns[3][i].toDouble();
+    }
+    EXPECT_EQ(w->PointsNotRecorded, 4);
+    EXPECT_EQ(count + w->PointsNotRecorded + w->PointsMissed, 120);
 }
