@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QString>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -41,8 +42,12 @@ inline QString scratchTemplate() {
     return QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/z3080-fuzz-XXXXXX") : QString();
 }
 
-inline void check(bool condition) {
-    if (!condition) std::abort();
+// A failed check says which one before it stops the run, so that a finding
+// names its check however the compiler inlined it.
+inline void check(bool condition, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    if (condition) return;
+    std::fprintf(stderr, "check failed: %s:%d\n", file, line);
+    std::abort();
 }
 
 #ifdef Z3080_EMPTY_DB

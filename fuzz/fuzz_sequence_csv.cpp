@@ -94,6 +94,10 @@ bool soundName(const QString& name) {
     return !wholeUtf8BeyondAscii(name.toLatin1());
 }
 
+// A value as the rows are compared: QList compares doubles byte by byte, and
+// a -0 read from a file is the 0 the database keeps.
+double asNumber(double v) { return v + 0.0; }
+
 // The steps (11 values) or the ramp entries (4 values) of a stored sequence,
 // in their order.
 QVector<QVector<double>> storedRows(Folder& f, const char* columns, const char* table, const char* order, int id) {
@@ -106,7 +110,7 @@ QVector<QVector<double>> storedRows(Folder& f, const char* columns, const char* 
         for (int c = 0; c < rows->columns.size(); ++c) {
             const double v = rows->columns[c][r].toDouble();
             check(std::isfinite(v));
-            out[r] << v;
+            out[r] << asNumber(v);
         }
     return out;
 }
@@ -114,7 +118,11 @@ QVector<QVector<double>> storedRows(Folder& f, const char* columns, const char* 
 template <std::size_t N>
 QVector<QVector<double>> asRows(const QVector<std::array<double, N>>& rows) {
     QVector<QVector<double>> out;
-    for (const auto& r : rows) out << QVector<double>(r.begin(), r.end());
+    for (const auto& r : rows) {
+        QVector<double> row;
+        for (double v : r) row << asNumber(v);
+        out << row;
+    }
     return out;
 }
 
