@@ -89,6 +89,8 @@ bool openForReading(QFile& file, Failure& failure) {
         why = QStringLiteral("it is a link to nothing");
     else if (info.isDir())
         why = QStringLiteral("it is a folder");
+    else if (!info.isFile())  // a FIFO would hold the open until something writes to it
+        why = QStringLiteral("it is not a file");
     else if (!file.open(QIODevice::ReadOnly))
         why = file.errorString();
     if (!why.isEmpty()) {

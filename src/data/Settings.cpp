@@ -53,6 +53,8 @@ QByteArray readBytes() {
         throw Error(kFileNotFound);
     }
     if (info.isDir()) throw Error(kPathFileAccess);
+    // A FIFO would hold the open until something writes to it, a device may never end.
+    if (!info.isFile()) throw Error(kPathFileAccess);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         throw Error(f.error() == QFileDevice::PermissionsError || !info.isReadable() ? kPermissionDenied
@@ -135,6 +137,8 @@ QString startFailureText(const SettingsFailure& failure, bool reading) {
     QString cause;
     if (info.isDir())
         cause = QStringLiteral(" is a folder, not a file");
+    else if (info.exists() && !info.isFile())
+        cause = QStringLiteral(" is not a file");
     else if (failure.number == kPermissionDenied.number && reading)
         cause = QStringLiteral(" may not be read by this user");
     else if (failure.number == kPermissionDenied.number && info.exists() && !info.isWritable())

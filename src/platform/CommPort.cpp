@@ -87,6 +87,8 @@ DeviceLookup mapFileEntry(int portNumber, const QString& mapFolder) {
     };
     if (!info.exists()) return refuse(QStringLiteral("it is a link to nothing"));
     if (info.isDir()) return refuse(QStringLiteral("it is a folder"));
+    // A FIFO would hold the open until something writes to it, a device may never end.
+    if (!info.isFile()) return refuse(QStringLiteral("it is not a file"));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return refuse(f.errorString());
     QTextStream in(&f);

@@ -68,7 +68,9 @@ bool AppendFile::Append(const QString& path, const QByteArray& bytes, QString* e
     bool made = false;
     if (fd_ < 0) {
         const QByteArray name = nativePath(path);
-        int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        // O_NONBLOCK: a FIFO in the file's place that nothing reads fails
+        // at once (ENXIO) rather than holding the caller; a file ignores it.
+        int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0 && errno == ENOENT) {
             fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             made = fd >= 0;

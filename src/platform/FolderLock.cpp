@@ -28,7 +28,12 @@ QString ownerName(uid_t uid) {
 // system's words and, for a file that is there, what keeps it from this user.
 QString whyNotOpened(const QByteArray& name, int error) {
     struct stat st {};
-    if (::lstat(name.constData(), &st) != 0) return systemWords(error);
+    if (::lstat(name.constData(), &st) != 0) {
+        // No such file, and none could be made: the folder is closed to this user's writing.
+        if (errno == ENOENT && (error == EACCES || error == EPERM))
+            return systemWords(error) + QStringLiteral(": this user may not write the folder");
+        return systemWords(error);
+    }
     if (S_ISLNK(st.st_mode)) {
         const QString target = QFile::symLinkTarget(QFile::decodeName(name));
         return QStringLiteral("it is a symbolic link%1, not a file of the folder's own")
@@ -141,13 +146,15 @@ void FolderLock::takeFile() {
     // O_NONBLOCK: a FIFO put there does not hold the open.
     constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     int fd = ::open(name.constData(), O_RDWR | O_CREAT | kFlags, kEveryUser);
+    const int notMade = errno;
     // A lock file this user may not write (left so by an older program, or on
     // a read-only disk) is still locked; only its holder is not written down.
     const bool writable = fd >= 0;
     if (!writable && (errno == EACCES || errno == EPERM || errno == EROFS))
         fd = ::open(name.constData(), O_RDONLY | kFlags);
     if (fd < 0) {
-        error_ = whyNotOpened(name, errno);
+        // No file there to take for reading: what kept it from being made is the cause.
+        error_ = whyNotOpened(name, !writable && errno == ENOENT ? notMade : errno);
         failedOn_ = path_;
         return;
     }

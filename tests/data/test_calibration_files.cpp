@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 #include <gtest/gtest.h>
@@ -314,7 +315,7 @@ TEST_F(CalibrationFiles, BobFile) {
 }  // namespace
 
 // Every calibration file is read by one rule: one that is there but cannot be
-// read (a folder in its place, a link to nothing, no permission) is refused
+// read (a folder in its place, a link to nothing, a FIFO, no permission) is refused
 // with its name and the system's reason, and no calibration is handed back.
 TEST_F(CalibrationFiles, AFileThatIsThereButCannotBeReadIsNamedWithItsReason) {
     struct Obstacle {
@@ -326,6 +327,8 @@ TEST_F(CalibrationFiles, AFileThatIsThereButCannotBeReadIsNamedWithItsReason) {
     const std::vector<Obstacle> obstacles = {
         {"a folder", [](const QString& p) { QDir().mkpath(p); }, "it is a folder", false},
         {"a link to nothing", [](const QString& p) { QFile::link(p + ".gone", p); }, "it is a link to nothing",
+         false},
+        {"a FIFO", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0666); }, "it is not a file",
          false},
         {"mode 000",
          [](const QString& p) {

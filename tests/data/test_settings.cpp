@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <vector>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testing_support::ScriptedDialogs;
@@ -466,6 +467,10 @@ TEST_F(Settings, AStartThatCannotReadOrWriteTheFileNamesItAndWhy) {
     } cases[] = {
         {"a folder in its place", true, [&] { ASSERT_TRUE(QDir(dir.path()).mkdir("initial.txt")); },
          "ERROR: 75, Path/File access error: the settings file " + path() + " is a folder, not a file."},
+        // Opened, a FIFO would hold the start until something writes to it.
+        {"a FIFO in its place", true,
+         [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0666), 0); },
+         "ERROR: 75, Path/File access error: the settings file " + path() + " is not a file."},
         {"a file this user may not read", false,
          [&] {
              put(notNormal);

@@ -333,7 +333,7 @@ bool nobodyCanRunTheProgram() {
 // folder's files are as they were (no database journal, no spool, the lock
 // file's place untouched). Where the operator's Return can be given (on the
 // X server of the tests) the box is closed and the program ends with 1.
-enum class LockCase { DanglingLink, UnreadableFile };
+enum class LockCase { DanglingLink, UnreadableFile, FolderNotWritable };
 
 void aStartThatCannotTakeTheLock(LockCase lockCase, bool onTheXServer) {
     TempDb folder;
@@ -341,10 +341,30 @@ void aStartThatCannotTakeTheLock(LockCase lockCase, bool onTheXServer) {
     const QString lockFile = QDir(canonical).filePath(kLockFileName);
     StartAs as;
     as.onTheXServer = onTheXServer;
+    // A folder closed to writing is opened again, so that it can be removed.
+    struct Reopened {
+        QString folder;
+        ~Reopened() {
+            if (!folder.isEmpty()) ::chmod(QFile::encodeName(folder).constData(), 0700);
+        }
+    } reopened;
     QString reason;
     if (lockCase == LockCase::DanglingLink) {
         ASSERT_TRUE(QFile::link(QDir(canonical).filePath(QStringLiteral("elsewhere.lock")), lockFile));
         reason = QStringLiteral("it is a symbolic link to ");
+    } else if (lockCase == LockCase::FolderNotWritable) {
+        // No lock file, in a folder this user may read but not write: the
+        // file cannot be made, which is the cause, not that there is none.
+        if (::geteuid() == 0) {
+            if (!nobodyCanRunTheProgram()) GTEST_SKIP() << "the user nobody cannot run " << Z3080_PROGRAM;
+            ASSERT_EQ(::chmod(QFile::encodeName(canonical).constData(), 0755), 0);
+            as.nobody = true;
+            as.onTheXServer = false;
+        } else {
+            ASSERT_EQ(::chmod(QFile::encodeName(canonical).constData(), 0555), 0);
+        }
+        reopened.folder = canonical;
+        reason = QStringLiteral("Permission denied: this user may not write the folder");
     } else {
         // A lock file left by another user's program, closed to this one's.
         QFile left(lockFile);
@@ -393,8 +413,13 @@ void aStartThatCannotTakeTheLock(LockCase lockCase, bool onTheXServer) {
 }
 
 TEST(OneProgramPerDataFolder, ALockThatCannotBeTakenOpensNothingAndSaysWhy) {
-    for (const LockCase c : {LockCase::DanglingLink, LockCase::UnreadableFile}) {
-        SCOPED_TRACE(c == LockCase::DanglingLink ? "a dangling symbolic link" : "a lock file closed to the program");
+    const std::pair<LockCase, const char*> cases[] = {
+        {LockCase::DanglingLink, "a dangling symbolic link"},
+        {LockCase::UnreadableFile, "a lock file closed to the program"},
+        {LockCase::FolderNotWritable, "no lock file, in a folder closed to the program's writing"},
+    };
+    for (const auto& [c, what] : cases) {
+        SCOPED_TRACE(what);
         aStartThatCannotTakeTheLock(c, false);
     }
 }

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <unistd.h>
@@ -134,6 +135,9 @@ TEST(PortMapping, AMapThatCannotBeReadOrADeviceWithAControlCharacterOpensNothing
              QFile::setPermissions(map, {});
          },
          {"ports.txt cannot be read: ", "ermission denied"}, true},
+        // Opening a FIFO would wait for a writer that never comes.
+        {"a FIFO in its place", [](const QString& map) { ::mkfifo(QFile::encodeName(map).constData(), 0666); },
+         {"ports.txt cannot be read: it is not a file"}},
         {"a link to nothing", [](const QString& map) { QFile::link(map + ".gone", map); },
          {"ports.txt cannot be read: it is a link to nothing"}},
         {"a NUL in the device", [](const QString& map) { writeFile(map, QByteArray("#\n1=/dev/tty\0USB0\n", 18)); },

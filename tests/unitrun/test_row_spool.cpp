@@ -36,6 +36,7 @@
 #include <memory>
 #include <vector>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace runloop;
@@ -235,25 +236,41 @@ TEST_F(Spool, DroppedRowsLeaveItAndOtherWindowsRowsStay) {
 }
 
 // The spool on a device that is full (/dev/full: every write fails with
-// ENOSPC): the rows wait in memory as before, one message says so, and they
-// are stored once the database takes them.
+// ENOSPC), or a FIFO in its place that nothing reads (whose open would wait
+// for a reader): the rows wait in memory as before, one message says so, and
+// they are stored once the database takes them.
 TEST_F(Spool, ASpoolThatCannotBeWrittenKeepsTheRowsInMemoryAndSaysSoOnce) {
-    if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    ASSERT_TRUE(QFile::link("/dev/full", spoolPath()));
-    auto mud = window(kMud, "Mud A");
-    lock();
-    for (double t : {10.0, 20.0, 30.0}) {
-        mud->tick();
-        EXPECT_FALSE(mud->record(t));
-    }
-    EXPECT_EQ(mud->rows.Count(), 3);
-    const QStringList said = dialogs.texts().filter("cannot be kept");
-    ASSERT_EQ(said.size(), 1) << dialogs.texts().join('\n').toStdString();
-    EXPECT_TRUE(said[0].contains("Z3080daq.spool (No space left on device)")) << said[0].toStdString();
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> put;
+        const char* reason;
+    } cases[] = {
+        {"a full device", [](const QString& p) { return QFile::exists("/dev/full") && QFile::link("/dev/full", p); },
+         "Z3080daq.spool (No space left on device)"},
+        {"a FIFO", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0666) == 0; },
+         "Z3080daq.spool (No such device or address)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.put(spoolPath())) continue;
+        dialogs.clear();
+        auto mud = window(kMud, "Mud A");
+        lock();
+        for (double t : {10.0, 20.0, 30.0}) {
+            mud->tick();
+            EXPECT_FALSE(mud->record(t));
+        }
+        EXPECT_EQ(mud->rows.Count(), 3);
+        const QStringList said = dialogs.texts().filter("cannot be kept");
+        ASSERT_EQ(said.size(), 1) << dialogs.texts().join('\n').toStdString();
+        EXPECT_TRUE(said[0].contains(c.reason)) << said[0].toStdString();
 
-    unlock();
-    EXPECT_TRUE(mud->tick());
-    EXPECT_EQ(storedTimes(kMud), (std::vector<double>{10, 20, 30}));
+        unlock();
+        EXPECT_TRUE(mud->tick());
+        EXPECT_EQ(storedTimes(kMud), (std::vector<double>{10, 20, 30}));
+        sql("DELETE FROM TEST_RESULT");
+        QFile::remove(spoolPath());
+    }
 }
 
 // Once the database took every row held in memory, the next row the full
