@@ -107,6 +107,12 @@ DeviceLookup mapFileEntry(int portNumber, const QString& mapFolder) {
         }
     }
     if (f.error() != QFileDevice::NoError) return refuse(f.errorString());
+    // A line of this port that names no device is no leave to open the
+    // default one, which may be another instrument's.
+    if (foundLine > 0 && found.device.isEmpty()) {
+        found.refusal = QStringLiteral("line %1 of the port map %2 names no device").arg(foundLine).arg(path);
+        return found;
+    }
     if (holdsControlCharacter(found.device)) {
         const QString device = found.device;
         found.device.clear();

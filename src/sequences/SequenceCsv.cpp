@@ -140,10 +140,12 @@ NameRead ReadNameOfFile(const QByteArray& bytes, int lineNo) {
                                  .arg(foreign.left(40));
                 return read;
             }
-            read.note = QStringLiteral("Line %1 of the file: the sequence name \"%2\" was written as UTF-8 text; "
-                                       "it is read as the Latin-1 name \"%3\".")
+            // The bytes as Latin-1 are not quoted: they hold C1 control
+            // characters for letters such as "\u00DF" (C3 9F).
+            read.note = QStringLiteral("Line %1 of the file: the sequence name was written as UTF-8 text; "
+                                       "it is read as the Latin-1 name \"%2\".")
                             .arg(lineNo)
-                            .arg(name.left(80), utf8.left(kMaxNameLength));
+                            .arg(utf8.left(kMaxNameLength));
             name = utf8;
         }
     }

@@ -146,6 +146,8 @@ TEST(PortMapping, AMapThatCannotBeReadOrADeviceWithAControlCharacterOpensNothing
          {"line 1 of", "\"/dev/?[2JttyUSB0\""}},
         {"a C1 character in the device",
          [](const QString& map) { writeFile(map, "1=/dev/tty\xc2\x85USB0\n"); }, {"\"/dev/tty?USB0\""}},
+        {"no device after the sign", [](const QString& map) { writeFile(map, "2=/dev/ttyUSB1\n1=  \n"); },
+         {"line 2 of the port map ", "ports.txt names no device"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -529,8 +529,11 @@ TEST_F(SequenceCsv, ANamesBytesAreReadByOneRule) {
     const std::vector<Case> cases = {
         {"Latin-1", "Schl\xe4mm \xb0" "F", "Schl\u00E4mm \u00B0F", ""},
         {"UTF-8 within Latin-1", "Schl\xc3\xa4mm \xc2\xb0" "F", "Schl\u00E4mm \u00B0F",
-         "Line 5 of the file: the sequence name \"Schl\u00C3\u00A4mm \u00C2\u00B0F\" was written as UTF-8 text; it is "
-         "read as the Latin-1 name \"Schl\u00E4mm \u00B0F\"."},
+         "Line 5 of the file: the sequence name was written as UTF-8 text; it is read as the Latin-1 name "
+         "\"Schl\u00E4mm \u00B0F\"."},
+        {"UTF-8 of letters whose second byte is a C1 code", "Stra\xc3\x9f" "e \xc3\x96l \xc3\x80", "Stra\u00DFe \u00D6l \u00C0",
+         "Line 5 of the file: the sequence name was written as UTF-8 text; it is read as the Latin-1 name "
+         "\"Stra\u00DFe \u00D6l \u00C0\"."},
         {"UTF-8 beyond Latin-1", "Schl\xc3\xa4mm \xe2\x82\xac \xe6\xb3\xa5\xe6\xb5\x86", "",
          line5 + "the sequence name is not Latin-1 text; these characters cannot be held: \u20AC\u6CE5\u6D46"},
         {"quoted UTF-8 beyond Latin-1", "\"\xe2\x82\xac, x\"", "",
