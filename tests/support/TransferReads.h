@@ -5,6 +5,7 @@
 // that what the simulated unit sends meanwhile has arrived, as the window's
 // tests did with the download's waits shortened tenfold.
 
+#include "support/ManualClock.h"
 #include "support/ManualTicks.h"
 #include "unitlink/StoredTransferRead.h"
 
@@ -20,12 +21,16 @@ inline ManualTickSource& TransferSource(unit::StoredTransferRead& read) {
 
 // Fires the reads until the transfer has ended (false when it has not after
 // `limit` reads). Each read's time after the one before (or after the
-// request) is added to `times` when given.
-inline bool FinishTransfer(unit::StoredTransferRead& read, std::vector<int>* times = nullptr, int limit = 1000) {
+// request) is added to `times` when given. With a manual clock, the clock
+// moves on by each read's time before it fires, so that the timer's schedule
+// is the one asked for, however long the machine took meanwhile.
+inline bool FinishTransfer(unit::StoredTransferRead& read, std::vector<int>* times = nullptr, int limit = 1000,
+                           ManualClock* clock = nullptr) {
     ManualTickSource& source = TransferSource(read);
     for (int i = 0; i < limit && read.Running(); ++i) {
         if (times) times->push_back(source.next);
         QThread::msleep(static_cast<unsigned long>(source.next / 10));
+        if (clock) clock->advance(source.next);
         if (!source.fire()) return false;
     }
     return !read.Running();

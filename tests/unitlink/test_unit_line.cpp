@@ -75,10 +75,11 @@ protected:
 // the transfer brought, or the failure of the port.
 QString readTransfer(comm::CommPort& port, std::vector<int>* times = nullptr) {
     testing_support::ManualTicks ticks;
+    testing_support::ManualClock clock;
     StoredTransferRead read(port);
     QString received;
     read.Begin([&](const QString& text) { received = text; }, [](const comm::CommError& e) { throw e; });
-    EXPECT_TRUE(testing_support::FinishTransfer(read, times));
+    EXPECT_TRUE(testing_support::FinishTransfer(read, times, 1000, &clock));
     EXPECT_EQ(read.state(), StoredTransferRead::State::Done);
     return received;
 }
