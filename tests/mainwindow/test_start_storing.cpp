@@ -6,8 +6,11 @@
 
 #include "mainwindow/StartStoringProgress.h"
 #include "unitrun/RowSpool.h"
+#include "support/Screenshots.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QProgressDialog>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -101,6 +104,33 @@ TEST_F(StartStoring, AShortSpoolShowsNoProgress) {
     EXPECT_FALSE(seen.dialog);
     EXPECT_EQ(Seeder(db_.path()).count("TEST_RESULT", QStringLiteral("TEST_ID = %1").arg(testId)),
               runloop::kRowsStoredInAMoment);
+}
+
+}  // namespace
+
+namespace {
+
+// The progress dialog on a screen: its text whole, grabbed to
+// screenshots/start-storing-progress.png.
+TEST(XDisplayStartStoring, TheProgressDialogShowsItsWholeText) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+    StartStoringProgress progress;
+    const runloop::StoringProgress report = progress.Reporter();
+    EXPECT_TRUE(report(0, 300000));
+    EXPECT_TRUE(report(500, 300000));
+    EXPECT_TRUE(report(120000, 300000));
+    QProgressDialog* dialog = progress.Dialog();
+    ASSERT_NE(dialog, nullptr);
+    SettleWindow(*dialog);
+    ASSERT_TRUE(dialog->isVisible());
+    const QLabel* label = dialog->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), runloop::SpoolStoringText(120000, 300000));
+    EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+    EXPECT_TRUE(dialog->grab().save(ScreenshotPath(QStringLiteral("start-storing-progress.png"))));
+    EXPECT_TRUE(report(300000, 300000));
+    EXPECT_FALSE(dialog->isVisible());
 }
 
 }  // namespace
