@@ -137,7 +137,9 @@ bool rewriteUnitLine(const QString& path, int unit, const QString& line, int max
         if (!readLines(in, maxKept, kept, more, failure)) return false;
         if (more && tooLongIsError) {
             failure = {kErrTooManyLines,
-                       QStringLiteral("Subscript out of range (%1 holds more than %2 lines)").arg(heldfolder::Shown(path)).arg(maxKept)};
+                       QStringLiteral("Subscript out of range (%1 holds more than %2 lines)")
+                           .arg(heldfolder::Shown(path))
+                           .arg(maxKept)};
             return false;
         }
     }
