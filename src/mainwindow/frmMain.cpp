@@ -13,6 +13,7 @@
 #include "reports/PrintedReport.h"
 #include "sequences/frmSetup.h"
 #include "mainwindow/ResultGrids.h"
+#include "mainwindow/StartStoringProgress.h"
 #include "platform/TrapErrors.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmOpenTest.h"
@@ -391,8 +392,12 @@ void frmMain::Form_Load() {
         const db::Connection* db = connection_.ADOConnection();
         if (db && db->isOpen()) ui::MsgBox(ui::errorText(e.number, e.description));
     }
-    // The recorded points the last run could not store (kept in the spool) are stored now.
-    runloop::RowSpool::Program().StoreAtStart(&connection_);
+    // The recorded points the last run could not store (kept in the spool) are
+    // stored now, their progress shown when it takes more than a moment.
+    {
+        StartStoringProgress progress;
+        runloop::RowSpool::Program().StoreAtStart(&connection_, progress.Reporter());
+    }
 
     Save_Control_Layout();
     setWindowState(windowState() | Qt::WindowMaximized);

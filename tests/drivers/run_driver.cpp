@@ -14,7 +14,8 @@
 // by itself; "MSG <text>" for every message box (answered with OK). Exit
 // status 2 when the run does not start. With --start it does what the
 // program's start does with the spool of the last run (the main window's
-// load) and says "STORED <rows> ALREADY <rows> WAITING <rows>".
+// load) and says "STORED <rows> ALREADY <rows> WAITING <rows>". Like the
+// program, it holds its working folder first (exit status 1 when it cannot).
 
 #include "data/clsConnection.h"
 #include "dialogs/frmTestRelatedInfo.h"
@@ -23,10 +24,12 @@
 #include "platform/RunClock.h"
 #include "platform/TickTimer.h"
 #include "dialogs/frmNameSeq.h"
+#include "mainwindow/DataFolderHold.h"
 #include "rheology/frmRealTime.h"
 #include "unitrun/RowSpool.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -94,6 +97,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     AnswerOk answers;
     ui::setHandler(&answers);
+    const std::unique_ptr<DataFolderHold> folder = DataFolderHold::Take(QDir::currentPath());
+    if (!folder) return 1;
     if (argc == 2 && QByteArray(argv[1]) == "--start") {
         clsConnection conn;
         conn.OpenDB();
