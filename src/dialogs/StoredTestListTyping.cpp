@@ -17,11 +17,13 @@ int TypeAheadRow(FlexGridModel& grid, const QString& text) {
     return grid.Row();
 }
 
-ListTyping::ListTyping(FlexGrid& list, QLineEdit& nameBox, std::function<void()> confirm, QObject* owner)
+ListTyping::ListTyping(FlexGrid& list, QLineEdit& nameBox, NameBox nameBoxRule, std::function<void()> confirm,
+                       QObject* owner)
     : QObject(owner), list_(list), nameBox_(nameBox), confirm_(std::move(confirm)) {
     connect(&list_, &FlexGrid::KeyDown, this, [this](int key, Qt::KeyboardModifiers) { keyDown(key); });
     connect(&list_, &FlexGrid::KeyPress, this, [this](int ascii) { keyPress(ascii); });
-    connect(&nameBox_, &QLineEdit::textChanged, this, [this] { TrapErrors([this] { nameChanged(); }); });
+    if (nameBoxRule == NameBox::TypeAhead)
+        connect(&nameBox_, &QLineEdit::textChanged, this, [this] { TrapErrors([this] { nameChanged(); }); });
 }
 
 bool ListTyping::TakeHighlightedRow() {
@@ -29,7 +31,7 @@ bool ListTyping::TakeHighlightedRow() {
     if (grid.Rows() < 2 || grid.Row() < 1 || grid.Row() >= grid.Rows()) return false;  // the header holds no name
     const int taken = grid.Row();
     grid.Col(0);
-    nameBox_.setText(grid.Text());  // its type-ahead may stop at a namesake above
+    nameBox_.setText(grid.Text());  // a type-ahead may stop at a namesake above
     grid.Row(taken);
     grid.Col(0);
     rowChosen_ = true;
@@ -76,10 +78,11 @@ void ListTyping::nameChanged() {
     rowChosen_ = row < 1 || grid.TextMatrix(row, 0).startsWith(text, Qt::CaseSensitive);
 }
 
-// The name box shows what was typed on the list; the row it highlights is
+// The name box shows what was typed on the list, which highlights its row,
 // brought into view (CellRect scrolls to the current cell).
 void ListTyping::showTyped() {
     nameBox_.setText(typed_);
+    nameChanged();
     list_.CellRect();
 }
 

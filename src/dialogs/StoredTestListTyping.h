@@ -3,9 +3,10 @@
 // the overlay's chooser, whose lists show the same tests.
 //  - A character typed on the list goes into the dialog's name box, after
 //    those typed on the list since its last click, move or Enter.
-//  - The name box's text highlights the first listed name that begins with
-//    it (letter case counts), whether it was typed on the list or into the
-//    box (TypeAheadRow).
+//  - What was typed on the list highlights the first listed name that begins
+//    with it (letter case counts, TypeAheadRow); so does a text typed into
+//    the name box where the dialog asks for it (Open Saved Test: the
+//    overlay's chooser leaves its highlight to the list).
 //  - Enter on the list takes the test highlighted (its name into the box, as
 //    a click), or, after typing that begins no listed name, the name typed;
 //    then it confirms, as OK does.
@@ -32,10 +33,13 @@ int TypeAheadRow(FlexGridModel& grid, const QString& text);
 
 class ListTyping : public QObject {
 public:
-    // Watches the list's keys and the name box's text; `confirm` is the
-    // dialog's OK. Both controls must outlive it (it is a child of `owner`,
-    // made after them).
-    ListTyping(FlexGrid& list, QLineEdit& nameBox, std::function<void()> confirm, QObject* owner);
+    // Whether a text typed into the name box moves the highlight too.
+    enum class NameBox { TypeAhead, NoTypeAhead };
+    // Watches the list's keys (and, with NameBox::TypeAhead, the name box's
+    // text); `confirm` is the dialog's OK. Both controls must outlive it (it
+    // is a child of `owner`, made after them).
+    ListTyping(FlexGrid& list, QLineEdit& nameBox, NameBox nameBoxRule, std::function<void()> confirm,
+               QObject* owner);
 
     // The name of the highlighted row into the name box, that row staying
     // current; what was typed on the list is forgotten. False (nothing done)

@@ -39,10 +39,11 @@ frmOverlapTest::frmOverlapTest(clsConnection* connection, qint32 testType, QWidg
     connect(MSFlexGrid1, &FlexGrid::DblClick, this, &frmOverlapTest::MSFlexGrid1_DblClick);
     connect(cmdOk, &QPushButton::clicked, this, &frmOverlapTest::cmdOk_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmOverlapTest::cmdCancel_Click);
-    // Typing on the list and into the name box, as in Open Saved Test: Enter
-    // on the list chooses the highlighted test (or the name typed), as OK
-    // would; in the name box, the test named.
-    typing_ = new storedtests::ListTyping(*MSFlexGrid1, *txtSeqName, [this] { cmdOk_Click(); }, this);
+    // Typing on the list, as in Open Saved Test: Enter on the list chooses
+    // the highlighted test (or the name typed), as OK would; in the name box,
+    // the test named (a name typed there leaves the highlight where it is).
+    typing_ = new storedtests::ListTyping(*MSFlexGrid1, *txtSeqName, storedtests::ListTyping::NameBox::NoTypeAhead,
+                                          [this] { cmdOk_Click(); }, this);
     connect(txtSeqName, &QLineEdit::returnPressed, this, &frmOverlapTest::cmdOk_Click);
 
     Form_Load();

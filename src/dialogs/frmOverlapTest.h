@@ -69,7 +69,7 @@ private:
     std::unique_ptr<clsTEST_INFO> testInfo_;
     std::unique_ptr<clsTEST_RESULT> testResult_;
     QVector<qint32> listedKeys_;
-    // Typing on the list and into the name box (storedtests::ListTyping).
+    // Typing on the list (storedtests::ListTyping).
     storedtests::ListTyping* typing_ = nullptr;
 };
 

@@ -32,6 +32,16 @@ protected:
         w.txtOverlap2_KeyDown('1', 0);
         w.txtOverlap2_LostFocus();
     }
+    // The stored ramp entries, one text each: step number, speed, time, interval.
+    QStringList entryTexts(int seqId) {
+        QStringList out;
+        for (const QVariantList& e : rampEntriesOf(seqId)) {
+            QStringList values;
+            for (const QVariant& v : e) values << QString::number(v.toDouble());
+            out << values.join(' ');
+        }
+        return out;
+    }
 };
 
 }  // namespace
@@ -43,7 +53,7 @@ TEST_F(KeepsStoredTest, SaveKeepsTheRampEntriesRampDetailDoesNotShow) {
     const int id = addSequence("Long ramp");
     addStep(id, {1, 10, 200, 5, 10, 300, 1000, 50, 5, 1, 1});
     for (int k = 1; k <= 45; ++k) addRampEntry(id, k, 100 + k, 10 + k, 5);
-    const QList<QVariantList> entries = rampEntriesOf(id);
+    const QStringList entries = entryTexts(id);
     ASSERT_EQ(entries.size(), 45);
 
     useSettings(1);
@@ -59,7 +69,8 @@ TEST_F(KeepsStoredTest, SaveKeepsTheRampEntriesRampDetailDoesNotShow) {
     w.cmdSaveChange_Click();
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
     EXPECT_EQ(stepsOf(id).value(0).value(1).toDouble(), 210);
-    EXPECT_EQ(rampEntriesOf(id), entries);
+    EXPECT_EQ(entryTexts(id).size(), 45);
+    EXPECT_EQ(entryTexts(id), entries);
 }
 
 // In SI, 316 °C is stored as 601 °F and shown as 316.11: another step edited,
