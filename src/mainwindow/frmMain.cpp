@@ -599,8 +599,9 @@ frmOverlapTest* frmMain::fOverlap() const { return fOverlap_.data(); }
 
 void frmMain::cmdRelated_Click() {
     TrapErrors([&] {
-        // The bob, the cell and piston data, the initial density, the sample
-        // length... the numbers are computed from: the test is read again as
+        // What the dialog saves is what the numbers are computed from (a
+        // rheology test's bob, a PVT test's piston radius, initial volume and
+        // density, a swell test's sample length): the test is read again as
         // Open Saved Test reads it.
         relatedinfo::cmdRelated_Click(&connection_, *testInfo_, *testAdditive_, opened_, [this] {
             readStoredTest(opened_.OpenedTestId, opened_.OpenedTestName);
