@@ -506,11 +506,17 @@ void frmMain::openSelectedTest() {
         return;
     }
     testInfo_->TEST_NAME(chosen.listedName);
-    testInfo_->Test_Id(chosen.key);
-    testInfo_->GetTestDetailByKey();
-    if (testInfo_->Eof()) return;  // deleted since the dialog listed it
+    if (!readStoredTest(chosen.key, typed)) return;  // deleted since the dialog listed it
+    dialog->hide();
+}
 
-    opened_.OpenedTestName = typed;
+bool frmMain::readStoredTest(qint32 key, const QString& name) {
+    MSFlexGrid1->Rows(1);
+    testInfo_->Test_Id(key);
+    testInfo_->GetTestDetailByKey();
+    if (testInfo_->Eof()) return false;
+
+    opened_.OpenedTestName = name;
     Pesgo1->setProp(pesgo::SubTitle, opened_.OpenedTestName);
     opened_.OpenedTestInfo = testInfo_->All();
     opened_.OpenedTestId = roundHalfEven(opened_.OpenedTestInfo.value(clsTEST_INFO::colTEST_ID).toDouble());
@@ -546,7 +552,7 @@ void frmMain::openSelectedTest() {
     case TestKind::None:
         break;
     }
-    dialog->hide();
+    return true;
 }
 
 void frmMain::Fill_Additive_Grid() {
@@ -598,8 +604,13 @@ frmOverlapTest* frmMain::fOverlap() const { return fOverlap_.data(); }
 
 void frmMain::cmdRelated_Click() {
     TrapErrors([&] {
-        relatedinfo::cmdRelated_Click(&connection_, *testInfo_, *testAdditive_, opened_,
-                                      [this] { Fill_Additive_Grid(); });
+        // What the dialog saves is what the numbers are computed from (a
+        // rheology test's bob, a PVT test's piston radius, initial volume and
+        // density, a swell test's sample length): the test is read again as
+        // Open Saved Test reads it.
+        relatedinfo::cmdRelated_Click(&connection_, *testInfo_, *testAdditive_, opened_, [this] {
+            readStoredTest(opened_.OpenedTestId, opened_.OpenedTestName);
+        });
     });
 }
 
