@@ -37,6 +37,12 @@ public:
 
     // ---- the unit's replies, readings and density constants ----------------------
     unit::PvtReplyParser reply;
+    // When the last magnet position (RawPosition) and the last sample height
+    // (SampleHeight) were read (the tick's time); none before the first. Zero
+    // and SAVE take them only while they are the present ones
+    // (runloop::ReadingPresent).
+    std::optional<quint32> PositionReadAt;
+    std::optional<quint32> HeightReadAt;
 
     // ---- run state ------------------------------------------------------------------
     // The run's states (RunState). Only kRunning makes the ticks drive a test;

@@ -200,6 +200,7 @@ void SwellRun::Tick() {
         // Only a good frame gives readings; one that fails still says the unit
         // sends. Told before a trip ends the run: a point waiting takes them.
         FramesParsed(result.framesParsed - result.framesBefore, result.framesDropped, result.framesBefore);
+        if (result.voltageRead) VoltageReadAt = tick::timeGetTime();
         unit::ReactToTrips(reply.watch, result.trips, [this] { ShutDown(); }, [this](const QString& message) {
             Message(message);
             return true;

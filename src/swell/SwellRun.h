@@ -121,6 +121,10 @@ public:
     virtual ~SwellRun() = default;
 
     SwellReplyParser reply;  // the reader, the readings, the zero values, the calibration
+    // When the last sensor voltage (RawVoltage) was read (the tick's time);
+    // none before the first. ZERO takes it only while it is the present one
+    // (runloop::ReadingPresent).
+    std::optional<quint32> VoltageReadAt;
 
     // RunState (kIdle, kRunning, kPreheating, kCooling), where the run is,
     // its clocks and texts, the test's key and the points not stored:

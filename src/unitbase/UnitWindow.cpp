@@ -240,7 +240,7 @@ void UnitWindow::PortLost(const comm::CommError& error, bool wasRunning) {
     if (lblActiveFlag) lblActiveFlag->setText(unit::NoResponseCaption());
     const ui::NotifySource unit(UnitLabel());
     QString message = PortFailureMessage(error, wasRunning);
-    if (unitGoing && error.number() != comm::ErrWriteDevice) message += QLatin1Char('\r') + NotToldToStopNote();
+    if (unitGoing) message += LeftRunningNote(error);
     ui::Notify(message);
 }
 
@@ -365,6 +365,10 @@ QString UnitWindow::NotReceivedNote() {
 
 QString UnitWindow::NotToldToStopNote() {
     return QStringLiteral("The unit was not told to stop: check that it has stopped.");
+}
+
+QString UnitWindow::LeftRunningNote(const comm::CommError& error) {
+    return error.number() == comm::ErrWriteDevice ? QString() : QLatin1Char('\r') + NotToldToStopNote();
 }
 
 void UnitWindow::CloseFromExit() {

@@ -210,6 +210,11 @@ public:
     // The note of a line lost while the unit ran what the window told it:
     // "The unit was not told to stop: check that it has stopped."
     static QString NotToldToStopNote();
+    // What a port failure's message adds for a unit left running what it was
+    // told: NotToldToStopNote after a line break, unless the failure is a
+    // write that failed (PortFailureNote says so already). The calibration
+    // window's torque run says its lost line so too.
+    static QString LeftRunningNote(const comm::CommError& error);
 
     // n for a label reading exactly "Unit n" (n = 1 .. 8), else 0.
     static int UnitOfCaption(const QString& caption);
