@@ -248,14 +248,18 @@ bool frmCalibrateTorque::StopTorqueRunToLeave() {
     if (ui::MsgBox(TorqueRunWayOutQuestion(unit), ui::vbYesNo + ui::vbExclamation + ui::vbDefaultButton2) != ui::vbYes)
         return false;
     // The run may have ended under the question: its unit is stopped already.
-    if (!torqueRun_) return true;
+    StopTorqueRun();
+    return true;
+}
+
+void frmCalibrateTorque::StopTorqueRun() {
+    if (!torqueRun_) return;
     try {
         MSComm1.Output(unit::StopFrame());
     } catch (const std::exception&) {
         // Said without holding the way out back: the window goes all the same.
-        ui::Notify(TorqueStopNotSentText(unit));
+        ui::Notify(TorqueStopNotSentText(unitOfOpenPort()));
     }
-    return true;
 }
 
 void frmCalibrateTorque::showFrame(int tab) {

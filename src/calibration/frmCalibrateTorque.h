@@ -83,6 +83,9 @@ public:
     // frame, which ends its run; No keeps the window and the run. True when
     // the way out goes on.
     bool StopTorqueRunToLeave();
+    // The way out nobody is asked about (the program ends on a signal): a
+    // torque run under way gets the stop frame at once, as after Yes.
+    void StopTorqueRun();
 
     // ---- state -------------------------------------------------------------
     int CurrentTab = 1;                 // the tab whose frame is shown (1 .. 3)

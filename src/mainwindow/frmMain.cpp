@@ -1,4 +1,5 @@
 #include "mainwindow/frmMain.h"
+#include "mainwindow/ProgramEnd.h"
 
 #include "calibration/frmCalibrateTorque.h"
 #include "charts/MainCharts.h"
@@ -456,11 +457,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
     // run is asked about (No stays), an oscillation or set points sent with
     // no test running get their off or stop frame.
     bool leaves = true;
-    TrapErrors([&] {
-        if (frmCalibrateTorque* calibration = frmCalibrateTorque::Instance())
-            leaves = calibration->StopTorqueRunToLeave();
-        if (leaves) UnitWindow::EndWhatUnitsWereTold();
-    });
+    TrapErrors([&] { leaves = programend::EndWhatUnitsWereTold(programend::Asked::Operator); });
     if (!leaves) {
         event->ignore();
         return;

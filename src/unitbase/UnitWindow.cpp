@@ -288,12 +288,16 @@ void UnitWindow::StartClicked() {
 void UnitWindow::StopClicked() {
     const bool running = TestRunning();
     if (running && !ConfirmStop()) return;
+    StopRunOrPortLost(running);
+    SettleRowsWaiting();
+}
+
+void UnitWindow::StopRunOrPortLost(bool running) {
     try {
         StopRun();
     } catch (const comm::CommError& e) {
         PortLost(e, running);
     }
-    SettleRowsWaiting();
 }
 
 void UnitWindow::RefreshClicked() {
@@ -530,6 +534,17 @@ void UnitWindow::EndWhatUnitsWereTold() {
     for (UnitWindow* w : liveWindows()) windows.emplace_back(w);
     for (const QPointer<UnitWindow>& w : windows)
         if (w) w->EndWhatTheUnitWasTold();
+}
+
+void UnitWindow::StopEveryTestUnasked() {
+    std::vector<QPointer<UnitWindow>> windows;
+    for (UnitWindow* w : liveWindows()) windows.emplace_back(w);
+    // A failure in one window stops none of the others' ends.
+    for (const QPointer<UnitWindow>& w : windows) {
+        if (w && w->TestRunning()) TrapErrors([&] { w->StopRunOrPortLost(true); });
+        if (runloop::SequenceRun* run = w ? w->RecordingRun() : nullptr; run && run->RowsWaiting() > 0)
+            TrapErrors([&] { run->StoreWaitingRows(); });
+    }
 }
 
 void UnitWindow::ReleaseUnit(int unitNumber) {

@@ -278,6 +278,13 @@ public:
     // (EndWhatUnitsWereTold) before the process ends.
     virtual void EndWhatTheUnitWasTold() {}
     static void EndWhatUnitsWereTold();
+    // The end of the program that nobody is asked about (a signal to end):
+    // in every window alive, a running test is stopped as Stop stops it (its
+    // stop frame, its point still waiting stored or counted; a line that
+    // fails is the port failure path), without the window's question, and
+    // the points waiting for the database are tried once more. Those it
+    // refuses stay kept in the spool for the next start.
+    static void StopEveryTestUnasked();
     // The way out that closes this window has asked already (the multi-unit
     // window's close): its own close does not ask again while this holds.
     void RowsWaitingAnswered(bool answered) { rowsWaitingAnswered_ = answered; }
@@ -390,6 +397,9 @@ protected:
     // (RowsWaitingQuestion): Yes tries to store them now, No drops them,
     // Cancel keeps them waiting, the window trying on its ticks.
     void SettleRowsWaiting();
+    // The running test ended (StopRun) as Stop ends it once past its question:
+    // a stop frame the line does not take is a port failure.
+    void StopRunOrPortLost(bool running);
     // What a recording window does once one of its recorded rows is stored
     // (the `stored` of runloop::RecordedRow): the samples its grid and chart
     // hold take the row; a row stored on its own tick goes on with `onTime`

@@ -558,3 +558,24 @@ TEST_F(TorqueRuns, AWayOutDuringARunAsksThenStopsTheUnit) {
         sim.reset();
     }
 }
+
+// The end nobody is asked about (the program ends on a signal): the run gets
+// the stop frame at once, without the question, and the unit's run ends.
+TEST_F(TorqueRuns, TheEndNobodyIsAskedAboutStopsTheUnitWithoutTheQuestion) {
+    writePorts({0, 3});
+    UnitSimulator& u = unit(3);
+    std::vector<std::pair<double, double>> profile;
+    for (int i = 1; i <= 40; ++i) profile.push_back({2.0 * i, double(i)});
+    u.setTorqueRun(profile, true, 40);
+    frmCalibrateTorque& c = open();
+    chooseUnit(1, 0);
+    c.cmdStart_Click();
+    ASSERT_TRUE(u.waitForCommands(2));
+    ASSERT_TRUE(until([&] { c.Timer1.Tick(); }, [&] { return !c.TorquePoints.empty(); }));
+    dialogs.clear();
+
+    c.StopTorqueRun();
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join("|").toStdString();
+    ASSERT_TRUE(u.waitForCommands(3));
+    EXPECT_EQ(u.commands()[2].bytes, QByteArray("\x04\r"));
+}
