@@ -210,7 +210,7 @@ TEST_F(WatchAfterStop, AnOutputStartedAgainOverAHeldLimitTripsAgainWithinTenFram
             EXPECT_EQ(simple->RunState, SimpleTestRun::kIdle);
         }
         // What the unit got: one stop frame per stop, nothing between.
-        ASSERT_TRUE(unit.waitForCommands(size_t(expected.size()), int(kArrival.count())));
+        EXPECT_TRUE(unit.waitForCommands(size_t(expected.size()), int(kArrival.count())));
         unit.pump(100);
         EXPECT_EQ(Codes(unit), expected);
         closeAll();
