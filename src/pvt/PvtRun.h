@@ -90,6 +90,7 @@ protected:
     // went away).
     virtual QString ReceiveInput() = 0;
     void MarkSetPoint() override;
+    void LetGoOfHeldLimits() override { reply.watch.OutputSent(); }
     virtual void SetTimerInterval(int ms, bool enable = false) = 0;
     // Makes the TEST_RESULT row of the present point and hands it to the
     // database (StoreRow); once stored, the chart is redrawn from the stored

@@ -164,6 +164,7 @@ protected:
     // ---- what the run needs of its window ------------------------------------
     virtual QString ReadInput() = 0;                 // what the port has received ("" when closed)
     void MarkSetPoint() override;
+    void LetGoOfHeldLimits() override { reply.watch.OutputSent(); }
     virtual void SetTimerInterval(int ms) = 0;
     virtual double PressSetPoint() = 0;              // the pressure box
     virtual void ShowStep(int step) = 0;             // the boxes show a step's set points

@@ -46,6 +46,7 @@ UnitWindow::UnitWindow(UnitWindowKind kind, const QString& name, const QString& 
     // unit, so two units' boxes of the same words are two boxes.
     Timer1.Timer = [this, tick = std::move(tick)] {
         const ui::NotifySource unit(UnitLabel());
+        stopSentThisTick_ = false;
         tick();
     };
 }
@@ -75,8 +76,10 @@ void UnitWindow::MakeHeadingLabels(const QString& unitCaption, const QRect& unit
     lblActiveFlag->setFont(big);
 }
 
-void UnitWindow::HeardUnit(const std::optional<QString>& caption, int framesParsed) {
-    if (framesParsed <= 0 || !caption) return;
+void UnitWindow::HeardUnit(const std::optional<QString>& caption, int framesAfterMark) {
+    // Every tick parses before it sends: a stop frame sent on this tick went
+    // out after every frame its parse read.
+    if (stopSentThisTick_ || framesAfterMark <= 0 || !caption) return;
     if (unwatched_.Reading(*caption, RunActive() || UnitLeftGoing()))
         ui::Notify(unit::UnwatchedRunMessage(UnitLabel(), *caption));
 }
@@ -209,7 +212,10 @@ bool UnitWindow::RequirePort(const QString& refused) {
 }
 
 void UnitWindow::SendToUnit(const QString& frame) {
-    if (frame == unit::StopFrame()) unwatched_.StopSent();
+    if (frame == unit::StopFrame()) {
+        unwatched_.StopSent();
+        stopSentThisTick_ = true;
+    }
     if (SendHook) {
         SendHook(frame);
         return;

@@ -309,12 +309,17 @@ protected:
     void MakeHeadingLabels(const QString& unitCaption, const QRect& unitPlace, const QString& statusCaption,
                            const QRect& statusPlace);
     // What a tick heard of the unit (the status caption of the last frame it
-    // parsed, none when it parsed none or the status is unknown): while the
+    // parsed, none when it parsed none or the status is unknown; the good
+    // frames it parsed after the mark, unit::FramesAfterMark): while the
     // window runs nothing of its own (RunActive, UnitLeftGoing), a unit that
     // reports a running state for unit::UnwatchedRun::kReadingsInARow
     // readings in a row is said once, in a box that holds no tick back
     // (unit::UnwatchedRunMessage); the window's Stop stops it.
-    void HeardUnit(const std::optional<QString>& caption, int framesParsed);
+    // No frame that came before the window's own stop frame counts: those
+    // the port held when it went out are marked as of before it (each
+    // kind's ShutDown), and a tick that sends it (a trip, the run's end)
+    // parsed all its frames before it.
+    void HeardUnit(const std::optional<QString>& caption, int framesAfterMark);
     // The run's timer interval (ms), the timer enabled as well when `enable`.
     void SetTickInterval(int ms, bool enable = false);
     // A run's text for the status-bar panel named `key`: the progress panel's
@@ -441,6 +446,7 @@ private:
     int units_ = 0;
     bool inPortFailure_ = false;
     unit::UnwatchedRun unwatched_;
+    bool stopSentThisTick_ = false;  // the tick under way sent the stop frame
     bool rowsWaitingAnswered_ = false;
     double maxPress_;
     QPointer<QRadioButton> opt20000_, opt30000_;
