@@ -27,6 +27,7 @@
 #include "platform/PeChart.h"
 #include "reports/ExcelReports.h"
 #include "unitbase/UnitWindow.h"
+#include "unitrun/DatabaseFileEvents.h"
 #include "unitrun/RowSpool.h"
 
 #include <QCloseEvent>
@@ -376,6 +377,8 @@ void frmMain::buildMenus() {
 // ---- start-up ----------------------------------------------------------------
 
 void frmMain::Form_Load() {
+    // The database file deleted or replaced under the program is said, at once and at Exit.
+    runloop::WatchDatabaseFile();
     connection_.OpenDB(QStringLiteral("msORA"), QStringLiteral("system"), QString(), QString());
 
     fOpen_ = std::make_unique<frmOpenTest>(&connection_);
@@ -391,6 +394,8 @@ void frmMain::Form_Load() {
         const db::Connection* db = connection_.ADOConnection();
         if (db && db->isOpen()) ui::MsgBox(ui::errorText(e.number, e.description));
     }
+    // What became of the last run's database when it was deleted or replaced under it.
+    runloop::SayDatabaseLostAtStart();
     // The recorded points the last run could not store (kept in the spool) are stored now.
     runloop::RowSpool::Program().StoreAtStart(&connection_);
 
@@ -460,6 +465,11 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // A database deleted or replaced under the program: what was kept and what is lost.
+    TrapErrors([&] {
+        if (const QString lost = runloop::DatabaseLostAtExit(); !lost.isEmpty())
+            ui::MsgBox(lost, ui::vbOKOnly + ui::vbExclamation, kExitCheckTitle);
+    });
     event->accept();
     if (EndProcess) EndProcess();
 }

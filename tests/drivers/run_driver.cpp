@@ -12,9 +12,11 @@
 //
 // Output: "STARTED <TEST_ID>", then the rows, then "DONE" when the run ends
 // by itself; "MSG <text>" for every message box (answered with OK). Exit
-// status 2 when the run does not start. With --start it does what the
-// program's start does with the spool of the last run (the main window's
-// load) and says "STORED <rows> ALREADY <rows> WAITING <rows>".
+// status 2 when the run does not start. The database file deleted or
+// replaced, or its -wal deleted, is said as the program says it. With
+// --start it does what the program's start does with the note and the
+// spool of the last run (the main window's load) and says "STORED <rows>
+// ALREADY <rows> WAITING <rows>".
 
 #include "data/clsConnection.h"
 #include "dialogs/frmTestRelatedInfo.h"
@@ -24,6 +26,7 @@
 #include "platform/TickTimer.h"
 #include "dialogs/frmNameSeq.h"
 #include "rheology/frmRealTime.h"
+#include "unitrun/DatabaseFileEvents.h"
 #include "unitrun/RowSpool.h"
 
 #include <QApplication>
@@ -94,9 +97,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     AnswerOk answers;
     ui::setHandler(&answers);
+    runloop::WatchDatabaseFile();
     if (argc == 2 && QByteArray(argv[1]) == "--start") {
         clsConnection conn;
         conn.OpenDB();
+        runloop::SayDatabaseLostAtStart();
         const runloop::SpoolAtStart r = runloop::RowSpool::Program().StoreAtStart(&conn);
         say(QStringLiteral("STORED %1 ALREADY %2 WAITING %3").arg(r.stored).arg(r.alreadyStored).arg(r.waiting));
         return 0;
