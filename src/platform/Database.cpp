@@ -375,6 +375,9 @@ void Connection::open(const QString& path) {
     readOnly_ = false;
     if (q.exec(QStringLiteral("PRAGMA query_only")) && q.next()) readOnly_ = q.value(0).toInt() != 0;
     if (!fi.isWritable()) readOnly_ = true;
+    // A read opens the -wal a database just put in write-ahead logging does
+    // not have yet.
+    q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
     q.finish();
     // The files it writes, as they are now: checkFile holds them to these.
     lost_.clear();

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -142,8 +143,23 @@ TEST(DatabaseFile, ADatabaseDeletedOrReplacedIsWrittenOutAndNeverWrittenAgain) {
 // what the connection held into the database file and makes a new -wal,
 // said once; the rows stored before and after it are in the folder's files,
 // as a kill would leave them (copied, without closing the connection).
+// Also for a database the connection's opening puts in write-ahead logging.
 TEST(DatabaseFile, AWalDeletedIsMadeAgainAndNoRowIsLeftInTheOneThatIsGone) {
+  for (const bool rollbackJournal : {false, true}) {
+    SCOPED_TRACE(rollbackJournal ? "a rollback journal before" : "write-ahead logging before");
     TempDb tmp;
+    if (rollbackJournal) {
+        QSqlDatabase before = QSqlDatabase::addDatabase("QSQLITE", "before");
+        before.setDatabaseName(tmp.path());
+        ASSERT_TRUE(before.open());
+        QSqlQuery q(before);
+        ASSERT_TRUE(q.exec("PRAGMA journal_mode = DELETE") && q.next());
+        ASSERT_EQ(q.value(0).toString(), "delete");
+        q.finish();
+        before.close();
+        before = QSqlDatabase();
+        QSqlDatabase::removeDatabase("before");
+    }
     Events events;
     db::Connection c;
     c.open(tmp.path());
@@ -165,6 +181,7 @@ TEST(DatabaseFile, AWalDeletedIsMadeAgainAndNoRowIsLeftInTheOneThatIsGone) {
     ASSERT_TRUE(QFile::copy(wal, killed.filePath("Z3080daq.accdb-wal")));
     QFile::setPermissions(killed.filePath("Z3080daq.accdb"), QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(timesIn(killed.filePath("Z3080daq.accdb")), (std::vector<double>{1, 2, 3, 4, 5}));
+  }
 }
 
 // The -wal deleted while another connection holds the database: it cannot
