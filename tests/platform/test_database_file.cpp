@@ -145,43 +145,44 @@ TEST(DatabaseFile, ADatabaseDeletedOrReplacedIsWrittenOutAndNeverWrittenAgain) {
 // as a kill would leave them (copied, without closing the connection).
 // Also for a database the connection's opening puts in write-ahead logging.
 TEST(DatabaseFile, AWalDeletedIsMadeAgainAndNoRowIsLeftInTheOneThatIsGone) {
-  for (const bool rollbackJournal : {false, true}) {
-    SCOPED_TRACE(rollbackJournal ? "a rollback journal before" : "write-ahead logging before");
-    TempDb tmp;
-    if (rollbackJournal) {
-        QSqlDatabase before = QSqlDatabase::addDatabase("QSQLITE", "before");
-        before.setDatabaseName(tmp.path());
-        ASSERT_TRUE(before.open());
-        QSqlQuery q(before);
-        ASSERT_TRUE(q.exec("PRAGMA journal_mode = DELETE") && q.next());
-        ASSERT_EQ(q.value(0).toString(), "delete");
-        q.finish();
-        before.close();
-        before = QSqlDatabase();
-        QSqlDatabase::removeDatabase("before");
+    for (const bool rollbackJournal : {false, true}) {
+        SCOPED_TRACE(rollbackJournal ? "a rollback journal before" : "write-ahead logging before");
+        TempDb tmp;
+        if (rollbackJournal) {
+            QSqlDatabase before = QSqlDatabase::addDatabase("QSQLITE", "before");
+            before.setDatabaseName(tmp.path());
+            ASSERT_TRUE(before.open());
+            {
+                QSqlQuery q(before);
+                ASSERT_TRUE(q.exec("PRAGMA journal_mode = DELETE") && q.next());
+                ASSERT_EQ(q.value(0).toString(), "delete");
+            }
+            before.close();
+            before = QSqlDatabase();
+            QSqlDatabase::removeDatabase("before");
+        }
+        Events events;
+        db::Connection c;
+        c.open(tmp.path());
+        const QString wal = tmp.path() + "-wal";
+        ASSERT_TRUE(QFile::exists(wal));
+        for (double t : {1.0, 2.0, 3.0}) ASSERT_EQ(insertAt(c, t), 0);
+        ASSERT_TRUE(QFile::remove(wal));
+
+        for (double t : {4.0, 5.0}) EXPECT_EQ(insertAt(c, t), 0);
+        ASSERT_EQ(events.told.size(), 1u);
+        EXPECT_EQ(events.told[0].kind, db::FileEvent::WalMade);
+        EXPECT_EQ(events.told[0].path, tmp.path());
+        EXPECT_TRUE(QFile::exists(wal));
+        EXPECT_EQ(c.checkFile(), db::Connection::FileState::InPlace);
+
+        // What a kill now leaves: the database file and the -wal by their names.
+        QTemporaryDir killed;
+        ASSERT_TRUE(QFile::copy(tmp.path(), killed.filePath("Z3080daq.accdb")));
+        ASSERT_TRUE(QFile::copy(wal, killed.filePath("Z3080daq.accdb-wal")));
+        QFile::setPermissions(killed.filePath("Z3080daq.accdb"), QFile::ReadOwner | QFile::WriteOwner);
+        EXPECT_EQ(timesIn(killed.filePath("Z3080daq.accdb")), (std::vector<double>{1, 2, 3, 4, 5}));
     }
-    Events events;
-    db::Connection c;
-    c.open(tmp.path());
-    const QString wal = tmp.path() + "-wal";
-    ASSERT_TRUE(QFile::exists(wal));
-    for (double t : {1.0, 2.0, 3.0}) ASSERT_EQ(insertAt(c, t), 0);
-    ASSERT_TRUE(QFile::remove(wal));
-
-    for (double t : {4.0, 5.0}) EXPECT_EQ(insertAt(c, t), 0);
-    ASSERT_EQ(events.told.size(), 1u);
-    EXPECT_EQ(events.told[0].kind, db::FileEvent::WalMade);
-    EXPECT_EQ(events.told[0].path, tmp.path());
-    EXPECT_TRUE(QFile::exists(wal));
-    EXPECT_EQ(c.checkFile(), db::Connection::FileState::InPlace);
-
-    // What a kill now leaves: the database file and the -wal by their names.
-    QTemporaryDir killed;
-    ASSERT_TRUE(QFile::copy(tmp.path(), killed.filePath("Z3080daq.accdb")));
-    ASSERT_TRUE(QFile::copy(wal, killed.filePath("Z3080daq.accdb-wal")));
-    QFile::setPermissions(killed.filePath("Z3080daq.accdb"), QFile::ReadOwner | QFile::WriteOwner);
-    EXPECT_EQ(timesIn(killed.filePath("Z3080daq.accdb")), (std::vector<double>{1, 2, 3, 4, 5}));
-  }
 }
 
 // The -wal deleted while another connection holds the database: it cannot
