@@ -297,6 +297,7 @@ Connection::Connection()
 
 Connection::~Connection() {
     unlist(connections(), this);
+    if (folderFd_ >= 0) ::close(folderFd_);
     if (db_.isValid()) {
         db_.close();
         db_ = QSqlDatabase();
@@ -381,8 +382,12 @@ void Connection::open(const QString& path) {
     q.finish();
     // The files it writes, as they are now: checkFile holds them to these.
     lost_.clear();
-    fileId_ = idOf(path_);
-    walId_ = idOf(path_ + QStringLiteral("-wal"));
+    // Through the folder as it is now, whatever its name becomes.
+    if (folderFd_ >= 0) ::close(folderFd_);
+    folderFd_ = ::open(QFile::encodeName(fi.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    fileName_ = fi.fileName();
+    fileId_ = idOf(fileName_);
+    walId_ = idOf(fileName_ + QStringLiteral("-wal"));
 }
 
 bool Connection::isOpen() const { return db_.isValid() && db_.isOpen(); }
@@ -409,37 +414,48 @@ QString firstColumn(sqlite3* handle, const char* text, QString* second = nullptr
     return value;
 }
 
-// "<folder>/<name>-kept-<yyyyMMdd-HHmmss>[-n].<suffix>": a name no file has.
-QString keptName(const QString& path) {
-    const QFileInfo fi(path);
+// "<name>-kept-<yyyyMMdd-HHmmss>[-n].<suffix>": a name no file of the folder has.
+QString keptName(int folder, const QString& name) {
+    const QFileInfo fi(name);
     const QString stem = fi.completeBaseName() + QStringLiteral("-kept-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString suffix = fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
     for (int n = 1;; ++n) {
-        const QString name = stem + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + suffix;
-        const QString candidate = fi.dir().filePath(name);
+        const QString candidate = stem + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + suffix;
         struct stat st;
-        if (::lstat(QFile::encodeName(candidate).constData(), &st) != 0) return candidate;
+        if (::fstatat(folder, QFile::encodeName(candidate).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return candidate;
     }
+}
+
+// A name in the folder of descriptor `folder` as a path that reaches it
+// through the descriptor, whatever the folder's name is now.
+QString throughFolder(int folder, const QString& name) {
+    return QStringLiteral("/proc/self/fd/%1/%2").arg(folder).arg(name);
+}
+
+// The folder's path now (its name may have changed since it was opened).
+QString folderPathNow(int folder, const QString& before) {
+    const QString now = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(folder)).symLinkTarget();
+    return now.isEmpty() ? before : now;
 }
 }  // namespace
 
 void SetFileEventHandler(std::function<void(const FileEvent&)> handler) { fileEventHandler() = std::move(handler); }
 
-Connection::FileId Connection::idOf(const QString& path) {
+Connection::FileId Connection::idOf(const QString& name) const {
     struct stat st;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    if (folderFd_ < 0 || ::fstatat(folderFd_, QFile::encodeName(name).constData(), &st, 0) != 0) return {};
     return {quint64(st.st_dev), quint64(st.st_ino), true};
 }
 
 Connection::FileState Connection::checkFile() const {
     if (!isOpen() || !fileId_.valid) return FileState::InPlace;
     struct stat st;
-    if (::stat(QFile::encodeName(path_).constData(), &st) != 0)
+    if (::fstatat(folderFd_, QFile::encodeName(fileName_).constData(), &st, 0) != 0)
         // A folder that may no longer be searched tells nothing of the file.
         return errno == ENOENT || errno == ENOTDIR ? FileState::Deleted : FileState::InPlace;
     if (quint64(st.st_dev) != fileId_.device || quint64(st.st_ino) != fileId_.inode) return FileState::Replaced;
-    if (walId_.valid && !(idOf(path_ + QStringLiteral("-wal")) == walId_)) return FileState::WalGone;
+    if (walId_.valid && !(idOf(fileName_ + QStringLiteral("-wal")) == walId_)) return FileState::WalGone;
     return FileState::InPlace;
 }
 
@@ -450,8 +466,11 @@ void Connection::guardFile() {
             if (!makeWalAgain())
                 throw DbError(ErrWalGone, QStringLiteral("the -wal file of %1 was deleted, and another connection "
                                                          "holds the database")
-                                              .arg(QFileInfo(path_).fileName()));
-            if (const auto& handler = fileEventHandler()) handler({FileEvent::WalMade, path_, QString(), QString()});
+                                              .arg(fileName_));
+            if (const auto& handler = fileEventHandler())
+                handler({FileEvent::WalMade,
+                         QDir(folderPathNow(folderFd_, QFileInfo(path_).absolutePath())).filePath(fileName_), QString(),
+                         QString()});
             return;
         case FileState::Deleted: abandon(FileEvent::Deleted); break;
         case FileState::Replaced: abandon(FileEvent::Replaced); break;
@@ -472,7 +491,7 @@ bool Connection::makeWalAgain() {
     if (firstColumn(handle, "PRAGMA journal_mode = DELETE") != QLatin1String("delete")) return false;
     const bool wal = firstColumn(handle, "PRAGMA journal_mode = WAL") == QLatin1String("wal");
     // Without it the rollback journal keeps every commit as safe.
-    walId_ = wal ? idOf(path_ + QStringLiteral("-wal")) : FileId{};
+    walId_ = wal ? idOf(fileName_ + QStringLiteral("-wal")) : FileId{};
     return true;
 }
 
@@ -482,10 +501,10 @@ QString Connection::writeOut(QString* why) {
         *why = QStringLiteral("the connection is not SQLite's");
         return QString();
     }
-    const QString kept = keptName(path_);
-    const QByteArray name = QFile::encodeName(kept);
+    const QString keptAs = keptName(folderFd_, fileName_);
+    const QByteArray name = QFile::encodeName(throughFolder(folderFd_, keptAs));
     // Made here, never an existing file: SQLite opens it then, and writes it.
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::openat(folderFd_, QFile::encodeName(keptAs).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         *why = QString::fromLocal8Bit(std::strerror(errno));
         return QString();
@@ -506,28 +525,30 @@ QString Connection::writeOut(QString* why) {
     if (rc != SQLITE_OK) {
         *why = dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close(dest);
-        ::unlink(name.constData());
+        ::unlinkat(folderFd_, QFile::encodeName(keptAs).constData(), 0);
         return QString();
     }
     sqlite3_close(dest);
-    return kept;
+    return keptAs;
 }
 
 void Connection::abandon(FileEvent::Kind kind) {
-    FileEvent event{kind, path_, QString(), QString()};
-    event.keptAs = writeOut(&event.why);
+    const QString folder = folderPathNow(folderFd_, QFileInfo(path_).absolutePath());
+    FileEvent event{kind, QDir(folder).filePath(fileName_), QString(), QString()};
+    const QString keptAs = writeOut(&event.why);
+    if (!keptAs.isEmpty()) event.keptAs = QDir(folder).filePath(keptAs);
     if (sqlite3* handle = sqliteHandle(db_)) {
         // Our own -wal still by its name beside a file that is not ours
         // would be read into that file by the next opening: emptied into the
         // file we hold. Another -wal of that name is not touched.
-        if (walId_.valid && idOf(path_ + QStringLiteral("-wal")) == walId_)
+        if (walId_.valid && idOf(fileName_ + QStringLiteral("-wal")) == walId_)
             firstColumn(handle, "PRAGMA wal_checkpoint(TRUNCATE)");
         // Closing would delete the -wal and -shm by their names.
         int keep = 1;
         sqlite3_file_control(handle, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
     }
     db_.close();
-    const QString file = QFileInfo(path_).fileName();
+    const QString file = fileName_;
     lost_ = (kind == FileEvent::Deleted ? QStringLiteral("the database file %1 was deleted")
                                         : QStringLiteral("another file took the place of the database file %1"))
                 .arg(file) +

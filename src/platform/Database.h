@@ -165,9 +165,11 @@ public:
     //    place is never written.
     void requireStatementAllowed();
 
-    // Whether the database file and its -wal in the folder are still the
+    // Whether the database file and its -wal in its folder are still the
     // files the connection opened (device and inode, taken when it opened):
-    // a stat of each, nothing more.
+    // a stat of each through a descriptor of the folder taken then, nothing
+    // more. The folder renamed changes nothing; the file written out is made
+    // in it too.
     enum class FileState { InPlace, WalGone, Deleted, Replaced };
     FileState checkFile() const;
 
@@ -193,7 +195,8 @@ private:
         bool valid = false;
         bool operator==(const FileId&) const = default;
     };
-    static FileId idOf(const QString& path);
+    // Of a file of the database's folder, by its name there.
+    FileId idOf(const QString& name) const;
     // The files found as checkFile finds them, dealt with (see requireStatementAllowed).
     void guardFile();
     // Checkpoints into the database file and makes the -wal anew; false when
@@ -205,6 +208,8 @@ private:
     // Closes the connection for good after its file was deleted or replaced.
     void abandon(FileEvent::Kind kind);
 
+    int folderFd_ = -1;  // the database's folder, as it was opened (O_PATH)
+    QString fileName_;   // the database file's name in it
     FileId fileId_;
     FileId walId_;
     QString lost_;  // the refusal of every statement once the file was abandoned

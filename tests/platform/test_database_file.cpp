@@ -210,3 +210,34 @@ TEST(DatabaseFile, AWalThatCannotBeMadeAgainRefusesTheStatementsUntilItCan) {
     QFile::setPermissions(killed.filePath("Z3080daq.accdb"), QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(timesIn(killed.filePath("Z3080daq.accdb")), (std::vector<double>{1, 3}));
 }
+
+// The folder renamed and a new one made under its old name: the database is
+// still the file in its folder, and nothing is said; deleted there later,
+// what it held is written out in that folder, never in the new one.
+TEST(DatabaseFile, TheFolderRenamedChangesNothingAndWhatIsWrittenOutStaysInIt) {
+    QTemporaryDir parent;
+    const QString folder = parent.filePath("D");
+    const QString moved = parent.filePath("D.moved");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(testing_support::emptyDbPath(), folder + "/Z3080daq.accdb"));
+    QFile::setPermissions(folder + "/Z3080daq.accdb", QFile::ReadOwner | QFile::WriteOwner);
+    Events events;
+    db::Connection c;
+    c.open(folder + "/Z3080daq.accdb");
+    ASSERT_EQ(insertAt(c, 1), 0);
+    ASSERT_TRUE(QDir(parent.path()).rename("D", "D.moved"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    EXPECT_EQ(insertAt(c, 2), 0);
+    EXPECT_EQ(c.checkFile(), db::Connection::FileState::InPlace);
+    EXPECT_TRUE(events.told.empty());
+
+    ASSERT_TRUE(QFile::remove(moved + "/Z3080daq.accdb"));
+    EXPECT_EQ(insertAt(c, 3), db::ErrFileGone);
+    ASSERT_EQ(events.told.size(), 1u);
+    EXPECT_EQ(QFileInfo(events.told[0].path).dir().canonicalPath(), QDir(moved).canonicalPath());
+    ASSERT_FALSE(events.told[0].keptAs.isEmpty()) << events.told[0].why.toStdString();
+    EXPECT_EQ(QFileInfo(events.told[0].keptAs).canonicalPath(), QDir(moved).canonicalPath());
+    EXPECT_EQ(timesIn(events.told[0].keptAs), (std::vector<double>{1, 2}));
+    EXPECT_TRUE(QDir(folder).isEmpty());
+}
