@@ -9,7 +9,10 @@
 //
 // Besides crashes and hangs it checks what must hold: a number outside 1 ..
 // 255 has no device. A map that is there but cannot be read gives no device
-// for any number, and its refusal names the file. Otherwise every number has
+// for any number, and its refusal names the file. A map of UTF-8 text with a
+// line that is not blank, a "#" comment or "N=device" gives no device for
+// any number, the refusal naming its first such line; a refusal of a line's
+// form names such a line. Otherwise every number has
 // a device, or a refusal naming the file's line; a device has no blanks at
 // its ends and no NUL or other control character (the system would open the
 // part before a NUL), and is the port's own default or a text of the file
@@ -35,6 +38,21 @@ bool holdsControl(const QString& text) {
     for (const QChar c : text)
         if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F)) return true;
     return false;
+}
+
+// The number of the first line of text that is not blank, a "#" comment or
+// "N=device" with N an integer; 0 when every line is one of those.
+int firstLineInAnotherForm(const QString& text) {
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+        const int eq = line.indexOf(QLatin1Char('='));
+        bool ok = false;
+        if (eq > 0) line.left(eq).trimmed().toInt(&ok);
+        if (!ok) return i + 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -69,6 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // return dropped): the comparison leaves those out.
     const QString text =
         QString::fromUtf8(bytes).remove(QChar::ReplacementCharacter).remove(QLatin1Char('\r'));
+    // A line's form is judged only on text that reads back as its bytes
+    // (the reader takes a byte order mark away).
+    const bool plainText =
+        QString::fromUtf8(bytes).toUtf8() == bytes && !bytes.startsWith(QByteArray("\xEF\xBB\xBF"));
+    const int otherForm =
+        plainText ? firstLineInAnotherForm(QString::fromUtf8(bytes).remove(QLatin1Char('\r'))) : 0;
+    const QString formRefused = QStringLiteral(" is not \"N=device\": ");
     const int fromInput = size > 1 ? int(data[1]) : 1;
     for (int n : {-1, 0, 1, 2, 20, 255, 256, fromInput}) {
         const comm::DeviceLookup found = comm::LookUpDevice(n, dir.path());
@@ -84,6 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         }
         check(device.isEmpty() != found.refusal.isEmpty());
+        if (otherForm > 0)
+            check(found.refusal.startsWith(QStringLiteral("line %1 of the port map %2 ").arg(otherForm).arg(map)) &&
+                  found.refusal.contains(formRefused));
+        if (plainText && found.refusal.contains(formRefused)) check(otherForm > 0);
         if (device.isEmpty()) {
             check(found.refusal.startsWith(QStringLiteral("line ")) && found.refusal.contains(map));
             check(found.refusal.size() < 400);

@@ -49,7 +49,7 @@ bool isBlank(QChar c) {
 }
 }  // namespace
 
-double Val(const QString& text) {
+std::optional<double> LeadingNumber(const QString& text) {
     // Collect the longest numeric beginning, skipping blanks on the way.
     std::string s;
     int i = 0;
@@ -75,7 +75,7 @@ double Val(const QString& text) {
             digits = true;
         }
     }
-    if (!digits) return 0;
+    if (!digits) return std::nullopt;
     if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E') || text[i] == QLatin1Char('d') ||
                   text[i] == QLatin1Char('D'))) {
         std::string e = "e";
@@ -90,8 +90,10 @@ double Val(const QString& text) {
         }
         if (expDigits) s += e;
     }
-    return parseDecimal(s).value_or(0);  // out of range counts as no number
+    return parseDecimal(s);
 }
+
+double Val(const QString& text) { return LeadingNumber(text).value_or(0); }  // out of range counts as no number
 
 std::optional<double> StrictNumber(const QString& text) {
     const QString t = text.trimmed();

@@ -7,7 +7,10 @@
 //  - Str: the form with a sign position (" 3", "-3");
 //  - PrintNumber: the form numbers take in text files (" 3 ", "-3 ", " .5 ",
 //    "-.25 ": no zero before the point);
-//  - Val: the leading-number reading (never fails, 0 when no number leads);
+//  - LeadingNumber: the leading-number reading ("12.5abc" 12.5, blanks skipped
+//    everywhere); nullopt when no number leads or it does not fit a double
+//    (a number of 400 digits);
+//  - Val: LeadingNumber that never fails (0 when it gives none);
 //  - StrictNumber: the strict reading (the whole text must be a number).
 // All of them use the C locale: a point for decimals, no grouping.
 
@@ -27,5 +30,6 @@ QString CStr(double value);
 QString Str(double value);
 QString PrintNumber(double value);
 
+std::optional<double> LeadingNumber(const QString& text);
 double Val(const QString& text);
 std::optional<double> StrictNumber(const QString& text);

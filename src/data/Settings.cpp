@@ -315,7 +315,10 @@ PortLine ReadPortLine(const QString& line) {
         read.failure = make(kTypeMismatch);
         return read;
     }
-    const auto port = wholeNumber(Val(line));
+    // A number too long for a double is no port 0: it is refused as a
+    // number outside the ports is.
+    const auto number = LeadingNumber(line);
+    const auto port = number ? wholeNumber(*number) : std::nullopt;
     if (!port || *port < 0 || *port > kMaxPortNumber) {
         read.failure = make(kInvalidPropertyValue);
         return read;

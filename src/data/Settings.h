@@ -61,9 +61,10 @@ struct PortLine {
 };
 
 // A line empty or of blanks is no port (0). Otherwise the line must begin
-// (after blanks) with a number, taken to the nearest whole number (halves to
-// the even one), from 0 to kMaxPortNumber; what follows it is not read
-// (" 7x" is port 7).
+// (after blanks) with a number (LeadingNumber), taken to the nearest whole
+// number (halves to the even one), from 0 to kMaxPortNumber; what follows it
+// is not read (" 7x" is port 7, " 3.5 " port 4). A number too long for a
+// double (400 digits) is refused as one outside 0 to 20 is.
 PortLine ReadPortLine(const QString& line);
 
 // The port lines of units 1 .. count (1 to 8) as every reader takes them

@@ -29,6 +29,7 @@
 #include "platform/PeChart.h"
 #include "reports/ExcelReports.h"
 #include "unitbase/UnitWindow.h"
+#include "unitrun/DatabaseFileEvents.h"
 #include "unitrun/RowSpool.h"
 
 #include <QCloseEvent>
@@ -378,6 +379,8 @@ void frmMain::buildMenus() {
 // ---- start-up ----------------------------------------------------------------
 
 void frmMain::Form_Load() {
+    // The database file deleted or replaced under the program is said, at once and at Exit.
+    runloop::WatchDatabaseFile();
     connection_.OpenDB(QStringLiteral("msORA"), QStringLiteral("system"), QString(), QString());
 
     fOpen_ = std::make_unique<frmOpenTest>(&connection_);
@@ -393,6 +396,8 @@ void frmMain::Form_Load() {
         const db::Connection* db = connection_.ADOConnection();
         if (db && db->isOpen()) ui::MsgBox(ui::errorText(e.number, e.description));
     }
+    // What became of the last run's database when it was deleted or replaced under it.
+    runloop::SayDatabaseLostAtStart();
     // The recorded points the last run could not store (kept in the spool) are
     // stored now, their progress shown when it takes more than a moment.
     {
@@ -462,6 +467,11 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // A database deleted or replaced under the program: what was kept and what is lost.
+    TrapErrors([&] {
+        if (const QString lost = runloop::DatabaseLostAtExit(); !lost.isEmpty())
+            ui::MsgBox(lost, ui::vbOKOnly + ui::vbExclamation, kExitCheckTitle);
+    });
     event->accept();
     if (EndProcess) EndProcess();
 }

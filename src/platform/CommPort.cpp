@@ -75,7 +75,8 @@ QString quotedDevice(const QString& device) {
 
 // The "N=device" line of the map file in mapFolder for port N (the last one
 // counts); empty device when there is none, refusal set when the file is
-// there but cannot be read or the device it gives cannot be one.
+// there but cannot be read, holds a line that is not blank, a comment or
+// "N=device", or the device it gives cannot be one.
 DeviceLookup mapFileEntry(int portNumber, const QString& mapFolder) {
     DeviceLookup found;
     if (mapFolder.isEmpty()) return found;
@@ -103,10 +104,19 @@ DeviceLookup mapFileEntry(int portNumber, const QString& mapFolder) {
         ++lineNumber;
         if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
         const int eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0) continue;
         bool ok = false;
-        const int n = line.left(eq).trimmed().toInt(&ok);
-        if (ok && n == portNumber) {
+        const int n = eq > 0 ? line.left(eq).trimmed().toInt(&ok) : 0;
+        // A line in another form ("1:/dev/ttyUSB0", "one=/dev/ttyUSB0") may
+        // be meant for this port: the map is refused rather than the default
+        // device opened in its place.
+        if (!ok) {
+            found.device.clear();
+            found.refusal = QStringLiteral("line %1 of the port map %2 is not \"N=device\": \"%3\"")
+                                .arg(lineNumber)
+                                .arg(path, quotedDevice(line));
+            return found;
+        }
+        if (n == portNumber) {
             found.device = line.mid(eq + 1).trimmed();
             foundLine = lineNumber;
         }

@@ -20,9 +20,10 @@
 //     "#" are skipped;
 //  3. else /dev/ttyS<N-1> (port 1 is /dev/ttyS0).
 // The mapping is read each time a port is opened, so an operator can change
-// it without restarting the application. A map file that cannot be read, or
-// a device with a control character, is refused when the port is opened
-// (8002, naming the file and the reason; see LookUpDevice).
+// it without restarting the application. A map file that cannot be read or
+// holds a line in another form, or a device with a control character, is
+// refused when the port is opened (8002, naming the file and the reason; see
+// LookUpDevice).
 //
 // A text names a port by PortName, with its device: "port 3 (/dev/ttyUSB0)"
 // ("port 0 (no device)" for a number that stands for none); so do the
@@ -91,7 +92,9 @@ QString PortEnvironmentVariable(int portNumber);
 inline constexpr const char* kPortMapFileName = "ports.txt";
 // The device that port number N stands for (see above), or why there is
 // none. A map file that is there but cannot be read (a folder in its place,
-// no permission, a link to nothing) and a device that holds a NUL or another
+// no permission, a link to nothing) or holds a line that is not blank, a
+// "#" comment or "N=device" with N an integer (the map's line number and the
+// line quoted as a device is), and a device that holds a NUL or another
 // control character (C0, DEL, C1) are refused: no device, and the refusal
 // names the file (and its line) and the system's reason. The default device
 // is never taken in their place.

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -39,7 +40,26 @@ enum ErrorNumber : int {
     ErrNoInsertKey = 3710,    // an insert whose new row's key cannot be told
     ErrTransactionUndone = 3711,  // a statement of a transaction the database has undone
     ErrCannotOpen = 3712,     // a database file this user may not read, or in a folder it may not write
+    ErrFileGone = 3713,       // the database file was deleted or replaced while the connection held it
+    ErrWalGone = 3714,        // its -wal file was deleted, and the connection could not make it again
 };
+
+// What became of the database file an open connection holds, found before a
+// statement (Connection::requireStatementAllowed): its -wal file gone (what
+// the connection held checkpointed into the database file and the -wal made
+// anew), or the database file itself deleted or replaced by another (what
+// the connection held written out to a new file beside it, and nothing more
+// stored there).
+struct FileEvent {
+    enum Kind { WalMade, Deleted, Replaced };
+    Kind kind = WalMade;
+    QString path;    // the database file, by its name when it was opened
+    QString keptAs;  // Deleted, Replaced: the file written out ("" when it could not be)
+    QString why;     // why it could not be written out (the engine's or the system's words)
+};
+// The program's one receiver of the events (none: they are not told); the
+// statement that found one goes on after it returns.
+void SetFileEventHandler(std::function<void(const FileEvent&)> handler);
 
 // Parameter data types (the codes the record classes declare).
 enum ParamType : int {
@@ -124,11 +144,34 @@ public:
     // false when the connection is not open.
     bool inTransaction();
 
-    // Throws DbError when the connection is not open.
+    // Throws DbError when the connection is not open (ErrFileGone once its
+    // file was found deleted or replaced).
     void requireOpen() const;
     // Throws DbError when the connection is not open, or when the
     // transaction begun on it was undone by the database (ErrTransactionUndone).
+    // Outside a transaction it first makes sure that the files it writes are
+    // still the ones in the folder (checkFile):
+    //  - the -wal file gone: what the connection holds is checkpointed into
+    //    the database file and the -wal made anew (FileEvent::WalMade); while
+    //    that cannot be done (another connection holds the database) every
+    //    statement is refused (ErrWalGone), for a commit into a -wal that is
+    //    gone would be lost with the program;
+    //  - the database file deleted or another in its place: what the
+    //    connection holds is written out through SQLite's backup to a new
+    //    file beside it ("Z3080daq-kept-<yyyyMMdd-HHmmss>.accdb", never an
+    //    existing one), its own -wal emptied when still there by that name,
+    //    and the connection closed without touching a file of that name
+    //    again: every statement after is refused (ErrFileGone). A file in its
+    //    place is never written.
     void requireStatementAllowed();
+
+    // Whether the database file and its -wal in its folder are still the
+    // files the connection opened (device and inode, taken when it opened):
+    // a stat of each through a descriptor of the folder taken then, nothing
+    // more. The folder renamed changes nothing; the file written out is made
+    // in it too.
+    enum class FileState { InPlace, WalGone, Deleted, Replaced };
+    FileState checkFile() const;
 
     // The stamp of the database now; none when the connection is not open,
     // is not SQLite or cannot tell.
@@ -144,6 +187,32 @@ private:
     // SQLite's busy handler of the connection: sleeps in short steps while
     // the statement's and the program's waits allow.
     static int busyHandler(void* connection, int count);
+
+    // A file's device and inode (valid false: none known).
+    struct FileId {
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool valid = false;
+        bool operator==(const FileId&) const = default;
+    };
+    // Of a file of the database's folder, by its name there.
+    FileId idOf(const QString& name) const;
+    // The files found as checkFile finds them, dealt with (see requireStatementAllowed).
+    void guardFile();
+    // Checkpoints into the database file and makes the -wal anew; false when
+    // it could not (the -wal is still gone).
+    bool makeWalAgain();
+    // Writes what the connection holds out to a new file beside its own;
+    // the name, or "" and *why.
+    QString writeOut(QString* why);
+    // Closes the connection for good after its file was deleted or replaced.
+    void abandon(FileEvent::Kind kind);
+
+    int folderFd_ = -1;  // the database's folder, as it was opened (O_PATH)
+    QString fileName_;   // the database file's name in it
+    FileId fileId_;
+    FileId walId_;
+    QString lost_;  // the refusal of every statement once the file was abandoned
 
     QString name_;
     int busyWaitMs_ = kStatementWaitMs;

@@ -299,3 +299,48 @@ TEST(Connection, AfterAFullDiskEveryWriteIsStillWholeOrNothing) {
     EXPECT_FALSE(c.InTransaction());
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join("\n").toStdString();
 }
+
+// Another program holds the database in exclusive locking mode: the start
+// says it is in use, with the engine's words, never that it is no database
+// of ours; the connection stays closed and nothing stored changes (the
+// file's bytes, the folder's names, once the other lets it go).
+TEST(ConnectionRefused, ADatabaseAnotherProgramHoldsIsSaidToBeInUse) {
+    TempDb tmp;
+    const QString folder = QDir(tmp.dir()).canonicalPath();
+    const QString file = QDir(folder).filePath(QStringLiteral("Z3080daq.accdb"));
+    const auto state = [&] {
+        QFile f(file);
+        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join('|') + ' ' +
+               QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    };
+    const QString before = state();
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        holder.setDatabaseName(file);
+        ASSERT_TRUE(holder.open());
+        {
+            QSqlQuery q(holder);
+            ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")));
+            ASSERT_TRUE(q.exec(QStringLiteral("BEGIN EXCLUSIVE"))) << q.lastError().text().toStdString();
+            ASSERT_TRUE(q.exec(QStringLiteral("COMMIT")));
+        }
+        {
+            InFolder in(folder);
+            ScriptedDialogs dialogs;
+            clsConnection connection;
+            connection.OpenDB();
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            const QString said = dialogs.messages[0].prompt;
+            EXPECT_TRUE(said.contains(QStringLiteral("The database '%1' is in use by another program (").arg(file)))
+                << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("locked"))) << said.toStdString();
+            EXPECT_FALSE(said.contains(QStringLiteral("not a Z3080DAQ database"))) << said.toStdString();
+            EXPECT_FALSE(connection.ADOConnection()->isOpen());
+        }
+        holder.close();
+        holder = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    }
+    EXPECT_EQ(state(), before);
+}

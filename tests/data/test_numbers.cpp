@@ -302,6 +302,16 @@ TEST(Val, ReadsTheLongestNumericBeginning) {
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(Val(QString::fromLatin1(c.text)), c.expected) << '"' << c.text << '"';
 }
 
+// The leading number Val reads, or none: no number leads, or it is too long
+// for a double (Val's 0 could not tell these from a 0 that was written).
+TEST(LeadingNumber, TellsANumberThatCannotBeReadFromZero) {
+    EXPECT_EQ(LeadingNumber(" 0 "), 0.0);
+    EXPECT_EQ(LeadingNumber("  12.5abc"), 12.5);
+    for (const QString& none : {QString(), QStringLiteral("abc"), QStringLiteral("-x5"), QStringLiteral("1e999"),
+                                QString(400, '9'), QStringLiteral(" ") + QString(330, '1')})
+        EXPECT_FALSE(LeadingNumber(none).has_value()) << none.left(20).toStdString();
+}
+
 // ---------------------------------------------------------------- StrictNumber
 
 TEST(StrictNumber, AcceptsOnlyAWholeNumber) {

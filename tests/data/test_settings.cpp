@@ -299,6 +299,11 @@ TEST_F(Settings, ALineThatCannotBeReadIsNamedWithTheValueTaken) {
         {"port out of range", 3, " 25 ", "Line 3 \" 25 \": no port (0) taken for unit 3.", 2, 2, 0},
         {"negative port", 3, "-1", "Line 3 \"-1\": no port (0) taken for unit 3.", 2, 2, 0},
         {"port not a number", 3, "COM3", "Line 3 \"COM3\": no port (0) taken for unit 3.", 2, 2, 0},
+        // A number too long for a double is no port 0 read in silence.
+        {"port of 400 digits", 3, QByteArray(400, '9'),
+         "Line 3 \"9999999999999999999999999999999999999999...\": no port (0) taken for unit 3.", 2, 2, 0},
+        {"port of 300 digits", 3, QByteArray(300, '1'),
+         "Line 3 \"1111111111111111111111111111111111111111...\": no port (0) taken for unit 3.", 2, 2, 0},
         {"unknown rate basis", 12, "By the rate", "Line 12 \"By the rate\": steps by speed (\"BY the Speed\") taken.",
          2, 2, 3},
     };
@@ -647,6 +652,28 @@ TEST_F(Settings, LoadSelectsThePortsAndShowsTheSettingsInEffect) {
     EXPECT_EQ(t.txtSF, "1");
 }
 
+// A port line is read by its leading number, to the nearest whole number;
+// a number that cannot be read, too long for one, is refused as one outside
+// the ports is.
+TEST(PortLine, IsReadByItsLeadingNumber) {
+    struct Case {
+        QString line;
+        int port;
+        int failure;
+    };
+    const std::vector<Case> cases = {
+        {" 3.5 ", 4, 0},          {"3abc", 3, 0},  {" 2.5 ", 2, 0}, {" 7x", 7, 0}, {"", 0, 0},
+        {QString(400, '9'), 0, 380}, {QString(300, '9'), 0, 380}, {"1 99999", 0, 380}, {"1e999", 0, 380},
+        {" 21 ", 0, 380},          {"COM3", 0, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.left(20).toStdString());
+        const PortLine read = ReadPortLine(c.line);
+        EXPECT_EQ(read.port, c.port);
+        EXPECT_EQ(read.failure.number, c.failure);
+    }
+}
+
 TEST_F(Settings, LoadStopsAtTheFirstBadPortLine) {
     struct Case {
         const char* name;
@@ -922,6 +949,7 @@ TEST_F(Settings, TheContainerReadsThePortLinesAsTheStartUpDoes) {
         {"port lines beyond 64 KiB", [&] { put(QByteArray(70000, ' ') + "\r 7\n" + zeros + QByteArray(70000, 'x')); },
          {0, 7, 0, 0, 0, 0, 0, 0}, 0},
         {"a port line refused", [&] { put(crlf({" 4 ", " 21 "}) + zeros); }, {4}, 380},
+        {"a port line too long for a number", [&] { put(crlf({" 4 ", QByteArray(400, '9')}) + zeros); }, {4}, 380},
         {"too few lines", [&] { put(crlf({" 4 ", " 5 "})); }, {4, 5}, 62},
         {"a folder in its place", [&] { ASSERT_TRUE(QDir(dir.path()).mkdir("initial.txt")); }, {}, 75},
     };

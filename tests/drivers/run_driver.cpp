@@ -12,10 +12,12 @@
 //
 // Output: "STARTED <TEST_ID>", then the rows, then "DONE" when the run ends
 // by itself; "MSG <text>" for every message box (answered with OK). Exit
-// status 2 when the run does not start. With --start it does what the
-// program's start does with the spool of the last run (the main window's
-// load) and says "STORED <rows> ALREADY <rows> WAITING <rows>". Like the
-// program, it holds its working folder first (exit status 1 when it cannot).
+// status 2 when the run does not start. The database file deleted or
+// replaced, or its -wal deleted, is said as the program says it. With
+// --start it does what the program's start does with the note and the
+// spool of the last run (the main window's load) and says "STORED <rows>
+// ALREADY <rows> WAITING <rows>". Like the program, it holds its working
+// folder first (exit status 1 when it cannot).
 //
 // SIGTERM and SIGINT end it as they end the program (EndOnSignals), SIGHUP
 // ends nothing. With --modal a real modal box is open over the window from
@@ -32,6 +34,7 @@
 #include "mainwindow/DataFolderHold.h"
 #include "mainwindow/ProgramEnd.h"
 #include "rheology/frmRealTime.h"
+#include "unitrun/DatabaseFileEvents.h"
 #include "unitrun/RowSpool.h"
 
 #include <QApplication>
@@ -107,9 +110,11 @@ int main(int argc, char** argv) {
     ui::setHandler(&answers);
     const std::unique_ptr<DataFolderHold> folder = DataFolderHold::Take(QDir::currentPath());
     if (!folder) return 1;
+    runloop::WatchDatabaseFile();
     if (argc == 2 && QByteArray(argv[1]) == "--start") {
         clsConnection conn;
         conn.OpenDB();
+        runloop::SayDatabaseLostAtStart();
         const runloop::SpoolAtStart r = runloop::RowSpool::Program().StoreAtStart(&conn);
         say(QStringLiteral("STORED %1 ALREADY %2 WAITING %3").arg(r.stored).arg(r.alreadyStored).arg(r.waiting));
         return 0;

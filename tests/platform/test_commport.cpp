@@ -90,11 +90,10 @@ TEST(PortMapping, DefaultMapFileAndEnvironmentInThatPrecedence) {
               "\n"
               " 3 = /dev/ttyUSB0 \n"
               "4=/dev/ttyACM1\n"
-              "x=/dev/bad\n"
-              "5\n");
+              "#5=/dev/ttyACM2\n");
     EXPECT_EQ(comm::DevicePath(3, folder), "/dev/ttyUSB0");
     EXPECT_EQ(comm::DevicePath(4, folder), "/dev/ttyACM1");
-    EXPECT_EQ(comm::DevicePath(5, folder), "/dev/ttyS4");  // a line without "=" maps nothing
+    EXPECT_EQ(comm::DevicePath(5, folder), "/dev/ttyS4");  // a port the map does not name keeps its default
 
     qputenv("Z3080_PORT_3", "/dev/ttyUSB7");
     EXPECT_EQ(comm::DevicePath(3, folder), "/dev/ttyUSB7");  // the environment wins over the file
@@ -148,6 +147,14 @@ TEST(PortMapping, AMapThatCannotBeReadOrADeviceWithAControlCharacterOpensNothing
          [](const QString& map) { writeFile(map, "1=/dev/tty\xc2\x85USB0\n"); }, {"\"/dev/tty?USB0\""}},
         {"no device after the sign", [](const QString& map) { writeFile(map, "2=/dev/ttyUSB1\n1=  \n"); },
          {"line 2 of the port map ", "ports.txt names no device"}},
+        // A line in another form may be meant for this port: the map is
+        // refused, whatever port the line would have named.
+        {"a colon for the sign", [](const QString& map) { writeFile(map, "# units\n\n1:/dev/ttyUSB0\n"); },
+         {"line 3 of the port map ", "ports.txt is not \"N=device\": \"1:/dev/ttyUSB0\""}},
+        {"a blank for the sign", [](const QString& map) { writeFile(map, "2=/dev/ttyUSB1\n  1 /dev/ttyUSB0  \n"); },
+         {"line 2 of the port map ", "is not \"N=device\": \"1 /dev/ttyUSB0\""}},
+        {"a word for the number", [](const QString& map) { writeFile(map, "1=/dev/ttyUSB0\none=/dev/ttyUSB1\n"); },
+         {"line 2 of the port map ", "is not \"N=device\": \"one=/dev/ttyUSB1\""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

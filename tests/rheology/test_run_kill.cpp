@@ -6,76 +6,19 @@
 // points wait for a database another connection holds locked, the next start
 // on the same folder stores each of them once.
 
-#include "support/UnitWindowFixture.h"
-#include "support/StoredSequences.h"
+#include "KilledRunFixture.h"
 
 #include "data/Globals.h"
 #include "platform/Database.h"
 #include "support/DatabaseFaults.h"
-#include "support/UnitSimulator.h"
 #include "unitrun/RowSpool.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QDir>
 #include <QFile>
-#include <chrono>
 #include <map>
 #include <set>
 
 using namespace unit_tests;
-using testing_support::UnitSimulator;
-
-namespace {
-
-// The run driver's processes on the fixture's data folder, against a
-// simulated unit on port 1 sending every 5 ms, with a stored sequence of one
-// half-hour step recording every second.
-class KilledRun : public UnitWindowFixture {
-protected:
-    void StartUnitAndSequence() {
-        unit.setPeriod(5);
-        unit.attachToPort(1);
-        unit.start();
-        writePorts({1});
-        SeqStep step;
-        step.minutes = 30;
-        step.temp = 75;  // the unit's sample temperature
-        step.tolerance = 5;
-        step.interval = 1;
-        StoreSequence(conn, "Half an hour", {step});
-    }
-    // The driver started in `folder` (the fixture's data folder when empty).
-    void StartDriver(QProcess& p, const QStringList& args, const QString& folder = QString()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setWorkingDirectory(folder.isEmpty() ? db.dir() : folder);
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QStringLiteral(Z3080_RUN_DRIVER), args);
-        ASSERT_TRUE(p.waitForStarted(10000));
-    }
-    // The test the driver said it started ("STARTED <key>"), 0 when none.
-    static qint32 StartedTest(const QByteArray& out) {
-        qint32 testId = 0;
-        for (const QByteArray& line : out.split('\n'))
-            if (line.startsWith("STARTED ")) testId = line.mid(8).trimmed().toInt();
-        return testId;
-    }
-    // The test's stored RESULT_TIMEs, each with how often it is stored.
-    std::map<double, int> StoredTimes(qint32 testId) {
-        std::map<double, int> times;
-        db::Command rows(conn.ADOConnection(), "SELECT RESULT_TIME FROM TEST_RESULT WHERE TEST_ID = ?");
-        rows.appendParameter("pTEST_ID", db::adDouble, 0, testId);
-        const auto found = rows.execute();
-        for (const QVariant& t : found->columns[0]) ++times[t.toDouble()];
-        return times;
-    }
-
-    UnitSimulator unit;
-};
-
-}  // namespace
 
 TEST_F(KilledRun, EveryPointStoredBeforeTheKillIsInTheDatabase) {
     StartUnitAndSequence();
@@ -117,26 +60,6 @@ TEST_F(KilledRun, EveryPointStoredBeforeTheKillIsInTheDatabase) {
     EXPECT_LE(stored.size(), reported.size() + 1);
 }
 
-namespace {
-
-// The driver's lines "<word> <count> <time>": the times.
-std::set<double> reportedTimes(const QByteArray& out, const char* word) {
-    std::set<double> times;
-    for (const QByteArray& line : out.split('\n')) {
-        const QList<QByteArray> f = line.trimmed().split(' ');
-        if (f.size() == 3 && f[0] == word) times.insert(f[2].toDouble());
-    }
-    return times;
-}
-
-// Reads the driver's output until `enough` says so (or 30 s, or its end).
-void readUntil(QProcess& app, QByteArray& out, const std::function<bool()>& enough) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!enough() && std::chrono::steady_clock::now() < deadline && app.state() == QProcess::Running)
-        if (app.waitForReadyRead(100)) out += app.readAllStandardOutput();
-}
-
-}  // namespace
 
 TEST_F(KilledRun, PointsWaitingAtTheKillAreStoredOnceAtTheNextStart) {
     StartUnitAndSequence();

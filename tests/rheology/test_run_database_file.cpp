@@ -1,0 +1,218 @@
+// The database file taken away from under a recording program (the run
+// driver, tests/drivers/run_driver.cpp): deleted, another database moved
+// over it, or its -wal deleted. The program says it at once, every point
+// due is found once (in the database, the file the program wrote out, or
+// the spool) and a file put in the database's place is never written.
+
+#include "KilledRunFixture.h"
+
+#include "data/Globals.h"
+#include "platform/Database.h"
+#include "unitrun/DatabaseFileEvents.h"
+#include "unitrun/RowSpool.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using namespace unit_tests;
+
+namespace {
+
+QByteArray hashOf(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return "<no file>";
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+// The RESULT_TIMEs of a test in the database at `path`, each with how often it is stored.
+std::map<double, int> timesIn(const QString& path, qint32 testId) {
+    db::Connection c;
+    c.open(path);
+    db::Command rows(&c, "SELECT RESULT_TIME FROM TEST_RESULT WHERE TEST_ID = ?");
+    rows.appendParameter("pTEST_ID", db::adDouble, 0, testId);
+    std::map<double, int> times;
+    const auto found = rows.execute();
+    for (const QVariant& t : found->columns[0]) ++times[t.toDouble()];
+    return times;
+}
+
+// The RESULT_TIMEs of a test in the data folder's spool, each with how often it is kept.
+std::map<double, int> spooledTimes(qint32 testId) {
+    std::map<double, int> times;
+    for (const runloop::SpooledRow& r : runloop::RowSpool::Program().Rows())
+        if (qint32(r.row[resultcol::TestId]) == testId) ++times[r.row[resultcol::ResultTime]];
+    return times;
+}
+
+// Every point the driver reported (stored or waiting) is found exactly once
+// in `a` and `b` together, and nothing else is.
+void expectEachPointOnce(const std::set<double>& reported, const std::map<double, int>& a,
+                         const std::map<double, int>& b, const char* aName, const char* bName) {
+    for (double t : reported) {
+        const int n = (a.count(t) ? a.at(t) : 0) + (b.count(t) ? b.at(t) : 0);
+        EXPECT_EQ(n, 1) << "point at " << t << " s is found " << n << " times (" << aName << ", " << bName << ")";
+    }
+    // At most the point the kill came between keeping and reporting besides.
+    EXPECT_LE(a.size() + b.size(), reported.size() + 1);
+}
+
+}  // namespace
+
+class DatabaseTakenAway : public KilledRun {
+protected:
+    // The fixture's own connection is closed while the driver runs: the
+    // driver is then the only program holding the database.
+    void SetUp() override {
+        KilledRun::SetUp();
+        StartUnitAndSequence();
+        conn.ADOConnection()->handle().close();
+    }
+    // The driver started on a test of that name, a few points stored.
+    void StartRecording(QProcess& app, QByteArray& out, const QString& test) {
+        StartDriver(app, {"Half an hour", test});
+        readUntil(app, out, [&] { return out.count("ROW ") >= 5; });
+        ASSERT_GE(out.count("ROW "), 5) << out.toStdString();
+    }
+    // The kill, once `enough` holds.
+    void KillWhen(QProcess& app, QByteArray& out, const std::function<bool()>& enough) {
+        readUntil(app, out, enough);
+        app.kill();
+        ASSERT_TRUE(app.waitForFinished(10000));
+        out += app.readAllStandardOutput();
+        EXPECT_EQ(app.exitStatus(), QProcess::CrashExit);
+    }
+    // The next start's output.
+    QByteArray NextStart() {
+        QProcess next;
+        StartDriver(next, {"--start"});
+        EXPECT_TRUE(next.waitForFinished(30000));
+        return next.readAllStandardOutput();
+    }
+    // The one file the driver wrote out.
+    QString KeptFile() {
+        const QStringList kept = QDir(db.dir()).entryList({"Z3080daq-kept-*.accdb"}, QDir::Files);
+        EXPECT_EQ(kept.size(), 1) << kept.join(' ').toStdString();
+        return kept.isEmpty() ? QString() : QDir(db.dir()).filePath(kept[0]);
+    }
+};
+
+// The database deleted: said at once, naming the file written out; the
+// points stored before are in that file, those recorded after in the
+// spool, each once; no database is made in its place; the next start says
+// what became of it.
+TEST_F(DatabaseTakenAway, ADeletedDatabaseIsSaidAtOnceAndEveryPointIsFoundOnce) {
+    QProcess app;
+    QByteArray out;
+    StartRecording(app, out, "Deleted under it");
+    ASSERT_TRUE(QFile::remove(db.path()));
+    KillWhen(app, out, [&] { return out.count("WAIT ") >= 5; });
+    ASSERT_GE(out.count("WAIT "), 5) << out.toStdString();
+
+    // Said at once: before the first point that waits, and no point stored after it.
+    const qsizetype said = out.indexOf("MSG The database " + db.path().toUtf8() + " was deleted while the program held it.");
+    ASSERT_GE(said, 0) << out.toStdString();
+    EXPECT_LT(said, out.indexOf("WAIT ")) << out.toStdString();
+    EXPECT_EQ(out.indexOf("ROW ", said), -1) << out.toStdString();
+
+    const QString kept = KeptFile();
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_TRUE(out.contains(("is written out to " + kept).toUtf8())) << out.toStdString();
+    EXPECT_FALSE(QFile::exists(db.path()));
+    const qint32 testId = StartedTest(out);
+    ASSERT_GT(testId, 0);
+    std::set<double> reported = reportedTimes(out, "ROW");
+    for (double t : reportedTimes(out, "WAIT")) reported.insert(t);
+    const std::map<double, int> inKept = timesIn(kept, testId);
+    const std::map<double, int> inSpool = spooledTimes(testId);
+    for (double t : reportedTimes(out, "ROW")) EXPECT_EQ(inKept.count(t), 1u) << "stored point at " << t << " s";
+    expectEachPointOnce(reported, inKept, inSpool, "written out", "spool");
+
+    // The next start: no database, and what became of the last one is said.
+    const QByteArray next = NextStart();
+    EXPECT_TRUE(next.contains("Could not find file")) << next.toStdString();
+    EXPECT_TRUE(next.contains("MSG When the program ran last: The database " + db.path().toUtf8() + " was deleted"))
+        << next.toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(db.dir()).filePath(runloop::kDatabaseLostNoteName)));
+    EXPECT_EQ(spooledTimes(testId), inSpool);
+}
+
+// Another database moved over it: said at once; the file in its place is
+// never written (byte for byte as it was moved there, until a start opens it
+// as its database) and holds none of the run's rows; the points stored
+// before are in the file written out, those after in the spool, each once.
+TEST_F(DatabaseTakenAway, ADatabaseMovedOverItIsNeverWrittenAndEveryPointIsFoundOnce) {
+    // Another database of the lab, with a row of its own.
+    QTemporaryDir elsewhere;
+    const QString other = elsewhere.filePath("Z3080daq.accdb");
+    ASSERT_TRUE(QFile::copy(testing_support::emptyDbPath(), other));
+    QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        db::Connection o;
+        o.open(other);
+        db::Command insert(&o, "INSERT INTO TEST_RESULT (TEST_ID, RESULT_TIME) VALUES (99, 1)");
+        insert.execute();
+    }
+    const QByteArray otherHash = hashOf(other);
+
+    QProcess app;
+    QByteArray out;
+    StartRecording(app, out, "Replaced under it");
+    // On one file system a move is a rename: the database's name now names the other.
+    ASSERT_TRUE(QFile::copy(other, db.path() + ".moving"));
+    ASSERT_EQ(std::rename(QFile::encodeName(db.path() + ".moving").constData(), QFile::encodeName(db.path()).constData()), 0);
+    KillWhen(app, out, [&] { return out.count("WAIT ") >= 5; });
+    ASSERT_GE(out.count("WAIT "), 5) << out.toStdString();
+
+    EXPECT_EQ(hashOf(db.path()), otherHash);
+    const qsizetype said = out.indexOf("MSG Another file took the place of the database " + db.path().toUtf8());
+    ASSERT_GE(said, 0) << out.toStdString();
+    EXPECT_LT(said, out.indexOf("WAIT ")) << out.toStdString();
+    EXPECT_EQ(out.indexOf("ROW ", said), -1) << out.toStdString();
+
+    const QString kept = KeptFile();
+    ASSERT_FALSE(kept.isEmpty());
+    const qint32 testId = StartedTest(out);
+    ASSERT_GT(testId, 0);
+    std::set<double> reported = reportedTimes(out, "ROW");
+    for (double t : reportedTimes(out, "WAIT")) reported.insert(t);
+    const std::map<double, int> inKept = timesIn(kept, testId);
+    const std::map<double, int> inSpool = spooledTimes(testId);
+    for (double t : reportedTimes(out, "ROW")) EXPECT_EQ(inKept.count(t), 1u) << "stored point at " << t << " s";
+    expectEachPointOnce(reported, inKept, inSpool, "written out", "spool");
+
+    // The next start opens the database now in the folder: it says what
+    // became of the last one, and the other database holds its own row
+    // alone (the run's points are not its test's: they are set aside).
+    const QByteArray next = NextStart();
+    EXPECT_TRUE(next.contains("MSG When the program ran last: Another file took the place of the database"))
+        << next.toStdString();
+    EXPECT_EQ(timesIn(db.path(), testId), (std::map<double, int>{}));
+    EXPECT_EQ(timesIn(db.path(), 99), (std::map<double, int>{{1.0, 1}}));
+}
+
+// The -wal deleted while the unit records, then a kill: said once; every
+// point stored before and after it is in the database after the kill, once.
+TEST_F(DatabaseTakenAway, AWalDeletedIsMadeAgainAndAKillLosesNoPoint) {
+    QProcess app;
+    QByteArray out;
+    StartRecording(app, out, "Wal deleted");
+    ASSERT_TRUE(QFile::remove(db.path() + "-wal"));
+    const int rowsBefore = int(out.count("ROW "));
+    KillWhen(app, out, [&] { return out.count("ROW ") + out.count("WAIT ") >= rowsBefore + 10; });
+    ASSERT_GE(out.count("ROW ") + out.count("WAIT "), rowsBefore + 10) << out.toStdString();
+    EXPECT_EQ(out.count("MSG The file Z3080daq.accdb-wal of the database " + db.path().toUtf8() + " was deleted"), 1)
+        << out.toStdString();
+
+    const qint32 testId = StartedTest(out);
+    ASSERT_GT(testId, 0);
+    conn.OpenDB();
+    const std::set<double> stored = reportedTimes(out, "ROW");
+    const std::map<double, int> inDb = StoredTimes(testId);
+    for (double t : stored) EXPECT_EQ(inDb.count(t) ? inDb.at(t) : 0, 1) << "stored point at " << t << " s";
+    std::set<double> reported = stored;
+    for (double t : reportedTimes(out, "WAIT")) reported.insert(t);
+    expectEachPointOnce(reported, inDb, spooledTimes(testId), "database", "spool");
+}
