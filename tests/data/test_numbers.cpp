@@ -5,8 +5,12 @@
 #include <QVariant>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -214,6 +218,96 @@ TEST(Format, NumbersOfEveryTypeInAVariant) {
     EXPECT_EQ(Format(QVariant(qint64(-12)), "##0.0"), "-12.0");
     EXPECT_EQ(Format(QVariant(2.675), "0.00"), "2.68");
     EXPECT_EQ(Format(QVariant(float(0.5f)), "0.0"), "0.5");
+}
+
+// A value beyond a double once multiplied by 100 gives the form of an
+// infinite value, as a value that is infinite from the start does.
+TEST(Format, APerCentBeyondADoubleIsInfinite) {
+    EXPECT_EQ(Format(1e307, "0.#%"), "INF");
+    EXPECT_EQ(Format(-1e307, "0%"), "-INF");
+    EXPECT_EQ(NumberMask(QStringLiteral("0.#%")).number(1e307), std::nullopt);
+}
+
+// ---------------------------------------------------------------- NumberMask
+
+// What a spreadsheet takes from Format's text, as a report types it in: the
+// number StrictNumber reads, or that of the text before a last "%".
+std::optional<double> numberOfText(const QString& text) {
+    if (const auto v = StrictNumber(text)) return v;
+    if (text.endsWith(QLatin1Char('%'))) return StrictNumber(text.chopped(1));
+    return std::nullopt;
+}
+
+// Many values of every size: halves at each mask's last digit and around it,
+// negative ones, values a double cannot hold exactly, tiny and huge ones.
+std::vector<double> manyValues() {
+    std::vector<double> v = {0.0, -0.0, 2.675, -2.675, 1.005, 0.125, 0.0005, -0.0005, 0.00005, -0.00004999,
+                             9.9995, 99.99995, 999999999999999.0, 1e15 + 0.5, 123456789012345678.0, 1e22, 1e23,
+                             1e-22, 4.35, 0.1 + 0.2, 1.0 / 3.0, -2.0 / 3.0, 1e300, -1e-300, 5e-324};
+    for (int d = 0; d <= 6; ++d) {
+        const double step = std::pow(10.0, -d);
+        for (int n = -60; n <= 60; ++n) {
+            v.push_back((n + 0.5) * step);
+            v.push_back(n * step + step / 2 - 1e-12);
+            v.push_back(n * 1.375 * step);
+        }
+    }
+    // A fixed sequence of doubles across the magnitudes a report meets.
+    std::uint64_t x = 88172645463325252ull;
+    for (int k = 0; k < 20000; ++k) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        const double unit = double(x >> 11) / double(1ull << 53);
+        const double magnitude = std::pow(10.0, double(int(x % 19)) - 8);
+        v.push_back((x & 1 ? -1 : 1) * unit * magnitude);
+    }
+    return v;
+}
+
+// Each mask's number is the one its text gives a reader, to the last bit,
+// and its bytes are the text's.
+TEST(NumberMask, GivesTheNumberAndTheBytesOfFormatsText) {
+    const char* const masks[] = {"0.##",    "#0.0",     "###0",      "##0.####", "#0.###",   "##0.###",
+                                 "#0.##",   "##0.0",    "##0.",      "##0.#",    "0.##%",    "0.#%",
+                                 "#0.#",    "#0.####",  "##0.0##",   "##0.0###", "###0.0000", "###0.0",
+                                 "########0", "###0.0#", "#0.00",    "#.##",     "###",      "0",
+                                 "000.0",   ".00",      "#,##0.00",  " 000.00",  "%",        "0.0.0"};
+    const std::vector<double> values = manyValues();
+    for (const char* m : masks) {
+        const QString mask = QString::fromLatin1(m);
+        const NumberMask compiled(mask);
+        std::vector<char> bytes(std::size_t(compiled.maxLength()));
+        for (const double value : values) {
+            const QString text = Format(value, mask);
+            const std::optional<double> expected = numberOfText(text);
+            const std::optional<double> number = compiled.number(value);
+            SCOPED_TRACE(std::string("mask \"") + m + "\", value " + std::to_string(value) + ", text " +
+                         text.toStdString());
+            if (number) {
+                ASSERT_TRUE(expected);
+                // Bit for bit: -0 is not 0.
+                ASSERT_EQ(std::memcmp(&*number, &*expected, sizeof(double)), 0) << *number << " != " << *expected;
+            }
+            // A plain mask's text that shows a number always gives it here.
+            const bool plain = mask.count(QLatin1Char('.')) <= 1 && !mask.contains(QLatin1Char(',')) &&
+                               !mask.contains(QLatin1Char(' ')) && mask != QLatin1String("%");
+            if (plain && expected) {
+                ASSERT_TRUE(number);
+            }
+            ASSERT_EQ(compiled.text(value), text);
+            const char* end = compiled.write(value, bytes.data());
+            ASSERT_EQ(QByteArray(bytes.data(), end - bytes.data()), text.toLatin1());
+        }
+    }
+}
+
+TEST(NumberMask, AMaskCharacterBeyondLatin1IsWrittenAsAQuestionMark) {
+    const NumberMask mask(QStringLiteral("0.0 \u00b5m \u2126"));
+    EXPECT_EQ(mask.text(2.25), QStringLiteral("2.3 \u00b5m \u2126"));
+    char bytes[400];
+    const char* end = mask.write(2.25, bytes);
+    EXPECT_EQ(QByteArray(bytes, end - bytes), QByteArray("2.3 \xb5m ?"));
 }
 
 // ---------------------------------------------------------------- CStr, Str

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 
 using namespace report_tests;
 
@@ -148,12 +149,13 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
         const QByteArray expected = f.readAll();
         if (bytes == expected) return;
-        // The first line that differs, for the message.
-        const QList<QByteArray> got = bytes.split('\n'), want = expected.split('\n');
-        qsizetype k = 0;
-        while (k < got.size() && k < want.size() && got[k] == want[k]) ++k;
-        ADD_FAILURE() << name.toStdString() << " differs at line " << k + 1 << "\n  expected: "
-                      << want.value(k).left(400).toStdString() << "\n  written:  " << got.value(k).left(400).toStdString();
+        // Where the bytes first differ, with some bytes around it.
+        qsizetype at = 0;
+        while (at < bytes.size() && at < expected.size() && bytes[at] == expected[at]) ++at;
+        const qsizetype from = std::max<qsizetype>(0, at - 120);
+        ADD_FAILURE() << name.toStdString() << " differs at byte " << at << "\n  expected: ..."
+                      << expected.mid(from, 240).toStdString() << "\n  written:  ..."
+                      << bytes.mid(from, 240).toStdString();
     }
 
     // The CSV report and both workbooks of the opened test, in the units set.
