@@ -22,9 +22,11 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -45,18 +47,100 @@ struct Kept {
     char at(long k) const { return k >= 0 && k < count ? digits[k] : '0'; }
 };
 
+// The powers of ten a 64-bit integer holds.
+constexpr std::uint64_t kPow10[] = {1ull,
+                                    10ull,
+                                    100ull,
+                                    1000ull,
+                                    10000ull,
+                                    100000ull,
+                                    1000000ull,
+                                    10000000ull,
+                                    100000000ull,
+                                    1000000000ull,
+                                    10000000000ull,
+                                    100000000000ull,
+                                    1000000000000ull,
+                                    10000000000000ull,
+                                    100000000000000ull,
+                                    1000000000000000ull,
+                                    10000000000000000ull,
+                                    100000000000000000ull,
+                                    1000000000000000000ull,
+                                    10000000000000000000ull};
+
+// The 15 significant digits of a positive value as an integer n (10^14 <= n
+// < 10^15) and the decimal exponent of its first digit, by exact integer
+// arithmetic: the value m / 2^s times 10^k, rounded to the nearest integer,
+// ties to even, as std::to_chars rounds. For the values a report meets
+// (about 1e-5 to 1e15); false for the others, which to_chars takes.
+bool significantDigits(double magnitude, std::uint64_t& n, int& exponent) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(magnitude);
+    const int biased = int(bits >> 52) & 0x7FF;
+    if (biased == 0 || biased == 0x7FF) return false;  // zero, subnormal, infinite, not a number
+    // magnitude = m / 2^s, m of 53 bits: 2^(binary-1) <= magnitude < 2^binary.
+    const std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+    const int s = 1075 - biased;
+    const int binary = biased - 1022;
+    if (s <= 0 || s >= 128) return false;
+    // 2^(binary-1) <= magnitude < 2^binary: the first digit's exponent is e or e + 1.
+    int e = ((binary - 1) * 78913) >> 18;  // floor((binary - 1) * log10(2))
+    for (int attempt = 0; attempt < 2; ++attempt, ++e) {
+        const int k = 14 - e;
+        if (k < 0 || k > 19) return false;
+        const unsigned __int128 p = static_cast<unsigned __int128>(m) * kPow10[k];
+        unsigned __int128 q = p >> s;
+        const unsigned __int128 rest = p - (q << s);
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (s - 1);
+        if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+        if (q < kPow10[15]) {
+            n = std::uint64_t(q);
+            exponent = e;
+            return true;
+        }
+        if (q == kPow10[15]) {  // rounded up to the next power of ten
+            n = kPow10[14];
+            exponent = e + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
 Kept roundKept(double magnitude, int decimals) {
     Kept r;
     if (magnitude == 0) return r;
-    // 15 significant digits: d.dddddddddddddde±x
-    char buf[40];
-    const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14);
-    // buf: digit, '.', 14 digits, 'e', sign, exponent digits.
-    r.digits[0] = buf[0];
-    std::copy(buf + 2, buf + 16, r.digits + 1);
     int exponent = 0;
-    for (const char* c = buf + 18; c < res.ptr; ++c) exponent = exponent * 10 + (*c - '0');
-    if (buf[17] == '-') exponent = -exponent;
+    std::uint64_t n = 0;
+    if (significantDigits(magnitude, n, exponent)) {
+        // The same rounding on the digits as a whole number: only the digits
+        // kept are written out.
+        r.point = exponent + 1;
+        const int keep = r.point + decimals;
+        if (keep < 0 || (keep == 0 && n < 5 * kPow10[14])) return r;  // zero
+        std::uint64_t kept = n;
+        r.count = 15;
+        if (keep < 15) {
+            const std::uint64_t unit = kPow10[15 - keep];
+            kept = n / unit + (n % unit >= unit / 2 ? 1 : 0);
+            r.count = keep;
+            if (kept == kPow10[keep]) {  // all nines (or none kept): a one before them
+                ++r.count;
+                ++r.point;
+            }
+        }
+        for (int k = r.count - 1; k >= 0; --k, kept /= 10) r.digits[k] = char('0' + kept % 10);
+        return r;
+    } else {
+        // 15 significant digits: d.dddddddddddddde±x
+        char buf[40];
+        const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14);
+        // buf: digit, '.', 14 digits, 'e', sign, exponent digits.
+        r.digits[0] = buf[0];
+        std::copy(buf + 2, buf + 16, r.digits + 1);
+        for (const char* c = buf + 18; c < res.ptr; ++c) exponent = exponent * 10 + (*c - '0');
+        if (buf[17] == '-') exponent = -exponent;
+    }
     r.point = exponent + 1;
     r.count = 15;
 
@@ -143,6 +227,21 @@ Ch* NumberMask::render(double value, Ch* out) const {
     const int total = pad + intDigits;
     int next = 0;  // integer digits written so far
     const auto digit = [&](int k) { return k < pad ? '0' : r.at(k - pad); };
+    if (plain_) {
+        // Nothing but placeholders, the point and a last "%": the digits in
+        // order, the point, the fraction digits shown.
+        for (int k = 0; k < pad; ++k) *out++ = Ch('0');
+        for (int k = 0; k < intDigits; ++k) *out++ = Ch(r.at(k));
+        if (pointAt_ >= 0) {
+            *out++ = Ch('.');
+            int shown = lastZero_;
+            for (int k = decimals_; k > shown; --k)
+                if (r.at(long(r.point) + k - 1) != '0') shown = k;
+            for (int k = 0; k < shown; ++k) *out++ = Ch(r.at(long(r.point) + k));
+        }
+        if (percent_) *out++ = Ch('%');
+        return out;
+    }
     if (intPlaces_ == 0) {
         for (int k = 0; k < intEnd; ++k) put(mask[k]);
         for (; next < total; ++next) *out++ = Ch(digit(next));

@@ -3,8 +3,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -243,7 +245,18 @@ std::optional<double> numberOfText(const QString& text) {
 std::vector<double> manyValues() {
     std::vector<double> v = {0.0, -0.0, 2.675, -2.675, 1.005, 0.125, 0.0005, -0.0005, 0.00005, -0.00004999,
                              9.9995, 99.99995, 999999999999999.0, 1e15 + 0.5, 123456789012345678.0, 1e22, 1e23,
-                             1e-22, 4.35, 0.1 + 0.2, 1.0 / 3.0, -2.0 / 3.0, 1e300, -1e-300, 5e-324};
+                             1e-22, 4.35, 0.1 + 0.2, 1.0 / 3.0, -2.0 / 3.0, 1e300, -1e-300, 5e-324,
+                             // Exact ties at the fifteenth digit, and nines that carry into a new digit.
+                             1234567890123455.0, 1234567890123465.0, 999999999999999.5, 9.999999999999995,
+                             0.9999999999999995, 99999.99999999999, 0.00001, 0.000009999999999999999, 1e-5 * 3,
+                             123456789012344.5, 12345678901234.25, 1234567890123.125, -98765432109876.25};
+    for (int e = -12; e <= 16; ++e) {
+        const double p = std::pow(10.0, e);
+        v.push_back(p);
+        v.push_back(std::nextafter(p, 0.0));
+        v.push_back(std::nextafter(p, 1e300));
+        v.push_back(-p * 0.5);
+    }
     for (int d = 0; d <= 6; ++d) {
         const double step = std::pow(10.0, -d);
         for (int n = -60; n <= 60; ++n) {
@@ -263,6 +276,43 @@ std::vector<double> manyValues() {
         v.push_back((x & 1 ? -1 : 1) * unit * magnitude);
     }
     return v;
+}
+
+// The rounding of the masks, worked out the long way: the value's 15
+// significant digits as std::to_chars gives them, then halves away from zero
+// at the last fraction digit; the text "0.000" (d zeros) shows.
+std::string roundedTheLongWay(double value, int d) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    std::string digits(1, buf[0]);
+    digits.append(buf + 2, buf + 16);
+    const int point = std::atoi(std::string(buf + 17, res.ptr).c_str()) + 1;  // digits before the point
+    // As a whole number of 10^-d: the digits padded or cut at the point + d.
+    std::string whole;
+    for (int k = 0; k < point + d; ++k) whole += k < int(digits.size()) ? digits[size_t(k)] : '0';
+    if (std::fabs(value) == 0) whole = "";
+    const int next = point + d;  // the first digit left out
+    const char dropped = next >= 0 && next < int(digits.size()) ? digits[size_t(next)] : '0';
+    if (std::fabs(value) != 0 && dropped >= '5') {
+        int i = int(whole.size()) - 1;
+        while (i >= 0 && whole[size_t(i)] == '9') whole[size_t(i--)] = '0';
+        if (i >= 0) ++whole[size_t(i)];
+        else whole.insert(whole.begin(), '1');
+    }
+    while (int(whole.size()) < d + 1) whole.insert(whole.begin(), '0');
+    const bool zero = whole.find_first_not_of('0') == std::string::npos;
+    std::string text = (value < 0 && !zero ? "-" : "") + whole.substr(0, whole.size() - size_t(d)) + ".";
+    return text + whole.substr(whole.size() - size_t(d));
+}
+
+TEST(Format, RoundsEveryValueAsItsFifteenSignificantDigitsGive) {
+    for (const double value : manyValues()) {
+        for (int d = 0; d <= 8; ++d) {
+            const QString mask = QStringLiteral("0.") + QString(d, QLatin1Char('0'));
+            ASSERT_EQ(Format(value, mask).toStdString(), roundedTheLongWay(value, d))
+                << "value " << value << ", " << d << " decimals";
+        }
+    }
 }
 
 // Each mask's number is the one its text gives a reader, to the last bit,
