@@ -14,7 +14,6 @@
 #include "platform/FlexGrid.h"
 #include "platform/TrapErrors.h"
 #include "reports/ReportHeader.h"
-#include "reports/ReportText.h"
 
 #include <QSaveFile>
 #include <algorithm>
@@ -174,8 +173,8 @@ public:
         *at_++ = '\r';
         *at_++ = '\n';
     }
-    // A number through its mask; nothing when it is not a finite number (a
-    // division by zero, an overflow), so no report shows "INF" or "NAN".
+    // A number through its mask; nothing when it is not a finite number, as
+    // reporttext::maskOrEmpty gives it (no report shows "INF" or "NAN").
     void number(double value, const NumberMask& mask) {
         if (!std::isfinite(value)) return;
         room(mask.maxLength());

@@ -126,6 +126,7 @@ private:
 // with, and their cells: step, cycle, elapsed minutes, temperature,
 // pressure and speed (rpm in both kinds).
 QStringList StepColumnTitles();
+// Their masks, read once for a report; the speed's is the kind's own.
 struct StepColumnMasks {
     explicit StepColumnMasks(const QString& speedMask) : speed(speedMask) {}
     NumberMask time{QStringLiteral("#0.##")};

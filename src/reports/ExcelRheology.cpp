@@ -182,7 +182,6 @@ QString ExcelReport::ExportRheologyExcelDetail() {
     });
 }
 
-
 excel::RheologyDetailCells::RheologyDetailCells(double ratePerRpm)
     : ratePerRpm_(ratePerRpm), time_(QStringLiteral("0.##")), temp_(QStringLiteral("#0.0")),
       press_(QStringLiteral("###0")), rate_(QStringLiteral("##0.####")), viscosity_(QStringLiteral("#0.###")),
