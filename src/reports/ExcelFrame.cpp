@@ -56,10 +56,20 @@ void ReportSheet::put(int row, int col, const PreparedCell& cell) {
 }
 
 int WriteRows(ReportSheet& sheet, int firstRow, int count, int width,
-              const std::function<void(int i, PreparedCell* cells)>& prepare) {
+              const std::function<void(int i, PreparedCell* cells)>& prepare, Preparation preparation) {
     if (count <= 0)
         return firstRow - 1;
     ReportSheet::need(firstRow + count - 1);  // all of them fit, or nothing is written
+    if (preparation == Preparation::AsWritten) {
+        std::vector<PreparedCell> cells(static_cast<std::size_t>(width));
+        for (int i = 0; i < count; ++i) {
+            std::fill(cells.begin(), cells.end(), PreparedCell());
+            prepare(i, cells.data());
+            for (int c = 0; c < width; ++c)
+                sheet.put(firstRow + i, c + 1, cells[std::size_t(c)]);
+        }
+        return firstRow + count - 1;
+    }
     constexpr int kBlock = 8192;
     const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
     const std::size_t blockCells = std::size_t(std::min(count, kBlock)) * std::size_t(width);
@@ -212,7 +222,7 @@ void DetailBlock(ReportSheet& sheet, const StoredTestSource& in, int gridEnd, in
         sheet.text(r, c + 1, titles[c]);
     const std::vector<ResultPoint> points = LoadResultPoints(rows, n);
     WriteRows(sheet, r + 1, n, int(titles.size()),
-              [&](int i, PreparedCell* cells) { fill(points[std::size_t(i)], cells); });
+              [&](int i, PreparedCell* cells) { fill(points[std::size_t(i)], cells); }, Preparation::AsWritten);
     PageSetUp(sheet, captionRow, captionRow, 10, PvtCenterHeader(in));
 }
 

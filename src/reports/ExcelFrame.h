@@ -76,13 +76,24 @@ public:
     }
 };
 
+// How WriteRows makes the cells of its rows.
+enum class Preparation {
+    // On several threads at once (prepare may only read shared data), a
+    // block of rows at a time, while the block before is written: for cells
+    // made from texts (a grid's).
+    OnAllCores,
+    // Each row just before it is written, on the caller's thread: for cells
+    // a mask makes from numbers, which cost less than handing them over.
+    AsWritten,
+};
+
 // Writes `count` rows of `width` cells, row i (from 0) on sheet row
-// firstRow + i, sheet columns 1 to width. prepare(i, cells) fills the cells
-// of row i; it runs on several threads at once (it may only read shared
-// data), a block of rows at a time, and each block is written in row order.
-// Returns the last row written (firstRow - 1 for none).
+// firstRow + i, sheet columns 1 to width, in row order. prepare(i, cells)
+// fills the cells of row i. Returns the last row written (firstRow - 1 for
+// none).
 int WriteRows(ReportSheet& sheet, int firstRow, int count, int width,
-              const std::function<void(int i, PreparedCell* cells)>& prepare);
+              const std::function<void(int i, PreparedCell* cells)>& prepare,
+              Preparation preparation = Preparation::OnAllCores);
 
 struct HeaderLine {
     QString label;

@@ -175,8 +175,9 @@ QString ExcelReport::ExportRheologyExcelDetail() {
             return;  // the sheet ends with the unit line, without page set-up
         const std::vector<ResultPoint> points = LoadResultPoints(results, k);
         const RheologyDetailCells detail(in.opened->ShearRatePerRpm);
-        r = WriteRows(sheet, r + 1, k, RheologyDetailCells::kWidth,
-                      [&](int i, PreparedCell* cells) { detail.fill(points[std::size_t(i)], cells); });
+        r = WriteRows(
+            sheet, r + 1, k, RheologyDetailCells::kWidth,
+            [&](int i, PreparedCell* cells) { detail.fill(points[std::size_t(i)], cells); }, Preparation::AsWritten);
         PageSetUp(sheet, captionRow, captionRow + 1, 30,
                   CenterHeaderText(in.opened->OpenedTestName, QStringLiteral("Print Date: ")));
     });
