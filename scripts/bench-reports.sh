@@ -3,7 +3,9 @@
 # raw SQLite read of 100,000 stored rows and the CSV report of them, then
 # libxlsxwriter alone writing the detailed workbook's cells and the detailed
 # workbook itself, and gives each report's time as a ratio to its floor in
-# that round. After the rounds it prints each ratio's median and largest.
+# that round, in real time and in the processor time of the thread that
+# runs it (steadier on a busy machine). After the rounds it prints each
+# ratio's median and largest.
 #
 #   scripts/bench-reports.sh [rounds]     (5 by default)
 #
@@ -28,26 +30,31 @@ if [ ! -x "$bench" ]; then
   exit 1
 fi
 
-# The mean real time (ms) of one benchmark run alone.
+# The mean real and processor times (ms) of one benchmark run alone.
 time_of() {
   QT_QPA_PLATFORM=offscreen "$bench" --benchmark_filter="^$1(/|\$)" --benchmark_format=csv 2>/dev/null |
-    awk -F, -v name="\"$1" 'index($1, name) == 1 && !done { print $3; done = 1 }'
+    awk -F, -v name="\"$1" 'index($1, name) == 1 && !done { print $3, $4; done = 1 }'
 }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 echo "load before: $(uptime)"
 csv_ratios=()
 excel_ratios=()
+csv_cpu_ratios=()
+excel_cpu_ratios=()
 for ((r = 1; r <= rounds; r++)); do
-  read_ms="$(time_of BM_RawSqliteRead100000)"
-  csv_ms="$(time_of BM_CsvReport100000)"
-  floor_ms="$(time_of BM_XlsxwriterDetailCells100000)"
-  excel_ms="$(time_of BM_ExcelDetail100000)"
-  csv_ratio="$(awk -v a="$csv_ms" -v b="$read_ms" 'BEGIN { printf "%.2f", a / b }')"
-  excel_ratio="$(awk -v a="$excel_ms" -v b="$floor_ms" 'BEGIN { printf "%.3f", a / b }')"
-  csv_ratios+=("$csv_ratio")
-  excel_ratios+=("$excel_ratio")
-  printf 'round %d: raw read %.1f ms, CSV report %.1f ms (%sx); xlsxwriter cells %.1f ms, detailed workbook %.1f ms (%sx)\n' \
-    "$r" "$read_ms" "$csv_ms" "$csv_ratio" "$floor_ms" "$excel_ms" "$excel_ratio"
+  read -r read_ms read_cpu <<<"$(time_of BM_RawSqliteRead100000)"
+  read -r csv_ms csv_cpu <<<"$(time_of BM_CsvReport100000)"
+  read -r floor_ms floor_cpu <<<"$(time_of BM_XlsxwriterDetailCells100000)"
+  read -r excel_ms excel_cpu <<<"$(time_of BM_ExcelDetail100000)"
+  csv_ratios+=("$(ratio "$csv_ms" "$read_ms")")
+  excel_ratios+=("$(ratio "$excel_ms" "$floor_ms")")
+  csv_cpu_ratios+=("$(ratio "$csv_cpu" "$read_cpu")")
+  excel_cpu_ratios+=("$(ratio "$excel_cpu" "$floor_cpu")")
+  printf 'round %d: raw read %.1f ms, CSV report %.1f ms (%sx, processor %sx); ' \
+    "$r" "$read_ms" "$csv_ms" "${csv_ratios[-1]}" "${csv_cpu_ratios[-1]}"
+  printf 'xlsxwriter cells %.1f ms, detailed workbook %.1f ms (%sx, processor %sx)\n' \
+    "$floor_ms" "$excel_ms" "${excel_ratios[-1]}" "${excel_cpu_ratios[-1]}"
 done
 echo "load after: $(uptime)"
 
@@ -57,5 +64,5 @@ summary() {
     m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
     printf "median %.3f, largest %.3f", m, v[NR] }'
 }
-echo "CSV report / raw read:            $(summary "${csv_ratios[@]}")"
-echo "detailed workbook / xlsxwriter:   $(summary "${excel_ratios[@]}")"
+echo "CSV report / raw read:            real $(summary "${csv_ratios[@]}"); processor $(summary "${csv_cpu_ratios[@]}")"
+echo "detailed workbook / xlsxwriter:   real $(summary "${excel_ratios[@]}"); processor $(summary "${excel_cpu_ratios[@]}")"
