@@ -4,6 +4,9 @@
 // cycles x 10 ramp steps, 500 lines) and the Detail section of every row, the
 // file written. The save dialog is answered at once; opening the test (the
 // grid fill) is not timed.
+//
+// BM_RawSqliteRead100000 is its floor: the same rows read with the SQLite C
+// API alone. Measure the ratio of the two in one run (scripts/bench-reports.sh).
 
 #include "data/clsConnection.h"
 #include "data/clsTEST_INFO.h"
@@ -18,10 +21,13 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <array>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -45,22 +51,27 @@ private:
     ui::Handler* previous_;
 };
 
-void BM_CsvReport100000(benchmark::State& state) {
+// A scratch data folder holding a copy of the empty database with one
+// rheology test of 100,000 points, written in one transaction; the
+// connection open on it.
+struct LongTest {
     QTemporaryDir dir;
-    const QString dbFile = dir.filePath(QStringLiteral("Z3080daq.accdb"));
-    if (!dir.isValid() || !QFile::copy(QStringLiteral(Z3080_EMPTY_DB), dbFile)) {
-        state.SkipWithError("cannot copy the empty database");
-        return;
-    }
-    QFile::setPermissions(dbFile, QFile::ReadOwner | QFile::WriteOwner);
-    const QString old = QDir::currentPath();
-    QDir::setCurrent(dir.path());
+    QString dbFile;
     clsConnection conn;
-    conn.OpenDB();
-    QDir::setCurrent(old);
+    const char* error = nullptr;  // why the test could not be made
 
-    // One rheology test of 100,000 points written in one transaction.
-    {
+    LongTest() {
+        dbFile = dir.filePath(QStringLiteral("Z3080daq.accdb"));
+        if (!dir.isValid() || !QFile::copy(QStringLiteral(Z3080_EMPTY_DB), dbFile)) {
+            error = "cannot copy the empty database";
+            return;
+        }
+        QFile::setPermissions(dbFile, QFile::ReadOwner | QFile::WriteOwner);
+        const QString old = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        conn.OpenDB();
+        QDir::setCurrent(old);
+
         QSqlQuery q(conn.ADOConnection()->handle());
         conn.ADOConnection()->beginTransaction();
         q.exec(QStringLiteral("INSERT INTO TEST_INFO (TEST_NAME, FLUID_ID, TEST_TIME, RESEARCHER_NAME, ROTOR_NO, "
@@ -77,12 +88,22 @@ void BM_CsvReport100000(benchmark::State& state) {
                                     12.5 + (i % 41) * 0.01, cycle};
             for (int c = 0; c < v.size(); ++c) q.bindValue(c, v[c]);
             if (!q.exec()) {
-                state.SkipWithError("cannot store the test");
+                error = "cannot store the test";
                 return;
             }
         }
         conn.ADOConnection()->commit();
     }
+};
+
+void BM_CsvReport100000(benchmark::State& state) {
+    LongTest test;
+    if (test.error) {
+        state.SkipWithError(test.error);
+        return;
+    }
+    clsConnection& conn = test.conn;
+    QTemporaryDir& dir = test.dir;
 
     // The test opened as the main window opens it.
     clsTEST_INFO info;
@@ -129,5 +150,45 @@ void BM_CsvReport100000(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_CsvReport100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+namespace {
+
+// The floor of the CSV report: the same 100,000 stored rows read with the
+// SQLite C API alone, by the query the result records run, each row's twelve
+// numbers into a plain array.
+void BM_RawSqliteRead100000(benchmark::State& state) {
+    LongTest test;
+    if (test.error) {
+        state.SkipWithError(test.error);
+        return;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(test.dbFile).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        state.SkipWithError("cannot open the database");
+        sqlite3_close(db);
+        return;
+    }
+    const QByteArray sql = clsTEST_RESULT::kKeySql.toUtf8();
+    std::vector<std::array<double, clsTEST_RESULT::kColumnCount>> rows;
+    for (auto _ : state) {
+        rows.clear();
+        rows.reserve(kRows);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, nullptr);
+        sqlite3_bind_double(statement, 1, 1.0);
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            std::array<double, clsTEST_RESULT::kColumnCount>& row = rows.emplace_back();
+            for (int c = 0; c < clsTEST_RESULT::kColumnCount; ++c) row[std::size_t(c)] = sqlite3_column_double(statement, c);
+        }
+        sqlite3_finalize(statement);
+        benchmark::DoNotOptimize(rows.data());
+    }
+    sqlite3_close(db);
+    if (rows.size() != std::size_t(kRows)) state.SkipWithError("not every row was read");
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_RawSqliteRead100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -13,6 +13,10 @@
 // before them (rss_before_MiB: the database, the filled grid, the Qt
 // libraries); report_extra_MiB is the difference, what the report itself
 // needs. xlsx_MiB is the size of the file written.
+//
+// BM_XlsxwriterDetailCells100000 is the floor of BM_ExcelDetail100000: the
+// library alone writing the same detail cells. Measure the ratio of the two
+// in one run (scripts/bench-reports.sh).
 
 #include "data/Globals.h"
 #include "data/Settings.h"
@@ -22,6 +26,7 @@
 #include "mainwindow/ResultGrids.h"
 #include "platform/FlexGrid.h"
 #include "platform/Workbook.h"
+#include "reports/ExcelFrame.h"
 #include "reports/ExcelReports.h"
 #include "ProcMemory.h"
 
@@ -32,6 +37,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <vector>
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -40,6 +47,56 @@ constexpr int kRows = 100000;
 using benchmem::procStatusMiB;
 
 using benchmem::resetPeak;
+
+// Stores the test of 100,000 points in one transaction (TEST_ID 1).
+void storeTest(clsConnection& conn, bool lineEachRow) {
+    db::Connection* c = conn.ADOConnection();
+    c->beginTransaction();
+    QSqlQuery info(c->handle());
+    info.exec(QStringLiteral("INSERT INTO TEST_INFO (TEST_ID, TEST_NAME, FLUID_ID, TEST_TIME, RESEARCHER_NAME, "
+                             "ROTOR_NO, BOB_NO, BOB_RADIUS, BOB_EFF_LENGTH, PRETEST_PH, POSTTEST_PH, SAFETY) "
+                             "VALUES (1, 'Bench', 'F', '2024-01-01 10:00:00', 'R', 'R1', 'B1', 1.7245, 3.8, 7, "
+                             "7, 'bench')"));
+    QSqlQuery q(c->handle());
+    q.prepare(QStringLiteral(
+        "INSERT INTO TEST_RESULT (TEST_ID, RAMP_NO, RAMP_STEP_NO, RESULT_TIME, RESULT_SAMPLE_TEMP, RESULT_PRESS, "
+        "RESULT_SPEED, RESULT_SHEAR_STRESS, RESULT_TYPE_ID, RESULT_BATH_TEMP, CYCLE_NO) "
+        "VALUES (1, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?)"));
+    const int perRampStep = lineEachRow ? 1 : 200;
+    const int rampSteps = lineEachRow ? 1000 : 10;
+    const int cycles = lineEachRow ? 10 : 5;
+    for (int i = 0; i < kRows; ++i) {
+        const int rampIndex = i / perRampStep;
+        const int rampStep = rampIndex % rampSteps + 1;
+        const int cycle = (rampIndex / rampSteps) % cycles + 1;
+        const int step = rampIndex / rampSteps / cycles + 1;
+        const double rate = 5.11 * rampStep * (lineEachRow ? 0.6 : 60);
+        const double stress = 12.0 * std::pow(rate, 0.6) * (1 + 0.001 * (i % 17));
+        q.addBindValue(double(step));
+        q.addBindValue(double(rampStep));
+        q.addBindValue(double(i));
+        q.addBindValue(150.0 + (i % 100) * 0.5);
+        q.addBindValue(1000.0 + i % 50);
+        q.addBindValue(rate);
+        q.addBindValue(stress);
+        q.addBindValue(stress / 5.11);
+        q.addBindValue(double(cycle));
+        q.exec();
+    }
+    c->commit();
+}
+
+// The test as the main window opens it (the bob's radius in the row the
+// grid reads).
+OpenedTest openedTest() {
+    OpenedTest opened;
+    opened.OpenedTestName = QStringLiteral("Bench");
+    opened.OpenedTestId = 1;
+    opened.TestType = 0;
+    opened.OpenedTestInfo = RowArray(12);
+    opened.OpenedTestInfo[7] = 1.7245;
+    return opened;
+}
 
 void excelDetail(benchmark::State& state, bool lineEachRow) {
     QTemporaryDir dir;
@@ -50,49 +107,9 @@ void excelDetail(benchmark::State& state, bool lineEachRow) {
     conn.OpenDB();
     gUnitSystem = 1;
     SetUnitLabels();
-    {
-        db::Connection* c = conn.ADOConnection();
-        c->beginTransaction();
-        QSqlQuery info(c->handle());
-        info.exec(QStringLiteral("INSERT INTO TEST_INFO (TEST_ID, TEST_NAME, FLUID_ID, TEST_TIME, RESEARCHER_NAME, "
-                                 "ROTOR_NO, BOB_NO, BOB_RADIUS, BOB_EFF_LENGTH, PRETEST_PH, POSTTEST_PH, SAFETY) "
-                                 "VALUES (1, 'Bench', 'F', '2024-01-01 10:00:00', 'R', 'R1', 'B1', 1.7245, 3.8, 7, "
-                                 "7, 'bench')"));
-        QSqlQuery q(c->handle());
-        q.prepare(QStringLiteral(
-            "INSERT INTO TEST_RESULT (TEST_ID, RAMP_NO, RAMP_STEP_NO, RESULT_TIME, RESULT_SAMPLE_TEMP, RESULT_PRESS, "
-            "RESULT_SPEED, RESULT_SHEAR_STRESS, RESULT_TYPE_ID, RESULT_BATH_TEMP, CYCLE_NO) "
-            "VALUES (1, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?)"));
-        const int perRampStep = lineEachRow ? 1 : 200;
-        const int rampSteps = lineEachRow ? 1000 : 10;
-        const int cycles = lineEachRow ? 10 : 5;
-        for (int i = 0; i < kRows; ++i) {
-            const int rampIndex = i / perRampStep;
-            const int rampStep = rampIndex % rampSteps + 1;
-            const int cycle = (rampIndex / rampSteps) % cycles + 1;
-            const int step = rampIndex / rampSteps / cycles + 1;
-            const double rate = 5.11 * rampStep * (lineEachRow ? 0.6 : 60);
-            const double stress = 12.0 * std::pow(rate, 0.6) * (1 + 0.001 * (i % 17));
-            q.addBindValue(double(step));
-            q.addBindValue(double(rampStep));
-            q.addBindValue(double(i));
-            q.addBindValue(150.0 + (i % 100) * 0.5);
-            q.addBindValue(1000.0 + i % 50);
-            q.addBindValue(rate);
-            q.addBindValue(stress);
-            q.addBindValue(stress / 5.11);
-            q.addBindValue(double(cycle));
-            q.exec();
-        }
-        c->commit();
-    }
+    storeTest(conn, lineEachRow);
 
-    OpenedTest opened;
-    opened.OpenedTestName = QStringLiteral("Bench");
-    opened.OpenedTestId = 1;
-    opened.TestType = 0;
-    opened.OpenedTestInfo = RowArray(12);
-    opened.OpenedTestInfo[7] = 1.7245;
+    OpenedTest opened = openedTest();
     FlexGrid grid;
     Initial_Grid_Rheology(grid);
     {
@@ -139,9 +156,63 @@ void excelDetail(benchmark::State& state, bool lineEachRow) {
 }
 
 void BM_ExcelDetail100000(benchmark::State& state) { excelDetail(state, false); }
+
+// The floor of BM_ExcelDetail100000: libxlsxwriter alone writing the cells of
+// its detail block, the same numbers made beforehand by the report's own
+// RheologyDetailCells, with the workbook's options (constant memory, ZIP64),
+// then closing the file. The report adds its header and grid blocks, the
+// reading of the rows and the making of the cells.
+void BM_XlsxwriterDetailCells100000(benchmark::State& state) {
+    QTemporaryDir dir;
+    QFile::copy(QStringLiteral(Z3080_EMPTY_DB), dir.filePath(QStringLiteral("Z3080daq.accdb")));
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    clsConnection conn;
+    conn.OpenDB();
+    QDir::setCurrent(old);
+    gUnitSystem = 1;
+    SetUnitLabels();
+    storeTest(conn, false);
+    const OpenedTest opened = openedTest();
+    clsTEST_RESULT results;
+    results.Test_Id(1);
+    results.ConnectX(&conn);
+    const std::vector<ResultPoint> points = LoadResultPoints(results, results.TotalPoints());
+    const excel::RheologyDetailCells detail(opened.ShearRatePerRpm);
+    constexpr int kWidth = excel::RheologyDetailCells::kWidth;
+    std::vector<excel::PreparedCell> cells(points.size() * kWidth);
+    for (std::size_t i = 0; i < points.size(); ++i) detail.fill(points[i], cells.data() + i * kWidth);
+
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("floor.xlsx")));
+    double cellsWritten = 0;
+    for (auto _ : state) {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        options.use_zip64 = LXW_TRUE;
+        lxw_workbook* workbook = workbook_new_opt(path.constData(), &options);
+        lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+        cellsWritten = 0;
+        for (std::size_t i = 0; i < points.size(); ++i)
+            for (int c = 0; c < kWidth; ++c) {
+                const excel::PreparedCell& cell = cells[i * kWidth + std::size_t(c)];
+                if (cell.kind != excel::PreparedCell::Number) continue;
+                worksheet_write_number(sheet, lxw_row_t(i), lxw_col_t(c), cell.number, nullptr);
+                ++cellsWritten;
+            }
+        if (workbook_close(workbook) != LXW_NO_ERROR) {
+            state.SkipWithError("the workbook could not be written");
+            break;
+        }
+        state.PauseTiming();
+        QFile::remove(QFile::decodeName(path));
+        state.ResumeTiming();
+    }
+    state.counters["cells"] = cellsWritten;
+}
 void BM_ExcelDetail100000LineEachRow(benchmark::State& state) { excelDetail(state, true); }
 
 }  // namespace
 
 BENCHMARK(BM_ExcelDetail100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ExcelDetail100000LineEachRow)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_XlsxwriterDetailCells100000)->Unit(benchmark::kMillisecond)->Iterations(3);

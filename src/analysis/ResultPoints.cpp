@@ -2,6 +2,7 @@
 
 #include "data/clsTEST_RESULT.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace resultcol;
@@ -41,4 +42,15 @@ ResultPoint ResultPointOf(const clsTEST_RESULT& results) {
         p[c] = std::isnan(v) ? ResultColumnDefault(c) : v;
     }
     return p;
+}
+
+std::vector<ResultPoint> LoadResultPoints(clsTEST_RESULT& results, int k) {
+    std::vector<ResultPoint> points;
+    points.reserve(std::size_t(std::max(0, k)));
+    results.MoveFirst();
+    for (int i = 0; i < k; ++i) {
+        points.push_back(ResultPointOf(results));
+        results.MoveNext();
+    }
+    return points;
 }

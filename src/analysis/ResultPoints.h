@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 class clsTEST_RESULT;
 
@@ -47,3 +48,7 @@ ResultPoint ResultPointFromRow(const RowArray& row);
 // The current row of the result records as ResultPointFromRow(results.All())
 // gives it, without making the row array.
 ResultPoint ResultPointOf(const clsTEST_RESULT& results);
+// The first k points of result records already bound (ConnectX), in their
+// order, as plain numbers (ResultPointOf each): what a report walks many
+// times or on several threads. The cursor is left on the last point.
+std::vector<ResultPoint> LoadResultPoints(clsTEST_RESULT& results, int k);

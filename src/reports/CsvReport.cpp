@@ -14,14 +14,13 @@
 #include "platform/FlexGrid.h"
 #include "platform/TrapErrors.h"
 #include "reports/ReportHeader.h"
-#include "reports/ReportText.h"
 
 #include <QSaveFile>
-#include <QStringBuilder>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace resultcol;
-using reporttext::maskOrEmpty;
 
 QString TestNoLongerStoredText(const QString& testName) {
     return QStringLiteral("The test \"") + testName +
@@ -146,61 +145,117 @@ void paddedResultLines(Lines& out, const FlexGridModel& grid, int lastCol, int f
     }
 }
 
-// The two blank-led fields that begin a PVT or swell detail line, and the
-// four that follow them: time, temperature, pressure, speed (rpm in both kinds).
-QString detailStart(const ResultPoint& p) {
-    QString line = Str(p[RampNo]) + QLatin1Char(',') + Str(p[CycleNo]) + QLatin1Char(',');
-    line += maskOrEmpty(p[ResultTime] / 60, QStringLiteral("#0.00")) + QLatin1Char(',');
-    line += maskOrEmpty(TempToDisplay(p[SampleTemp]), QStringLiteral("###0.0")) + QLatin1Char(',');
-    line += maskOrEmpty(p[Press], QStringLiteral("########0")) + QLatin1Char(',');
-    line += maskOrEmpty(p[Speed], QStringLiteral("###0.0#")) + QLatin1Char(',');
-    return line;
-}
-
-// PrintNumber of values that seldom change from row to row (step, cycle,
-// ramp step): the text of the last value kept.
-class PrintNumberCache {
+// The bytes of a report file, written in place into one buffer made large
+// enough at once (and grown only when a guess falls short): the sections made
+// as text go in as Latin-1, the numbers of the detail lines straight through
+// their masks, without a text for a field or a line.
+class FileBytes {
 public:
-    const QString& operator()(double value) {
-        if (!valid_ || value != value_) {
-            value_ = value;
-            text_ = PrintNumber(value);
-            valid_ = true;
-        }
-        return text_;
+    explicit FileBytes(qsizetype expected) {
+        bytes_.resize(std::max<qsizetype>(expected, 256));
+        at_ = bytes_.data();
+    }
+    // Text, one byte a character ("?" for one beyond Latin-1).
+    void text(const QString& t) {
+        const QByteArray b = t.toLatin1();
+        bytes(b.constData(), b.size());
+    }
+    void bytes(const char* b, qsizetype n) {
+        room(n);
+        at_ = std::copy(b, b + n, at_);
+    }
+    void comma() {
+        room(1);
+        *at_++ = ',';
+    }
+    void endLine() {
+        room(2);
+        *at_++ = '\r';
+        *at_++ = '\n';
+    }
+    // A number through its mask; nothing when it is not a finite number, as
+    // reporttext::maskOrEmpty gives it (no report shows "INF" or "NAN").
+    void number(double value, const NumberMask& mask) {
+        if (!std::isfinite(value)) return;
+        room(mask.maxLength());
+        at_ = mask.write(value, at_);
+    }
+    QByteArray take() && {
+        bytes_.truncate(at_ - bytes_.constData());
+        return std::move(bytes_);
     }
 
 private:
-    bool valid_ = false;
-    double value_ = 0;
-    QString text_;
+    void room(qsizetype n) {
+        if (bytes_.size() - (at_ - bytes_.constData()) >= n) return;
+        const qsizetype used = at_ - bytes_.constData();
+        bytes_.resize(std::max(2 * bytes_.size(), used + n));
+        at_ = bytes_.data() + used;
+    }
+
+    QByteArray bytes_;
+    char* at_ = nullptr;
 };
 
-// The current row of the result records as numbers (their fields, which
-// hold the column defaults where the database has nothing).
-ResultPoint currentPoint(const clsTEST_RESULT& rows) {
-    ResultPoint p;
-    p[RampNo] = rows.RAMP_NO();
-    p[RampStepNo] = rows.RAMP_STEP_NO();
-    p[ResultTime] = rows.RESULT_TIME();
-    p[SampleTemp] = rows.RESULT_SAMPLE_TEMP();
-    p[Press] = rows.RESULT_PRESS();
-    p[Speed] = rows.RESULT_SPEED();
-    p[ShearStress] = rows.RESULT_SHEAR_STRESS();
-    p[TypeId] = rows.RESULT_TYPE_ID();
-    p[BathTemp] = rows.RESULT_BATH_TEMP();
-    p[CycleNo] = rows.CYCLE_NO();
-    return p;
+// The form (PrintNumber, Str) of values that seldom change from row to row
+// (step, cycle, ramp step), written as bytes: the bytes of the last value
+// kept.
+class NumberFormBytes {
+public:
+    explicit NumberFormBytes(QString (*form)(double)) : form_(form) {}
+    void write(FileBytes& out, double value) {
+        if (!valid_ || value != value_) {
+            value_ = value;
+            text_ = form_(value).toLatin1();
+            valid_ = true;
+        }
+        out.bytes(text_.constData(), text_.size());
+    }
+
+private:
+    QString (*form_)(double);
+    bool valid_ = false;
+    double value_ = 0;
+    QByteArray text_;
+};
+
+// The masks of the PVT and swell detail lines.
+struct StepMasks {
+    NumberFormBytes step{&Str};
+    NumberFormBytes cycle{&Str};
+    NumberMask time{QStringLiteral("#0.00")};
+    NumberMask temp{QStringLiteral("###0.0")};
+    NumberMask press{QStringLiteral("########0")};
+    NumberMask speed{QStringLiteral("###0.0#")};
+};
+
+// The two blank-led fields that begin a PVT or swell detail line, and the
+// four that follow them: time, temperature, pressure, speed (rpm in both
+// kinds), each followed by a comma.
+void detailStart(FileBytes& out, StepMasks& m, const ResultPoint& p) {
+    m.step.write(out, p[RampNo]);
+    out.comma();
+    m.cycle.write(out, p[CycleNo]);
+    out.comma();
+    out.number(p[ResultTime] / 60, m.time);
+    out.comma();
+    out.number(TempToDisplay(p[SampleTemp]), m.temp);
+    out.comma();
+    out.number(p[Press], m.press);
+    out.comma();
+    out.number(p[Speed], m.speed);
+    out.comma();
 }
 
 }  // namespace
 
 CsvReport::CsvReport(const StoredTestSource& source) : s_(source) {}
 
-qint32 CsvReport::loadRows() {
-    s_.testResults->Test_Id(s_.opened->OpenedTestId);
-    s_.testResults->ConnectX(s_.connection);
-    return s_.testResults->TotalPoints();
+std::vector<ResultPoint> CsvReport::loadPoints() {
+    clsTEST_RESULT& rows = *s_.testResults;
+    rows.Test_Id(s_.opened->OpenedTestId);
+    rows.ConnectX(s_.connection);
+    return LoadResultPoints(rows, rows.TotalPoints());
 }
 
 // ---- the command -----------------------------------------------------------------------
@@ -210,14 +265,14 @@ void CsvReport::Export_CSV_Report() {
     switch (s_.opened->Kind()) {
         case TestKind::Pvt: Export_CSV_PVT(); return;
         case TestKind::Lsm: Export_CSV_LSM(); return;
-        default: writeReport(&CsvReport::RheologyText); return;
+        default: writeReport(&CsvReport::RheologyFile); return;
     }
 }
 
-void CsvReport::Export_CSV_PVT() { writeReport(&CsvReport::PvtText); }
-void CsvReport::Export_CSV_LSM() { writeReport(&CsvReport::LsmText); }
+void CsvReport::Export_CSV_PVT() { writeReport(&CsvReport::PvtFile); }
+void CsvReport::Export_CSV_LSM() { writeReport(&CsvReport::LsmFile); }
 
-void CsvReport::writeReport(QString (CsvReport::*text)()) {
+void CsvReport::writeReport(QByteArray (CsvReport::*file)()) {
     try {
         ui::FileRequest request;
         request.save = true;
@@ -231,7 +286,7 @@ void CsvReport::writeReport(QString (CsvReport::*text)()) {
             return;
         }
         FileName = *chosen;
-        const QByteArray bytes = (this->*text)().toLatin1();
+        const QByteArray bytes = (this->*file)();
         QSaveFile file(FileName);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
             ui::MsgBox(QStringLiteral("The report cannot be written to ") + FileName + QStringLiteral(": ") +
@@ -246,12 +301,11 @@ void CsvReport::writeReport(QString (CsvReport::*text)()) {
 
 // ---- rheology ------------------------------------------------------------------------------
 
-QString CsvReport::RheologyText() {
+QByteArray CsvReport::RheologyFile() {
     const RowArray& info = s_.opened->OpenedTestInfo;
     const FlexGridModel& additives = *s_.additiveGrid;
     const FlexGridModel& grid = *s_.resultGrid;
-    const qint32 n = loadRows();
-    Lines out(4096 + qsizetype(grid.Rows()) * 200 + qsizetype(n) * 90);
+    Lines out(4096 + qsizetype(grid.Rows()) * 200);
 
     const reportheader::Header header = reportheader::Rheology(info);
     out << QStringLiteral("Test Report for Z3080 Rheometer.") << QString();
@@ -293,43 +347,56 @@ QString CsvReport::RheologyText() {
     out << QStringLiteral(",,,(min),") + gTempLabel + QLatin1Char(',') + gPressLabel + QStringLiteral(",RPM,(1/s),") +
                gStressLabel + QLatin1Char(',') + gViscLabel;
 
-    static const QString kTimeMask = QStringLiteral("#0.##"), kTempMask = QStringLiteral("#0.#"),
-                         kPressMask = QStringLiteral("###0"), kRotorMask = QStringLiteral("#0.####"),
-                         kRateMask = QStringLiteral("#0.####"), kStressMask = QStringLiteral("##0.####"),
-                         kViscMask = QStringLiteral("#0.##"), kGelMask = QStringLiteral("##0.0##"),
-                         kDialMask = QStringLiteral("##0.0###");
+    const QString top = std::move(out).text();
+    const std::vector<ResultPoint> points = loadPoints();
+    FileBytes file(top.size() + qsizetype(points.size()) * 110);
+    file.text(top);
+
+    const NumberMask time(QStringLiteral("#0.##")), temp(QStringLiteral("#0.#")), press(QStringLiteral("###0")),
+        rotor(QStringLiteral("#0.####")), rate(QStringLiteral("#0.####")), stress(QStringLiteral("##0.####")),
+        viscosity(QStringLiteral("#0.##")), gel(QStringLiteral("##0.0##")), dial(QStringLiteral("##0.0###"));
+    static const QByteArray kZero = PrintNumber(0).toLatin1();
     const double ratePerRpm = s_.opened->ShearRatePerRpm;
-    PrintNumberCache stepText, cycleText, rampText;
-    clsTEST_RESULT& rows = *s_.testResults;
-    rows.MoveFirst();
-    for (qint32 i = 0; i < n; ++i) {
-        const ResultPoint p = currentPoint(rows);
-        if (!s_.rowFilter || s_.rowFilter(p[rheology::result::PointType])) {
-            const double rate = p[rheology::result::ShearRate];
-            const double stress = p[ShearStress];
-            QString& line = out.raw();
-            line += stepText(p[RampNo]) % QLatin1Char(',') % cycleText(p[CycleNo]) % QLatin1Char(',') %
-                    rampText(p[RampStepNo]) % QLatin1Char(',');
-            const QChar comma(QLatin1Char(','));
-            // A test whose bob gives no shear rate per rpm has no rotor speed.
-            const QString rotor = ratePerRpm > 0 ? maskOrEmpty(rate / ratePerRpm, kRotorMask) : QString();
-            const QString viscosity = rate < 1e-05 ? PrintNumber(0) : maskOrEmpty(100 * stress / rate, kViscMask);
-            line += maskOrEmpty(p[ResultTime] / 60, kTimeMask) % comma %
-                    maskOrEmpty(TempToDisplay(p[SampleTemp]), kTempMask) % comma % maskOrEmpty(p[Press], kPressMask) %
-                    comma % rotor % comma % maskOrEmpty(rate, kRateMask) % comma %
-                    maskOrEmpty(StressToDisplay(stress), kStressMask) % comma % viscosity % comma %
-                    maskOrEmpty(DialReading(p[rheology::result::Gel]), kGelMask) % comma %
-                    maskOrEmpty(DialReading(stress), kDialMask);
-            out.endLine();
-        }
-        rows.MoveNext();
+    NumberFormBytes stepText(&PrintNumber), cycleText(&PrintNumber), rampText(&PrintNumber);
+    for (const ResultPoint& p : points) {
+        if (s_.rowFilter && !s_.rowFilter(p[rheology::result::PointType])) continue;
+        const double shearRate = p[rheology::result::ShearRate];
+        const double shearStress = p[ShearStress];
+        stepText.write(file, p[RampNo]);
+        file.comma();
+        cycleText.write(file, p[CycleNo]);
+        file.comma();
+        rampText.write(file, p[RampStepNo]);
+        file.comma();
+        file.number(p[ResultTime] / 60, time);
+        file.comma();
+        file.number(TempToDisplay(p[SampleTemp]), temp);
+        file.comma();
+        file.number(p[Press], press);
+        file.comma();
+        // A test whose bob gives no shear rate per rpm has no rotor speed.
+        if (ratePerRpm > 0) file.number(shearRate / ratePerRpm, rotor);
+        file.comma();
+        file.number(shearRate, rate);
+        file.comma();
+        file.number(StressToDisplay(shearStress), stress);
+        file.comma();
+        if (shearRate < 1e-05)
+            file.bytes(kZero.constData(), kZero.size());
+        else
+            file.number(100 * shearStress / shearRate, viscosity);
+        file.comma();
+        file.number(DialReading(p[rheology::result::Gel]), gel);
+        file.comma();
+        file.number(DialReading(shearStress), dial);
+        file.endLine();
     }
-    return std::move(out).text();
+    return std::move(file).take();
 }
 
 // ---- PVT ------------------------------------------------------------------------------------
 
-QString CsvReport::PvtText() {
+QByteArray CsvReport::PvtFile() {
     const RowArray& info = s_.opened->OpenedTestInfo;
     const FlexGridModel& grid = *s_.resultGrid;
     Lines out(4096 + qsizetype(grid.Rows()) * 120);
@@ -345,24 +412,30 @@ QString CsvReport::PvtText() {
     paddedResultLines(out, grid, grid.Cols() - 3, 3, 6);
     out << QString() << QStringLiteral("Detail:");
 
-    const qint32 n = loadRows();
-    if (n == 0) return std::move(out).text();
-    out << QStringLiteral("Step No.,cycle No.,Elapsed Time(min),Temp ") + gTempLabel +
-               QStringLiteral(",Press (psi),Speed (rpm),Density (g/cm3)");
+    const std::vector<ResultPoint> points = loadPoints();
+    if (!points.empty())
+        out << QStringLiteral("Step No.,cycle No.,Elapsed Time(min),Temp ") + gTempLabel +
+                   QStringLiteral(",Press (psi),Speed (rpm),Density (g/cm3)");
+    const QString top = std::move(out).text();
+    FileBytes file(top.size() + qsizetype(points.size()) * 80);
+    file.text(top);
+
     const OpenedTest& opened = *s_.opened;
-    clsTEST_RESULT& rows = *s_.testResults;
-    for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext()) {
-        const ResultPoint p = currentPoint(rows);
+    StepMasks masks;
+    const NumberMask densityMask(kPvtDensityMask);
+    for (const ResultPoint& p : points) {
+        detailStart(file, masks, p);
         const std::optional<double> density = CalcPvtDensity(p[pvt::result::SampleHeight], opened.CuriniV,
                                                               opened.CuriniD, p[Press], p[SampleTemp], opened);
-        out << detailStart(p) + (density ? maskOrEmpty(*density, kPvtDensityMask) : QString());
+        if (density) file.number(*density, densityMask);
+        file.endLine();
     }
-    return std::move(out).text();
+    return std::move(file).take();
 }
 
 // ---- swell ----------------------------------------------------------------------------------
 
-QString CsvReport::LsmText() {
+QByteArray CsvReport::LsmFile() {
     const RowArray& info = s_.opened->OpenedTestInfo;
     const FlexGridModel& grid = *s_.resultGrid;
     Lines out(4096 + qsizetype(grid.Rows()) * 120);
@@ -378,21 +451,33 @@ QString CsvReport::LsmText() {
     paddedResultLines(out, grid, grid.Cols() - 2, 3, 3);
     out << QString();
 
-    const qint32 n = loadRows();
-    if (n == 0) return std::move(out).text();
-    out << QStringLiteral("Step No.,cycle No.,Elapsed Time(min),Temp ") + gTempLabel +
-               QStringLiteral(",Press (psi),Speed (rpm),Length Change ") + gLengthLabel + QStringLiteral(",Swell (%) ");
+    const std::vector<ResultPoint> points = loadPoints();
+    if (!points.empty())
+        out << QStringLiteral("Step No.,cycle No.,Elapsed Time(min),Temp ") + gTempLabel +
+                   QStringLiteral(",Press (psi),Speed (rpm),Length Change ") + gLengthLabel +
+                   QStringLiteral(",Swell (%) ");
+    const QString top = std::move(out).text();
+    FileBytes file(top.size() + qsizetype(points.size()) * 80);
+    file.text(top);
+
     const double sampleLength = s_.opened->LsmSampleLength;
-    const QString lengthMask = gUnitSystem == 1 ? QStringLiteral("#0.####") : QStringLiteral("#0.##");
-    clsTEST_RESULT& rows = *s_.testResults;
-    for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext()) {
-        const ResultPoint p = currentPoint(rows);
+    StepMasks masks;
+    const NumberMask lengthMask(gUnitSystem == 1 ? QStringLiteral("#0.####") : QStringLiteral("#0.##"));
+    const NumberMask swellMask(QStringLiteral("0.#%"));
+    for (const ResultPoint& p : points) {
+        detailStart(file, masks, p);
         const double change = p[swell::result::LengthChange];
-        QString line = detailStart(p);
-        line += std::isfinite(change) ? Format(QVariant(LengthToDisplayText(change)), lengthMask) : QString();
-        line += QLatin1Char(',');
-        line += sampleLength > 0 ? maskOrEmpty(change / sampleLength, QStringLiteral("0.#%")) : QString();
-        out << line;
+        // The length change as the display unit's text gives it, then masked.
+        if (std::isfinite(change)) {
+            const QString shown = LengthToDisplayText(change);
+            if (const std::optional<double> number = StrictNumber(shown))
+                file.number(*number, lengthMask);
+            else
+                file.text(shown);
+        }
+        file.comma();
+        if (sampleLength > 0) file.number(change / sampleLength, swellMask);
+        file.endLine();
     }
-    return std::move(out).text();
+    return std::move(file).take();
 }

@@ -17,12 +17,14 @@
 // it was. Every failure after the save dialog is shown as its description in
 // a message box; the report then ends.
 
+#include "analysis/ResultPoints.h"
 #include "data/CsvField.h"
 #include "reports/StoredTestSource.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <vector>
 
 // The messages of the reports.
 inline const QString kNoTestSelected =
@@ -53,20 +55,20 @@ public:
     void Export_CSV_PVT();
     void Export_CSV_LSM();
 
-    // The file texts of the opened test, built from the source as it stands
-    // (OpenedTestInfo as last read); each reloads the test's result rows.
-    QString RheologyText();
-    QString PvtText();
-    QString LsmText();
+    // The file bytes of the opened test, built from the source as it stands
+    // (OpenedTestInfo as last read); each reads the test's result rows again.
+    QByteArray RheologyFile();
+    QByteArray PvtFile();
+    QByteArray LsmFile();
 
     // The name the save dialog offers: the one chosen last.
     QString FileName;
 
 private:
-    // Save dialog, then the text, then the file; every failure as a message.
-    void writeReport(QString (CsvReport::*text)());
-    // Binds the result records to the opened test and loads its rows.
-    qint32 loadRows();
+    // Save dialog, then the bytes, then the file; every failure as a message.
+    void writeReport(QByteArray (CsvReport::*file)());
+    // Binds the result records to the opened test and reads its rows.
+    std::vector<ResultPoint> loadPoints();
 
     StoredTestSource s_;
 };

@@ -32,8 +32,12 @@ PreparedCell PreparedCell::Typed(const QString& value) {
     return {Text, 0, value};
 }
 
-PreparedCell PreparedCell::Masked(double value, const QString& mask) {
-    return std::isfinite(value) ? Typed(Format(value, mask)) : PreparedCell();
+PreparedCell PreparedCell::Masked(double value, const NumberMask& mask) {
+    if (!std::isfinite(value))
+        return {};
+    if (const std::optional<double> shown = mask.number(value))
+        return mask.percent() ? PreparedCell{Percent, *shown / 100.0, QString()} : Of(*shown);
+    return Typed(mask.text(value));
 }
 
 void ReportSheet::put(int row, int col, const PreparedCell& cell) {
@@ -52,10 +56,20 @@ void ReportSheet::put(int row, int col, const PreparedCell& cell) {
 }
 
 int WriteRows(ReportSheet& sheet, int firstRow, int count, int width,
-              const std::function<void(int i, PreparedCell* cells)>& prepare) {
+              const std::function<void(int i, PreparedCell* cells)>& prepare, Preparation preparation) {
     if (count <= 0)
         return firstRow - 1;
     ReportSheet::need(firstRow + count - 1);  // all of them fit, or nothing is written
+    if (preparation == Preparation::AsWritten) {
+        std::vector<PreparedCell> cells(static_cast<std::size_t>(width));
+        for (int i = 0; i < count; ++i) {
+            std::fill(cells.begin(), cells.end(), PreparedCell());
+            prepare(i, cells.data());
+            for (int c = 0; c < width; ++c)
+                sheet.put(firstRow + i, c + 1, cells[std::size_t(c)]);
+        }
+        return firstRow + count - 1;
+    }
     constexpr int kBlock = 8192;
     const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
     const std::size_t blockCells = std::size_t(std::min(count, kBlock)) * std::size_t(width);
@@ -93,17 +107,6 @@ int WriteRows(ReportSheet& sheet, int firstRow, int count, int width,
             next.join();
     }
     return firstRow + count - 1;
-}
-
-std::vector<ResultPoint> LoadPoints(clsTEST_RESULT& results, int k) {
-    std::vector<ResultPoint> points;
-    points.reserve(std::size_t(std::max(0, k)));
-    results.MoveFirst();
-    for (int i = 0; i < k; ++i) {
-        points.push_back(ResultPointOf(results));
-        results.MoveNext();
-    }
-    return points;
 }
 
 double ValOf(const QString& text) {
@@ -194,13 +197,13 @@ QStringList StepColumnTitles() {
             QStringLiteral("Elapsed Time(min)"), QStringLiteral("Temperature") + gTempLabel,
             QStringLiteral("Pressure (psi)"),    QStringLiteral("Speed (rpm)")};
 }
-void FillStepColumns(const ResultPoint& x, PreparedCell* cells, const QString& speedMask) {
+void FillStepColumns(const ResultPoint& x, PreparedCell* cells, const StepColumnMasks& masks) {
     cells[0] = PreparedCell::Of(x[resultcol::RampNo]);
     cells[1] = PreparedCell::Of(x[resultcol::CycleNo]);
-    cells[2] = PreparedCell::Masked(x[resultcol::ResultTime] / 60, QStringLiteral("#0.##"));
-    cells[3] = PreparedCell::Masked(TempToDisplay(x[resultcol::SampleTemp]), QStringLiteral("##0.0"));
-    cells[4] = PreparedCell::Masked(x[resultcol::Press], QStringLiteral("##0."));
-    cells[5] = PreparedCell::Masked(x[resultcol::Speed], speedMask);
+    cells[2] = PreparedCell::Masked(x[resultcol::ResultTime] / 60, masks.time);
+    cells[3] = PreparedCell::Masked(TempToDisplay(x[resultcol::SampleTemp]), masks.temp);
+    cells[4] = PreparedCell::Masked(x[resultcol::Press], masks.press);
+    cells[5] = PreparedCell::Masked(x[resultcol::Speed], masks.speed);
 }
 
 void DetailBlock(ReportSheet& sheet, const StoredTestSource& in, int gridEnd, int gap, const QStringList& titles,
@@ -217,9 +220,9 @@ void DetailBlock(ReportSheet& sheet, const StoredTestSource& in, int gridEnd, in
     const int captionRow = r;
     for (int c = 0; c < titles.size(); ++c)
         sheet.text(r, c + 1, titles[c]);
-    const std::vector<ResultPoint> points = LoadPoints(rows, n);
+    const std::vector<ResultPoint> points = LoadResultPoints(rows, n);
     WriteRows(sheet, r + 1, n, int(titles.size()),
-              [&](int i, PreparedCell* cells) { fill(points[std::size_t(i)], cells); });
+              [&](int i, PreparedCell* cells) { fill(points[std::size_t(i)], cells); }, Preparation::AsWritten);
     PageSetUp(sheet, captionRow, captionRow, 10, PvtCenterHeader(in));
 }
 

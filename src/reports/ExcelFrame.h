@@ -6,6 +6,7 @@
 // (ExcelRheology.cpp, ExcelPvt.cpp, ExcelSwell.cpp).
 
 #include "analysis/ResultPoints.h"
+#include "data/Numbers.h"
 #include "platform/Workbook.h"
 #include "reports/ExcelReports.h"
 #include "reports/ReportHeader.h"
@@ -31,9 +32,11 @@ struct PreparedCell {
     QString text;
 
     static PreparedCell Of(double value) { return {Number, value, QString()}; }
-    // A number through a mask, typed as Typed takes the text; nothing for a
+    // A number through a mask, as Typed takes the mask's text: the number
+    // the text shows (NumberMask::number, a per cent as its fraction), made
+    // without the text; the text itself where it is no number. Nothing for a
     // value that is not finite (a division by zero, an overflow).
-    static PreparedCell Masked(double value, const QString& mask);
+    static PreparedCell Masked(double value, const NumberMask& mask);
     // A text as a spreadsheet takes one typed into a cell: a number when the
     // whole text is one ("12.5", " .5 ", "1E-05"), a percentage when it is a
     // number followed by "%", otherwise the text itself; nothing for "".
@@ -73,17 +76,24 @@ public:
     }
 };
 
-// Writes `count` rows of `width` cells, row i (from 0) on sheet row
-// firstRow + i, sheet columns 1 to width. prepare(i, cells) fills the cells
-// of row i; it runs on several threads at once (it may only read shared
-// data), a block of rows at a time, and each block is written in row order.
-// Returns the last row written (firstRow - 1 for none).
-int WriteRows(ReportSheet& sheet, int firstRow, int count, int width,
-              const std::function<void(int i, PreparedCell* cells)>& prepare);
+// How WriteRows makes the cells of its rows.
+enum class Preparation {
+    // On several threads at once (prepare may only read shared data), a
+    // block of rows at a time, while the block before is written: for cells
+    // made from texts (a grid's).
+    OnAllCores,
+    // Each row just before it is written, on the caller's thread: for cells
+    // a mask makes from numbers, which cost less than handing them over.
+    AsWritten,
+};
 
-// The k points of a result cursor already bound, from its first on, in its
-// order; the cursor is left on its last point.
-std::vector<ResultPoint> LoadPoints(clsTEST_RESULT& results, int k);
+// Writes `count` rows of `width` cells, row i (from 0) on sheet row
+// firstRow + i, sheet columns 1 to width, in row order. prepare(i, cells)
+// fills the cells of row i. Returns the last row written (firstRow - 1 for
+// none).
+int WriteRows(ReportSheet& sheet, int firstRow, int count, int width,
+              const std::function<void(int i, PreparedCell* cells)>& prepare,
+              Preparation preparation = Preparation::OnAllCores);
 
 struct HeaderLine {
     QString label;
@@ -108,11 +118,34 @@ int AdditivesBlock(ReportSheet& sheet, int titleRow, const FlexGridModel* additi
 // 1 on, as the grid shows them. Returns the row of the last grid row.
 int CopyGrid(ReportSheet& sheet, int firstRow, const FlexGridModel& grid, int dropLast);
 
+// The cells of a stored point in the rheology test's detailed workbook:
+// step, cycle, ramp step, minutes, temperature, pressure, rotor speed, shear
+// rate, shear stress, viscosity, gel and dial reading, each through its mask
+// (read once here); `ratePerRpm` is the bob's (0: no rotor speed).
+class RheologyDetailCells {
+public:
+    static constexpr int kWidth = 12;
+    explicit RheologyDetailCells(double ratePerRpm);
+    void fill(const ResultPoint& point, PreparedCell* cells) const;
+
+private:
+    double ratePerRpm_;
+    NumberMask time_, temp_, press_, rate_, viscosity_, gel_;
+};
+
 // The captions of the detail columns the PVT and swell workbooks begin
 // with, and their cells: step, cycle, elapsed minutes, temperature,
 // pressure and speed (rpm in both kinds).
 QStringList StepColumnTitles();
-void FillStepColumns(const ResultPoint& x, PreparedCell* cells, const QString& speedMask);
+// Their masks, read once for a report; the speed's is the kind's own.
+struct StepColumnMasks {
+    explicit StepColumnMasks(const QString& speedMask) : speed(speedMask) {}
+    NumberMask time{QStringLiteral("#0.##")};
+    NumberMask temp{QStringLiteral("##0.0")};
+    NumberMask press{QStringLiteral("##0.")};
+    NumberMask speed;
+};
+void FillStepColumns(const ResultPoint& x, PreparedCell* cells, const StepColumnMasks& masks);
 
 // The detail block of the PVT and swell workbooks under the grid, whose
 // last row is `gridEnd`: "Detail:" `gap` rows below it, the captions, then

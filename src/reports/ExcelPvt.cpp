@@ -51,15 +51,17 @@ QString ExcelReport::ExportPvtExcelDetail() {
         const int gridEnd = CopyGrid(sheet, results + 1, *in.resultGrid, 2);
         const QStringList titles = StepColumnTitles() << QStringLiteral("Desity (g/cm3)");
         const OpenedTest& t = *in.opened;
+        const StepColumnMasks masks(QStringLiteral("##0.####"));
+        const NumberMask densityMask(kPvtDensityMask);
         DetailBlock(sheet, in, gridEnd, 2, titles, [&](const ResultPoint& x, PreparedCell* cells) {
-            FillStepColumns(x, cells, QStringLiteral("##0.####"));
+            FillStepColumns(x, cells, masks);
             // No density where it cannot be computed (no remaining volume, no
             // piston radius or initial values): the cell stays empty.
             const std::optional<double> density = CalcPvtDensity(x[pvt::result::SampleHeight], t.CuriniV,
                                                                  t.CuriniD, x[resultcol::Press],
                                                                  x[resultcol::SampleTemp], t);
             if (density)
-                cells[6] = PreparedCell::Masked(*density, kPvtDensityMask);
+                cells[6] = PreparedCell::Masked(*density, densityMask);
         });
     });
 }

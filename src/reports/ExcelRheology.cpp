@@ -173,29 +173,35 @@ QString ExcelReport::ExportRheologyExcelDetail() {
         const int k = results.TotalPoints();
         if (k < 1)
             return;  // the sheet ends with the unit line, without page set-up
-        const std::vector<ResultPoint> points = LoadPoints(results, k);
-        const double ratePerRpm = in.opened->ShearRatePerRpm;
-        r = WriteRows(sheet, r + 1, k, 12, [&](int i, PreparedCell* cells) {
-            const ResultPoint& x = points[std::size_t(i)];
-            const double speed = x[rheology::result::ShearRate];
-            const double stress = x[resultcol::ShearStress];
-            cells[0] = PreparedCell::Of(x[resultcol::RampNo]);
-            cells[1] = PreparedCell::Of(x[resultcol::CycleNo]);
-            cells[2] = PreparedCell::Of(x[resultcol::RampStepNo]);
-            cells[3] = PreparedCell::Masked(x[resultcol::ResultTime] / 60, QStringLiteral("0.##"));
-            cells[4] = PreparedCell::Masked(TempToDisplay(x[resultcol::SampleTemp]), QStringLiteral("#0.0"));
-            cells[5] = PreparedCell::Masked(x[resultcol::Press], QStringLiteral("###0"));
-            if (ratePerRpm != 0)  // without the bob's rate per rpm the rotor speed is unknown
-                cells[6] = PreparedCell::Masked(speed / ratePerRpm, QStringLiteral("##0.####"));
-            cells[7] = PreparedCell::Masked(speed, QStringLiteral("##0.####"));
-            cells[8] = PreparedCell::Masked(StressToDisplay(stress), QStringLiteral("##0.####"));
-            cells[9] = speed < 0.00002 ? PreparedCell::Of(0)
-                                       : PreparedCell::Masked(stress / speed * 100, QStringLiteral("#0.###"));
-            cells[10] = PreparedCell::Masked(DialReading(x[rheology::result::Gel]), QStringLiteral("##0.###"));
-            cells[11] = PreparedCell::Masked(DialReading(stress), QStringLiteral("##0.####"));
-        });
+        const std::vector<ResultPoint> points = LoadResultPoints(results, k);
+        const RheologyDetailCells detail(in.opened->ShearRatePerRpm);
+        r = WriteRows(
+            sheet, r + 1, k, RheologyDetailCells::kWidth,
+            [&](int i, PreparedCell* cells) { detail.fill(points[std::size_t(i)], cells); }, Preparation::AsWritten);
         PageSetUp(sheet, captionRow, captionRow + 1, 30,
                   CenterHeaderText(in.opened->OpenedTestName, QStringLiteral("Print Date: ")));
     });
 }
 
+excel::RheologyDetailCells::RheologyDetailCells(double ratePerRpm)
+    : ratePerRpm_(ratePerRpm), time_(QStringLiteral("0.##")), temp_(QStringLiteral("#0.0")),
+      press_(QStringLiteral("###0")), rate_(QStringLiteral("##0.####")), viscosity_(QStringLiteral("#0.###")),
+      gel_(QStringLiteral("##0.###")) {}
+
+void excel::RheologyDetailCells::fill(const ResultPoint& x, PreparedCell* cells) const {
+    const double speed = x[rheology::result::ShearRate];
+    const double stress = x[resultcol::ShearStress];
+    cells[0] = PreparedCell::Of(x[resultcol::RampNo]);
+    cells[1] = PreparedCell::Of(x[resultcol::CycleNo]);
+    cells[2] = PreparedCell::Of(x[resultcol::RampStepNo]);
+    cells[3] = PreparedCell::Masked(x[resultcol::ResultTime] / 60, time_);
+    cells[4] = PreparedCell::Masked(TempToDisplay(x[resultcol::SampleTemp]), temp_);
+    cells[5] = PreparedCell::Masked(x[resultcol::Press], press_);
+    if (ratePerRpm_ != 0)  // without the bob's rate per rpm the rotor speed is unknown
+        cells[6] = PreparedCell::Masked(speed / ratePerRpm_, rate_);
+    cells[7] = PreparedCell::Masked(speed, rate_);
+    cells[8] = PreparedCell::Masked(StressToDisplay(stress), rate_);
+    cells[9] = speed < 0.00002 ? PreparedCell::Of(0) : PreparedCell::Masked(stress / speed * 100, viscosity_);
+    cells[10] = PreparedCell::Masked(DialReading(x[rheology::result::Gel]), gel_);
+    cells[11] = PreparedCell::Masked(DialReading(stress), rate_);
+}

@@ -50,13 +50,15 @@ QString ExcelReport::ExportLsmExcelDetail() {
                                                       << QStringLiteral("Swell (%)");
         const double sampleLength = in.opened->LsmSampleLength;
         const QString lengthMask = gUnitSystem == 1 ? QStringLiteral("#0.####") : QStringLiteral("#0.##");
+        const StepColumnMasks masks(QStringLiteral("##0.#"));
+        const NumberMask swellMask(QStringLiteral("0.##%"));
         DetailBlock(sheet, in, gridEnd, 3, titles, [&](const ResultPoint& x, PreparedCell* cells) {
             const double change = x[swell::result::LengthChange];
-            FillStepColumns(x, cells, QStringLiteral("##0.#"));
+            FillStepColumns(x, cells, masks);
             if (std::isfinite(change))
                 cells[6] = PreparedCell::Typed(Format(QVariant(LengthToDisplayText(change)), lengthMask));
             if (sampleLength > 0)
-                cells[7] = PreparedCell::Masked(change / sampleLength, QStringLiteral("0.##%"));
+                cells[7] = PreparedCell::Masked(change / sampleLength, swellMask);
         });
     });
 }

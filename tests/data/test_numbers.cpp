@@ -3,10 +3,16 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -214,6 +220,144 @@ TEST(Format, NumbersOfEveryTypeInAVariant) {
     EXPECT_EQ(Format(QVariant(qint64(-12)), "##0.0"), "-12.0");
     EXPECT_EQ(Format(QVariant(2.675), "0.00"), "2.68");
     EXPECT_EQ(Format(QVariant(float(0.5f)), "0.0"), "0.5");
+}
+
+// A value beyond a double once multiplied by 100 gives the form of an
+// infinite value, as a value that is infinite from the start does.
+TEST(Format, APerCentBeyondADoubleIsInfinite) {
+    EXPECT_EQ(Format(1e307, "0.#%"), "INF");
+    EXPECT_EQ(Format(-1e307, "0%"), "-INF");
+    EXPECT_EQ(NumberMask(QStringLiteral("0.#%")).number(1e307), std::nullopt);
+}
+
+// ---------------------------------------------------------------- NumberMask
+
+// What a spreadsheet takes from Format's text, as a report types it in: the
+// number StrictNumber reads, or that of the text before a last "%".
+std::optional<double> numberOfText(const QString& text) {
+    if (const auto v = StrictNumber(text)) return v;
+    if (text.endsWith(QLatin1Char('%'))) return StrictNumber(text.chopped(1));
+    return std::nullopt;
+}
+
+// Many values of every size: halves at each mask's last digit and around it,
+// negative ones, values a double cannot hold exactly, tiny and huge ones.
+std::vector<double> manyValues() {
+    std::vector<double> v = {0.0, -0.0, 2.675, -2.675, 1.005, 0.125, 0.0005, -0.0005, 0.00005, -0.00004999,
+                             9.9995, 99.99995, 999999999999999.0, 1e15 + 0.5, 123456789012345678.0, 1e22, 1e23,
+                             1e-22, 4.35, 0.1 + 0.2, 1.0 / 3.0, -2.0 / 3.0, 1e300, -1e-300, 5e-324,
+                             // Exact ties at the fifteenth digit, and nines that carry into a new digit.
+                             1234567890123455.0, 1234567890123465.0, 999999999999999.5, 9.999999999999995,
+                             0.9999999999999995, 99999.99999999999, 0.00001, 0.000009999999999999999, 1e-5 * 3,
+                             123456789012344.5, 12345678901234.25, 1234567890123.125, -98765432109876.25};
+    for (int e = -12; e <= 16; ++e) {
+        const double p = std::pow(10.0, e);
+        v.push_back(p);
+        v.push_back(std::nextafter(p, 0.0));
+        v.push_back(std::nextafter(p, 1e300));
+        v.push_back(-p * 0.5);
+    }
+    for (int d = 0; d <= 6; ++d) {
+        const double step = std::pow(10.0, -d);
+        for (int n = -60; n <= 60; ++n) {
+            v.push_back((n + 0.5) * step);
+            v.push_back(n * step + step / 2 - 1e-12);
+            v.push_back(n * 1.375 * step);
+        }
+    }
+    // A fixed sequence of doubles across the magnitudes a report meets.
+    std::uint64_t x = 88172645463325252ull;
+    for (int k = 0; k < 20000; ++k) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        const double unit = double(x >> 11) / double(1ull << 53);
+        const double magnitude = std::pow(10.0, double(int(x % 19)) - 8);
+        v.push_back((x & 1 ? -1 : 1) * unit * magnitude);
+    }
+    return v;
+}
+
+// The rounding of the masks, worked out the long way: the value's 15
+// significant digits as std::to_chars gives them, then halves away from zero
+// at the last fraction digit; the text "0.000" (d zeros) shows.
+std::string roundedTheLongWay(double value, int d) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+    std::string digits(1, buf[0]);
+    digits.append(buf + 2, buf + 16);
+    const int point = std::atoi(std::string(buf + 17, res.ptr).c_str()) + 1;  // digits before the point
+    // As a whole number of 10^-d: the digits padded or cut at the point + d.
+    std::string whole;
+    for (int k = 0; k < point + d; ++k) whole += k < int(digits.size()) ? digits[size_t(k)] : '0';
+    if (std::fabs(value) == 0) whole = "";
+    const int next = point + d;  // the first digit left out
+    const char dropped = next >= 0 && next < int(digits.size()) ? digits[size_t(next)] : '0';
+    if (std::fabs(value) != 0 && dropped >= '5') {
+        int i = int(whole.size()) - 1;
+        while (i >= 0 && whole[size_t(i)] == '9') whole[size_t(i--)] = '0';
+        if (i >= 0) ++whole[size_t(i)];
+        else whole.insert(whole.begin(), '1');
+    }
+    while (int(whole.size()) < d + 1) whole.insert(whole.begin(), '0');
+    const bool zero = whole.find_first_not_of('0') == std::string::npos;
+    std::string text = (value < 0 && !zero ? "-" : "") + whole.substr(0, whole.size() - size_t(d)) + ".";
+    return text + whole.substr(whole.size() - size_t(d));
+}
+
+TEST(Format, RoundsEveryValueAsItsFifteenSignificantDigitsGive) {
+    for (const double value : manyValues()) {
+        for (int d = 0; d <= 8; ++d) {
+            const QString mask = QStringLiteral("0.") + QString(d, QLatin1Char('0'));
+            ASSERT_EQ(Format(value, mask).toStdString(), roundedTheLongWay(value, d))
+                << "value " << value << ", " << d << " decimals";
+        }
+    }
+}
+
+// Each mask's number is the one its text gives a reader, to the last bit,
+// and its bytes are the text's.
+TEST(NumberMask, GivesTheNumberAndTheBytesOfFormatsText) {
+    const char* const masks[] = {"0.##",    "#0.0",     "###0",      "##0.####", "#0.###",   "##0.###",
+                                 "#0.##",   "##0.0",    "##0.",      "##0.#",    "0.##%",    "0.#%",
+                                 "#0.#",    "#0.####",  "##0.0##",   "##0.0###", "###0.0000", "###0.0",
+                                 "########0", "###0.0#", "#0.00",    "#.##",     "###",      "0",
+                                 "000.0",   ".00",      "#,##0.00",  " 000.00",  "%",        "0.0.0"};
+    const std::vector<double> values = manyValues();
+    for (const char* m : masks) {
+        const QString mask = QString::fromLatin1(m);
+        const NumberMask compiled(mask);
+        std::vector<char> bytes(std::size_t(compiled.maxLength()));
+        for (const double value : values) {
+            const QString text = Format(value, mask);
+            const std::optional<double> expected = numberOfText(text);
+            const std::optional<double> number = compiled.number(value);
+            SCOPED_TRACE(std::string("mask \"") + m + "\", value " + std::to_string(value) + ", text " +
+                         text.toStdString());
+            if (number) {
+                ASSERT_TRUE(expected);
+                // Bit for bit: -0 is not 0.
+                ASSERT_EQ(std::memcmp(&*number, &*expected, sizeof(double)), 0) << *number << " != " << *expected;
+            }
+            // A plain mask's text that shows a number always gives it here.
+            const bool plain = mask.count(QLatin1Char('.')) <= 1 && !mask.contains(QLatin1Char(',')) &&
+                               !mask.contains(QLatin1Char(' ')) && mask != QLatin1String("%");
+            if (plain && expected) {
+                ASSERT_TRUE(number);
+            }
+            ASSERT_EQ(compiled.text(value), text);
+            const char* end = compiled.write(value, bytes.data());
+            ASSERT_EQ(QByteArray(bytes.data(), end - bytes.data()), text.toLatin1());
+        }
+    }
+}
+
+TEST(NumberMask, AMaskCharacterBeyondLatin1IsWrittenAsAQuestionMark) {
+    const NumberMask mask(QStringLiteral("0.0 \u00b5m \u2126"));
+    EXPECT_EQ(mask.text(2.25), QStringLiteral("2.3 \u00b5m \u2126"));
+    char bytes[400];
+    const char* end = mask.write(2.25, bytes);
+    EXPECT_EQ(QByteArray(bytes, end - bytes), QByteArray("2.3 \xb5m ?"));
 }
 
 // ---------------------------------------------------------------- CStr, Str
