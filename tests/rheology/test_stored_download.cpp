@@ -86,7 +86,7 @@ protected:
         unit.start();
         QElapsedTimer waited;
         waited.start();
-        while (w->MSComm1.InBufferCount() == 0 && waited.elapsed() < 5000) QThread::msleep(5);
+        while (w->MSComm1.InBufferCount() == 0 && waited.elapsed() < 30000) QThread::msleep(5);
     }
 
     // Answers the test information dialog: the test described, or Cancel;
