@@ -325,7 +325,7 @@ QString frmCalibrateTorque::noReadingText() const {
 void frmCalibrateTorque::openUnitPort(int unit) {
     MSComm1.MapFolder(gAppPath);
     MSComm1.PortNumber(PortNo[size_t(unit)]);
-    MSComm1.Settings(QStringLiteral("115200,n,8,1"));
+    MSComm1.Settings(unit::kPortSettings);
     MSComm1.InputLen(0);
     MSComm1.RThreshold(1);
     MSComm1.SThreshold(0);

@@ -3,6 +3,8 @@
 #include "analysis/PvYpRule.h"
 #include "analysis/PvtDensity.h"
 #include "analysis/ResultPoints.h"
+#include "analysis/SwellPercent.h"
+#include "analysis/ViscosityCutOffs.h"
 #include "data/DateText.h"
 #include "data/Globals.h"
 #include "data/Numbers.h"
@@ -313,7 +315,8 @@ QString CsvReport::RheologyText() {
             const QChar comma(QLatin1Char(','));
             // A test whose bob gives no shear rate per rpm has no rotor speed.
             const QString rotor = ratePerRpm > 0 ? maskOrEmpty(rate / ratePerRpm, kRotorMask) : QString();
-            const QString viscosity = rate < 1e-05 ? PrintNumber(0) : maskOrEmpty(100 * stress / rate, kViscMask);
+            const QString viscosity =
+                rate < visccutoff::kCsv ? PrintNumber(0) : maskOrEmpty(100 * stress / rate, kViscMask);
             line += maskOrEmpty(p[ResultTime] / 60, kTimeMask) % comma %
                     maskOrEmpty(TempToDisplay(p[SampleTemp]), kTempMask) % comma % maskOrEmpty(p[Press], kPressMask) %
                     comma % rotor % comma % maskOrEmpty(rate, kRateMask) % comma %
@@ -391,7 +394,8 @@ QString CsvReport::LsmText() {
         QString line = detailStart(p);
         line += std::isfinite(change) ? Format(QVariant(LengthToDisplayText(change)), lengthMask) : QString();
         line += QLatin1Char(',');
-        line += sampleLength > 0 ? maskOrEmpty(change / sampleLength, QStringLiteral("0.#%")) : QString();
+        line += sampleLength > 0 ? maskOrEmpty(swell::SwellFraction(change, sampleLength), QStringLiteral("0.#%"))
+                                 : QString();
         out << line;
     }
     return std::move(out).text();

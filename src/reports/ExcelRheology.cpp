@@ -4,6 +4,7 @@
 
 #include "analysis/PvYpRule.h"
 #include "analysis/ResultPoints.h"
+#include "analysis/ViscosityCutOffs.h"
 #include "data/Globals.h"
 #include "data/Numbers.h"
 #include "data/TestKindColumns.h"
@@ -189,7 +190,7 @@ QString ExcelReport::ExportRheologyExcelDetail() {
                 cells[6] = PreparedCell::Masked(speed / ratePerRpm, QStringLiteral("##0.####"));
             cells[7] = PreparedCell::Masked(speed, QStringLiteral("##0.####"));
             cells[8] = PreparedCell::Masked(StressToDisplay(stress), QStringLiteral("##0.####"));
-            cells[9] = speed < 0.00002 ? PreparedCell::Of(0)
+            cells[9] = speed < visccutoff::kDetailedExcel ? PreparedCell::Of(0)
                                        : PreparedCell::Masked(stress / speed * 100, QStringLiteral("#0.###"));
             cells[10] = PreparedCell::Masked(DialReading(x[rheology::result::Gel]), QStringLiteral("##0.###"));
             cells[11] = PreparedCell::Masked(DialReading(stress), QStringLiteral("##0.####"));
