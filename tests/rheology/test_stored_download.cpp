@@ -67,6 +67,8 @@ protected:
         for (int i = 0; i < 1000 && w->DownloadUnderWay(); ++i) {
             waitedWhileTicking = waitedWhileTicking || w->Timer1.Running();
             QThread::msleep(static_cast<unsigned long>(reads.next / 10));
+            // What the unit had to send by now is on the line, however late its thread ran.
+            if (!unit.waitUntilAnswered()) return false;
             reads.fire();
         }
         return !w->DownloadUnderWay();
@@ -608,6 +610,7 @@ TEST_F(StoredDownload, WhileADownloadIsUnderWayTheWindowShowsItAndRefusesStartRe
     // The first read shows what came.
     testing_support::ManualTickSource& reads = testing_support::TransferSource(*w->mDownload);
     QThread::msleep(200);
+    ASSERT_TRUE(unit.waitUntilAnswered());
     ASSERT_TRUE(reads.fire());
     EXPECT_GT(w->mDownload->Text().size(), 0);
     EXPECT_EQ(w->StepTime->text(), unit::DownloadProgressText(int(w->mDownload->Text().size())));
