@@ -405,6 +405,9 @@ TEST_F(StoredDownload, RowsTheDatabaseHasNoRoomForWaitAndAreStoredInOrder) {
     EXPECT_EQ(w->RowsWaiting(), 3);
 
     full.MakeRoom();
+    // The run clock stands still from here: the tick's wait for the database
+    // is not spent by a busy machine, and one tick stores the three.
+    testing_support::ManualClock still;
     w->Timer1.Tick();
     EXPECT_EQ(w->RowsWaiting(), 0);
     expectTheThreeRecordsOnce();
