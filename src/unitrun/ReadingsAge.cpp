@@ -5,7 +5,8 @@
 namespace runloop {
 
 namespace {
-bool within(const std::optional<quint32>& since, quint32 now, quint32 limitMs) {
+// Within the limit given, by default the readings' freshness.
+bool within(const std::optional<quint32>& since, quint32 now, quint32 limitMs = kReadingsMaxAgeMs) {
     return since && tick::MsBetween(*since, now) <= limitMs;
 }
 }  // namespace
