@@ -1,8 +1,9 @@
 #pragma once
 // What the fuzz targets share: message boxes that answer at once, a scratch
 // folder for the files a target writes (with a copy of the empty database
-// for a target built with Z3080_EMPTY_DB), and the check that stops the run
-// on a broken promise.
+// for a target built with Z3080_EMPTY_DB), the check that stops the run
+// on a broken promise, and the reply parsers' readings read by a rule of
+// their own.
 
 #include "platform/Dialogs.h"
 
@@ -17,8 +18,12 @@
 #include <QDir>
 #include <QString>
 #include <cstdio>
+#include <QRegularExpression>
+#include <QStringList>
 #include <cstdlib>
 #include <optional>
+#include <set>
+#include <vector>
 
 namespace fuzzing {
 
@@ -48,6 +53,38 @@ inline void check(bool condition, const char* file = __builtin_FILE(), int line 
     if (condition) return;
     std::fprintf(stderr, "check failed: %s:%d\n", file, line);
     std::abort();
+}
+
+// The readings a reply parser may show after reading `line` in pieces of
+// `piece` characters: for each field n of `taken`, the values of field n in
+// the frames whose fields `numbers` are all whole numbers and whose fields
+// `numbersOrBlank` are whole numbers or blank, by this reading of its own: a
+// sign, digits with one point, an exponent, blanks around, nothing else. A
+// frame is the text before a code 26, from the code 26 before it or from a
+// piece's start (a buffer emptied at its limit or by a trip). 0 stands too:
+// the value before any frame.
+inline std::vector<std::set<double>> wholeNumberReadings(const QString& line, qsizetype piece,
+                                                          const std::vector<int>& taken,
+                                                          const std::vector<int>& numbers,
+                                                          const std::vector<int>& numbersOrBlank) {
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    auto whole = [](const QString& field) { return number.match(field.trimmed()).hasMatch(); };
+    std::vector<std::set<double>> values(taken.size(), std::set<double>{0.0});
+    qsizetype segment = 0;
+    for (qsizetype end; (end = line.indexOf(QChar(26), segment)) >= 0; segment = end + 1) {
+        for (qsizetype start = segment; start < end; start = (start / piece + 1) * piece) {
+            const QStringList fields = line.mid(start, end - start).split(QLatin1Char(','));
+            auto field = [&](int n) { return fields.value(n - 1); };
+            bool good = true;
+            for (int n : numbers) good = good && whole(field(n));
+            for (int n : numbersOrBlank) good = good && (field(n).trimmed().isEmpty() || whole(field(n)));
+            if (!good) continue;
+            for (size_t i = 0; i < taken.size(); ++i)
+                if (whole(field(taken[i]))) values[i].insert(field(taken[i]).trimmed().toDouble());
+        }
+    }
+    return values;
 }
 
 #ifdef Z3080_EMPTY_DB

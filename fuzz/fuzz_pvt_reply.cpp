@@ -51,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         c.intercepts = {0, 1.05, 1.1, 1.0, 1.02};
     }
 
+    // Temperature, pressure and magnet position, of frames whose readings
+    // are numbers (field 9 may be blank: no position).
+    const auto allowed = fuzzing::wholeNumberReadings(line, qsizetype(piece), {2, 6, 9}, {2, 3, 4, 6, 8}, {9});
     for (qsizetype at = 0; at < line.size(); at += qsizetype(piece)) {
         const qsizetype before = parser.buffer.text.size() + qsizetype(piece);
         const bool hadEnd = parser.buffer.text.contains(QChar(26)) || line.mid(at, qsizetype(piece)).contains(QChar(26));
@@ -63,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (r.densityChanged) check(std::isfinite(parser.Density));
         if (r.heightChanged) check(std::isfinite(parser.SampleHeight));
         if (hadEnd) check(parser.buffer.text.size() < before);
+        check(allowed[0].count(parser.SampleTemp) && allowed[1].count(parser.SamplePress) &&
+              allowed[2].count(parser.RawPosition));
     }
     const qsizetype ends = parser.buffer.text.count(QChar(26));
     for (qsizetype i = 0; i <= ends; ++i) parser.Parse(QString(), false);

@@ -49,6 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t piece = 1 + (control >> 4) * 7;
     const QString line = QString::fromLatin1(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
 
+    // Temperature, speed, pressure (kept whole) and voltage, of frames whose
+    // readings are numbers (field 9 may be blank: no voltage).
+    auto allowed = fuzzing::wholeNumberReadings(line, qsizetype(piece), {2, 4, 6, 9}, {2, 4, 6}, {9});
+    std::set<double> wholePress;
+    for (const double p : allowed[2]) wholePress.insert(std::round(p));
     for (qsizetype at = 0; at < line.size(); at += qsizetype(piece)) {
         const swell::SwellReplyResult r = parser.Parse(line.mid(at, qsizetype(piece)));
         for (const unit::SafetyTrip trip : r.trips) check(unit::Watches(unit::WatchedTest::Swell, trip));
@@ -61,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const swell::SwellState& s = parser.state;
         for (double v : {s.SampleTemp, s.SampleSpeed, s.SamplePress, s.RawVoltage, s.SwellPercent})
             check(std::isfinite(v));
+        check(allowed[0].count(s.SampleTemp) && allowed[1].count(s.SampleSpeed) && wholePress.count(s.SamplePress) &&
+              allowed[3].count(s.RawVoltage));
     }
     return 0;
 }

@@ -7,8 +7,11 @@
 // hardware-inactive stop. Besides crashes and hangs it checks what must hold
 // after every tick: the receive buffer stays within its limit, the trip
 // counts never reach the trip count without tripping, every trip listed is
-// one the rheology watch has, and every tick that finds a code 26 in the
-// buffer makes progress.
+// one the rheology watch has, every tick that finds a code 26 in the
+// buffer makes progress, and every reading shown is a field that is a whole
+// number in a frame whose readings all are (read by a rule of the target's
+// own, fuzzing::wholeNumberReadings): a field that is no whole number never
+// yields a reading.
 
 #include "FuzzSupport.h"
 #include "data/Globals.h"
@@ -42,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         parser.ResetCounts();
     };
     if (control & 0x40) parser.SetBobRadius(1.2276);
+    // Temperature, speed, pressure and gel, of frames whose fields 2 to 7 are numbers.
+    const auto allowed = fuzzing::wholeNumberReadings(line, qsizetype(piece), {2, 4, 6, 7}, {2, 3, 4, 5, 6, 7}, {});
 
     for (qsizetype at = 0; at < line.size(); at += qsizetype(piece)) {
         const unit::ReplyResult r = parser.Parse(line.mid(at, qsizetype(piece)), runState == 1);
@@ -54,6 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(n.overTemperature < unit::kOverTemperatureTripCount && n.overPressure < unit::kOverPressureTripCount);
         check(n.inactive < unit::kInactiveStopCount);
         check(r.framesParsed >= 0);
+        const unit::UnitReadings& v = parser.readings;
+        check(allowed[0].count(v.mSampleTemp) && allowed[1].count(v.mSpeed) && allowed[2].count(v.mPressure) &&
+              allowed[3].count(v.mGel));
     }
     // Later ticks with nothing new work off what waits, one dropped frame a
     // tick at most: as many ticks as there are codes 26 empty it of frames.

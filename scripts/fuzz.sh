@@ -51,6 +51,8 @@ seed() {  # seed <target> <name> <printf format>
 seed fuzz_unit_reply seed8 '\x00#01,350.0,300.0,100.000,123.4,5000,25.5,5000,0\x1a'
 seed fuzz_unit_reply seed9 '\x10#01,350.0,300.0,100.000,123.4,5000,25.5,5000,0,\x1a#04,611,0,0,0,20501,0,0,0,1\x1a#0'
 seed fuzz_unit_reply seedbad '\x21noise\x1a#01,1,2,3,4,5,6,7\x1a#01,1,2,3,4,5,6,7,8,9,10\x1a'
+# Readings garbled on the line among good frames: a letter for a digit, a blank.
+seed fuzz_unit_reply seedgarbled '\x04#01,650,300.0,100.000,123.4,5000,25.5,5000,0,\x1a#01,1Z0.0,300.0,100.000,123.4,15O0,25.5,5000,0,\x1a#01,,300.0,100.000,123.4,5000,25.5,5000,0,\x1a'
 seed fuzz_unit_reply seedtransfer '\x001,0,12.6,300.5,301,5000,170.2,123.4,0\x031,1,20,301,301,5001,340.4,150,1\x03\x02'
 # A sound transfer, and one with a status frame inside.
 seed fuzz_stored_transfer good '1,0,12.6,300.5,301,5000,170.2,123.4,0\x031,1,20,301,301,5001,340.4,150,1\x03\x02'
@@ -77,11 +79,13 @@ seed fuzz_sequence_csv negativezero 'Sequence of Z3080 Rheometer.\r\n\r\nSave Da
 # one between good ones, a negative voltage, a partial one.
 seed fuzz_swell_reply good '\x04X01,70,70,0,0,1000,0,0,1.5,0\x1a'
 seed fuzz_swell_reply mixed '\x25#01,212,0,12,0,1000,0,0,1.5,0\x1a#01,70,70,0,0,0,0,0,1.5,0,9\x1a#04,611,0,0,0,20501,0,0,0,0\x1a#0'
+seed fuzz_swell_reply garbled '\x04#01,650,0,0,0,1000,0,0,1.5,0\x1a#01,1Z0.0,0,0,0,15O0,0,0,1.5,0\x1a#01,74,0,0,0,1000,0,0,1S5,0\x1a#01,74,0,0,0,,0,0,,0\x1a'
 seed fuzz_swell_reply odd '\x0c#01,74,0,0,0,0,0,0,-1.5,0\x1a#01,74,0,0,0,0,0,0,1e308,0\x1agarbage\x1a'
 # PVT frames with and without a magnet reading, at the ends of the sensor,
 # with a reading of 0; the first byte's bit 3 loads a piston calibration.
 seed fuzz_pvt_reply seed9 '\x0c#01,72.0,300.0,100.000,0,0,0,5000,500,\x1a'
 seed fuzz_pvt_reply seedtrips '\x0c#01,611,300.0,100,0,20501,0,5000,1000,\x1a#01,72,0,0,0,0,0,0,100,\x1a#01,72,0,0,0,0,0,0,0,\x1a'
+seed fuzz_pvt_reply seedgarbled '\x0c#01,650,300.0,100,0,1000,0,5000,500,\x1a#01,1Z0.0,300.0,100,0,15O0,0,5000,5O0,\x1a#01,72,300.0,100,0,,0,5000,,\x1a'
 seed fuzz_pvt_reply seedbad '\x08#04,72.0,300.0,100,0,0,0,5000,7\x1a#01,72,0,0,0,0,0,0,,\x1anoise\x1a#01,1,2,3,4,5,6,7,8,9,10\x1a'
 # A spool of two rows, and one whose last line was cut at a kill.
 seed fuzz_spool two 'Z3080DAQ recorded points waiting for the database, format 1\n1 7 2 1 10 150.25 1000.1 511 0.30000000000000004 6 2.5 1 Mud%%20A de3be25f\n2 8 1 0 11 75 2000 0 0 0 0 1 Cement c9c348b1\n'

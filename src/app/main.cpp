@@ -3,6 +3,7 @@
 
 #include "platform/TrapErrors.h"
 #include "mainwindow/DataFolderHold.h"
+#include "mainwindow/ProgramEnd.h"
 #include "mainwindow/frmMain.h"
 
 // The data folder is the working folder: the database, the settings file and
@@ -10,13 +11,20 @@
 // program's whole life (one program per data folder), before anything of it
 // is opened; a folder it cannot hold, for whatever reason, it leaves alone
 // and ends with 1 once the operator has read why.
+//
+// From the first box on, SIGTERM and SIGINT end the program in order and
+// SIGHUP ends nothing (EndOnSignals). A signal taken during the start (under
+// the box that says what the start stored) ends it there: the main loop is
+// not started.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Z3080DAQ"));
+    const EndOnSignals endOnSignals;
     const std::unique_ptr<DataFolderHold> folder = DataFolderHold::Take(DataFolderHold::WorkingFolder());
     if (!folder) return 1;
     frmMain w;
     TrapErrors([&] { w.Form_Load(); });
+    if (endOnSignals.Ended()) return 0;
     w.show();
     return app.exec();
 }

@@ -12,9 +12,12 @@
 #include "dialogs/NamedControls.h"
 #include "platform/Dialogs.h"
 #include "platform/PeChart.h"
+#include "platform/RunClock.h"
 #include "data/UnitPorts.h"
 #include "unitbase/UnitWindow.h"
 #include "unitlink/UnitProtocol.h"
+#include "unitrun/ReadingsAge.h"
+#include "unitrun/RunMessages.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -245,14 +248,18 @@ bool frmCalibrateTorque::StopTorqueRunToLeave() {
     if (ui::MsgBox(TorqueRunWayOutQuestion(unit), ui::vbYesNo + ui::vbExclamation + ui::vbDefaultButton2) != ui::vbYes)
         return false;
     // The run may have ended under the question: its unit is stopped already.
-    if (!torqueRun_) return true;
+    StopTorqueRun();
+    return true;
+}
+
+void frmCalibrateTorque::StopTorqueRun() {
+    if (!torqueRun_) return;
     try {
         MSComm1.Output(unit::StopFrame());
     } catch (const std::exception&) {
         // Said without holding the way out back: the window goes all the same.
-        ui::Notify(TorqueStopNotSentText(unit));
+        ui::Notify(TorqueStopNotSentText(unitOfOpenPort()));
     }
-    return true;
 }
 
 void frmCalibrateTorque::showFrame(int tab) {
@@ -327,6 +334,7 @@ void frmCalibrateTorque::openUnitPort(int unit) {
     MSComm1.PortNumber(PortNo[size_t(unit)]);
     MSComm1.Settings(unit::kPortSettings);
     MSComm1.InputLen(0);
+    tabInput_.clear();
     MSComm1.RThreshold(1);
     MSComm1.SThreshold(0);
     MSComm1.PortOpen(true);
@@ -341,8 +349,10 @@ void frmCalibrateTorque::cmbBobSize_Click() {
         BobNo = b->unitNumber;
 }
 
-void frmCalibrateTorque::readCalibration(int tab, tick::TickTimer& timer, double& reading, QLabel* shown) {
+void frmCalibrateTorque::readCalibration(int tab, tick::TickTimer& timer, double& reading,
+                                         std::optional<quint32>& readAt, QLabel* shown) {
     reading = 0;
+    readAt.reset();
     shown->clear();
     // The port is the torque run's: what it receives are the run's points.
     if (torqueRun_) return;
@@ -357,8 +367,44 @@ void frmCalibrateTorque::readCalibration(int tab, tick::TickTimer& timer, double
         ui::Notify(describe(e));
         return;
     }
-    reading = unit::CalibrationReading(received);
-    if (reading > 0) shown->setText(Format(Log10(reading), kLogReadingMask));
+    takeTabFrames(received, reading, readAt, shown);
+}
+
+void frmCalibrateTorque::takeTabFrames(const QString& received, double& reading, std::optional<quint32>& readAt,
+                                       QLabel* shown) {
+    tabInput_ += received;
+    const qsizetype last = tabInput_.lastIndexOf(QChar(uchar(unit::kEndOfReply)));
+    if (last < 0) {
+        if (tabInput_.size() > unit::kMaxReplyBuffer) tabInput_.clear();  // noise, no frame
+        return;
+    }
+    const double r = unit::CalibrationReading(tabInput_.left(last + 1));
+    tabInput_.remove(0, last + 1);
+    if (!(r > 0)) return;
+    reading = r;
+    readAt = tick::timeGetTime();
+    shown->setText(Format(Log10(reading), kLogReadingMask));
+}
+
+bool frmCalibrateTorque::presentTabReading(int tab, double& reading, std::optional<quint32>& readAt,
+                                           QLabel* shown) {
+    if (!torqueRun_ && showsUnit(*cmbInstName[size_t(tab)], TabUnit[size_t(tab)], MSComm1, PortNo)) {
+        try {
+            takeTabFrames(receiveAll(), reading, readAt, shown);
+        } catch (const std::exception&) {
+            // A failed read is the tick's to say; the reading read before stands or not by its age.
+        }
+    }
+    if (!(reading > 0)) {
+        ui::MsgBox(noReadingText());
+        return false;
+    }
+    if (!runloop::ReadingPresent(readAt)) {
+        ui::MsgBox(runloop::NoPresentReadingMessage(cmbInstName[size_t(tab)]->currentText(), readAt,
+                                                    QStringLiteral("no calibration point was taken.")));
+        return false;
+    }
+    return true;
 }
 
 QString frmCalibrateTorque::receiveAll() {
@@ -367,5 +413,6 @@ QString frmCalibrateTorque::receiveAll() {
 }
 
 void frmCalibrateTorque::closePort() {
+    tabInput_.clear();
     if (MSComm1.PortOpen()) MSComm1.PortOpen(false);
 }

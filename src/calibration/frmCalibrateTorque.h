@@ -83,6 +83,9 @@ public:
     // frame, which ends its run; No keeps the window and the run. True when
     // the way out goes on.
     bool StopTorqueRunToLeave();
+    // The way out nobody is asked about (the program ends on a signal): a
+    // torque run under way gets the stop frame at once, as after Yes.
+    void StopTorqueRun();
 
     // ---- state -------------------------------------------------------------
     int CurrentTab = 1;                 // the tab whose frame is shown (1 .. 3)
@@ -155,6 +158,9 @@ public:
     int PvtCount = 0;
     double PvtReading = 0;  // magnet position of the last tick
     double LsmVolt = 0;     // sensor voltage of the last tick
+    // When they were read (the tick's time); none when the last tick read none.
+    std::optional<quint32> PvtReadingAt;
+    std::optional<quint32> LsmVoltAt;
     // The swell law of the last completed swell calibration.
     double SwellA1 = 0, SwellB1 = 0, SwellA2 = 0, SwellB2 = 0;
 
@@ -264,7 +270,17 @@ private:
     // A tick of the PVT (2) or LSM (3) tab's timer: the unit's calibration
     // reading (0 when none came or the tab shows another unit than the one it
     // opened), its logarithm shown; a failed read stops the timer and is said.
-    void readCalibration(int tab, tick::TickTimer& timer, double& reading, QLabel* shown);
+    void readCalibration(int tab, tick::TickTimer& timer, double& reading, std::optional<quint32>& readAt,
+                         QLabel* shown);
+    // The whole frames of what the port gave, added to what waited (a frame
+    // still arriving waits in tabInput_ for the next read): a reading they
+    // give becomes the tab's, read now, and is shown.
+    void takeTabFrames(const QString& received, double& reading, std::optional<quint32>& readAt, QLabel* shown);
+    // A PVT or swell step takes the tab's reading only while it is the unit's
+    // present one (runloop::ReadingPresent): what came since the tick is read
+    // first (the tab ticks every kTabReadingTickMs, a unit sends every
+    // second). False, with the refusal said, when there is none.
+    bool presentTabReading(int tab, double& reading, std::optional<quint32>& readAt, QLabel* shown);
     void closePort();
     // The unit whose port MSComm1 is set to ("Unit 2"), else the port's name.
     QString unitOfOpenPort() const;
@@ -280,6 +296,7 @@ private:
     std::optional<std::vector<double>> fluidViscosities();
 
     unit::TorqueReplyParser torqueParser_;
+    QString tabInput_;  // a frame still arriving at the PVT or swell tab's last read
     std::array<double, 6> pvtX_{};
     std::array<double, 6> pvtY_{};
     std::array<double, 6> pvtReadings_{};  // the readings taken at positions 1 .. PvtCount

@@ -97,6 +97,7 @@ void frmCalibrateTorque::Initial_PVT_Tab() {
     Label6->show();
     lblReadData2->clear();
     PvtReading = 0;  // the reading shown is gone with the reset
+    PvtReadingAt.reset();
     CaliState = 0;
 }
 
@@ -123,7 +124,7 @@ void frmCalibrateTorque::showPistonHeights() {
     }
 }
 
-void frmCalibrateTorque::TimerPVT_Timer() { readCalibration(2, TimerPVT, PvtReading, lblReadData2); }
+void frmCalibrateTorque::TimerPVT_Timer() { readCalibration(2, TimerPVT, PvtReading, PvtReadingAt, lblReadData2); }
 
 void frmCalibrateTorque::cmdPVT_Click(int Index) {
     // No point is taken while the torque run owns the port.
@@ -151,10 +152,7 @@ void frmCalibrateTorque::cmdPVT_Click(int Index) {
         return;
     }
     CaliState = 1;
-    if (!(PvtReading > 0)) {
-        ui::MsgBox(noReadingText());
-        return;
-    }
+    if (!presentTabReading(2, PvtReading, PvtReadingAt, lblReadData2)) return;
     Run_PVT_Cal_Step(Index);
 }
 

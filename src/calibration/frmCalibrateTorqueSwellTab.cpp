@@ -84,9 +84,10 @@ void frmCalibrateTorque::Initial_LSM_Tab() {
     CaliState = 0;
     lblReaddata3->clear();
     LsmVolt = 0;  // the reading shown is gone with the reset
+    LsmVoltAt.reset();
 }
 
-void frmCalibrateTorque::TimerSWM_Timer() { readCalibration(3, TimerSWM, LsmVolt, lblReaddata3); }
+void frmCalibrateTorque::TimerSWM_Timer() { readCalibration(3, TimerSWM, LsmVolt, LsmVoltAt, lblReaddata3); }
 
 void frmCalibrateTorque::cmdSWM_Click(int Index) {
     // No voltage is taken while the torque run owns the port.
@@ -99,10 +100,7 @@ void frmCalibrateTorque::cmdSWM_Click(int Index) {
         return;
     }
     CaliState = 1;
-    if (LsmVolt > 0)
-        Run_LSM_Cal_Step(Index);
-    else
-        ui::MsgBox(noReadingText());
+    if (presentTabReading(3, LsmVolt, LsmVoltAt, lblReaddata3)) Run_LSM_Cal_Step(Index);
 }
 
 void frmCalibrateTorque::Run_LSM_Cal_Step(int Index) {

@@ -14,6 +14,8 @@
 #include "data/UnitPorts.h"
 #include "platform/Dialogs.h"
 #include "platform/PeChart.h"
+#include "unitbase/UnitWindow.h"
+#include "unitlink/UnitProtocol.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -139,6 +141,8 @@ void frmCalibrateTorque::cmdStart_Click() {
         TimerSWM.Enabled(false);
         PvtReading = 0;
         LsmVolt = 0;
+        PvtReadingAt.reset();
+        LsmVoltAt.reset();
         lblReadData2->clear();
         lblReaddata3->clear();
         MSComm1.Output(unit::CalibrationStartFrame(values, BobNo));
@@ -192,7 +196,7 @@ void frmCalibrateTorque::failStartedRun(const std::exception& e) {
     torqueRun_ = false;
     cmdStart->setEnabled(true);
     cmbInstName[1]->setEnabled(true);
-    CaliStatus->setText(TorqueProblemText());
+    CaliStatus->setText(TorqueCutShortText());
     try {
         closePort();
     } catch (...) {
@@ -227,10 +231,15 @@ void frmCalibrateTorque::Read_Torque_Cal_Reply() {
         // The run's port closed or gone is a failure of the run (Input
         // raises it), not a silent unit.
         received = MSComm1.Input();
-    } catch (...) {
-        // The port went away: the run is over, with nothing more to come.
+    } catch (const comm::CommError& e) {
+        // The port went away: the run is over, with nothing more to come,
+        // and no stop frame can reach the unit.
+        const QString unit = unitOfOpenPort();
         FinishTorqueRun(false);
-        throw;
+        const ui::NotifySource source(unit);
+        ui::Notify(ui::errorText(e.number(), e.fullText()) + UnitWindow::PortFailureNote(e, TorqueRunEndedText()) +
+                   UnitWindow::LeftRunningNote(e));
+        return;
     }
     const unit::TorqueReplyResult r = torqueParser_.Parse(received);
     if (r.broken > 0 || r.bufferCut) TorqueLostText = true;
@@ -251,8 +260,18 @@ void frmCalibrateTorque::Read_Torque_Cal_Reply() {
     // Only a calibration point is an answer: a unit sending status frames
     // and nothing else ends the run as a silent one does.
     if (r.points.empty() && ++TorqueSilentTicks >= kTorqueSilentTicks) {
+        // A unit alive but unheard would go on with its run: it is told to
+        // stop as the run ends.
+        const QString unit = unitOfOpenPort();
+        bool stopSent = true;
+        try {
+            MSComm1.Output(unit::StopFrame());
+        } catch (const std::exception&) {
+            stopSent = false;
+        }
         FinishTorqueRun(false);
-        ui::Notify(QStringLiteral("No response from Z3080, please check connection."));
+        ui::Notify(unit::NoResponseMessage());
+        if (!stopSent) ui::Notify(TorqueStopNotSentText(unit));
     }
 }
 
@@ -282,7 +301,7 @@ void frmCalibrateTorque::FinishTorqueRun(bool ended) {
     TorqueSilentTicks = 0;
     // A run that lost text from the unit may lack points: never a success.
     const bool good = fitted && FitMse <= kMaxTorqueMse && !TorqueLostText;
-    CaliStatus->setText(good ? TorqueSuccessText() : TorqueProblemText());
+    CaliStatus->setText(!ended ? TorqueCutShortText() : good ? TorqueSuccessText() : TorqueProblemText());
     closePort();
     // The bob file names the bob of the last calibration that ended well: a
     // failed or abandoned one leaves it as it was.

@@ -2,6 +2,7 @@
 
 #include "data/DataFiles.h"
 #include "data/Numbers.h"
+#include "platform/HeldFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -60,14 +61,16 @@ bool readLines(QFile& file, int maxLines, QList<QByteArray>& lines, bool& more, 
             return true;
         }
         if (line.size() >= kMaxLineBytes) {
-            failure = {kErrAccess, QStringLiteral("line %1 of %2 is too long").arg(lines.size() + 1).arg(file.fileName())};
+            failure = {kErrAccess, QStringLiteral("line %1 of %2 is too long")
+                                       .arg(lines.size() + 1)
+                                       .arg(heldfolder::Shown(file.fileName()))};
             return false;
         }
         line.append(c);
         inLine = true;
     }
     if (file.error() != QFileDevice::NoError) {
-        failure = {kErrAccess, QStringLiteral("%1: %2").arg(file.fileName(), file.errorString())};
+        failure = {kErrAccess, QStringLiteral("%1: %2").arg(heldfolder::Shown(file.fileName()), file.errorString())};
         return false;
     }
     if (inLine) lines.append(line);
@@ -81,7 +84,7 @@ bool readLines(QFile& file, int maxLines, QList<QByteArray>& lines, bool& more, 
 bool openForReading(QFile& file, Failure& failure) {
     const QFileInfo info(file.fileName());
     if (!info.exists() && !info.isSymLink()) {
-        failure = {kErrFileNotFound, QStringLiteral("File not found: %1").arg(file.fileName())};
+        failure = {kErrFileNotFound, QStringLiteral("File not found: %1").arg(heldfolder::Shown(file.fileName()))};
         return false;
     }
     QString why;
@@ -94,7 +97,7 @@ bool openForReading(QFile& file, Failure& failure) {
     else if (!file.open(QIODevice::ReadOnly))
         why = file.errorString();
     if (!why.isEmpty()) {
-        failure = {kErrAccess, QStringLiteral("%1: %2").arg(file.fileName(), why)};
+        failure = {kErrAccess, QStringLiteral("%1: %2").arg(heldfolder::Shown(file.fileName()), why)};
         return false;
     }
     return true;
@@ -104,11 +107,11 @@ bool openForReading(QFile& file, Failure& failure) {
 bool writeWhole(const QString& path, const QByteArray& content, Failure& failure) {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) {
-        failure = {kErrAccess, QStringLiteral("%1: %2").arg(path, out.errorString())};
+        failure = {kErrAccess, QStringLiteral("%1: %2").arg(heldfolder::Shown(path), out.errorString())};
         return false;
     }
     if (out.write(content) != content.size() || !out.commit()) {
-        failure = {kErrAccess, QStringLiteral("%1: %2").arg(path, out.errorString())};
+        failure = {kErrAccess, QStringLiteral("%1: %2").arg(heldfolder::Shown(path), out.errorString())};
         out.cancelWriting();
         return false;
     }
@@ -134,7 +137,9 @@ bool rewriteUnitLine(const QString& path, int unit, const QString& line, int max
         if (!readLines(in, maxKept, kept, more, failure)) return false;
         if (more && tooLongIsError) {
             failure = {kErrTooManyLines,
-                       QStringLiteral("Subscript out of range (%1 holds more than %2 lines)").arg(path).arg(maxKept)};
+                       QStringLiteral("Subscript out of range (%1 holds more than %2 lines)")
+                           .arg(heldfolder::Shown(path))
+                           .arg(maxKept)};
             return false;
         }
     }
@@ -416,7 +421,7 @@ bool readSmallFile(const QString& path, QString& text, Failure& failure) {
     if (!openForReading(file, failure)) return false;
     const QByteArray bytes = file.read(1024 * 1024);
     if (file.error() != QFileDevice::NoError) {
-        failure = {kErrAccess, QStringLiteral("%1: %2").arg(file.fileName(), file.errorString())};
+        failure = {kErrAccess, QStringLiteral("%1: %2").arg(heldfolder::Shown(file.fileName()), file.errorString())};
         return false;
     }
     text = QString::fromLatin1(bytes);

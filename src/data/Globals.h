@@ -6,7 +6,11 @@
 
 #include <QString>
 
-inline QString gAppPath;           // data folder, set when the database is opened
+// The data folder as the program reaches it, set when the database is
+// opened: the held folder's path through its descriptor (heldfolder::Reach,
+// "/proc/self/fd/<n>"), or its name when no folder is held. A path made from
+// it is shown to the operator through heldfolder::Shown.
+inline QString gAppPath;
 inline int gUnitSystem = 1;        // 1 CGS, 2 SI (any value but 1 counts as SI)
 inline short gKUnit = 1;           // 1: lbf-s^n/100 ft2, 2: lbf-s^n/ft2
 inline double gSF = 1.0;           // screen scale factor of dialogs and test windows

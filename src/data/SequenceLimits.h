@@ -35,8 +35,9 @@
 // A ramp entry holds a ramp time and a recording interval of 0 to 4294967
 // seconds and a speed as a step's. A value that is not a finite number never
 // fits. A sequence holds at most 40 ramp entries (kMaxRampEntries): the
-// editor shows and stores that many, so the CSV import refuses a 41st rather
-// than store entries a Save would drop.
+// editor shows that many, so the CSV import refuses a 41st. A sequence
+// written by another program with more is run whole, and the editor's Save
+// keeps the entries it does not show.
 //
 // Every message names the step (or ramp entry), the value and the limits,
 // e.g. "Step 3: the cycle count 1E+09 is beyond what a run can hold (at most

@@ -5,6 +5,7 @@
 #include "data/SequenceLimits.h"
 #include "data/Units.h"
 #include "platform/Dialogs.h"
+#include "platform/HeldFolder.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -131,7 +132,7 @@ void writeLines(const QStringList& lines) { writeBytes(settingsPath(), textOf(li
 // file and what keeps it from this program: "ERROR: 75, Path/File access
 // error: the settings file /data/lab/initial.txt is a folder, not a file."
 QString startFailureText(const SettingsFailure& failure, bool reading) {
-    const QString path = QDir::toNativeSeparators(settingsPath());
+    const QString path = QDir::toNativeSeparators(heldfolder::Shown(settingsPath()));
     const QFileInfo info(settingsPath());
     const QFileInfo folder(info.absolutePath());
     QString cause;
@@ -145,7 +146,7 @@ QString startFailureText(const SettingsFailure& failure, bool reading) {
         cause = QStringLiteral(" may not be written by this user");
     else if (failure.number == kPermissionDenied.number && !folder.isWritable())
         cause = QStringLiteral(": its folder %1 may not be written by this user")
-                    .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+                    .arg(QDir::toNativeSeparators(heldfolder::Shown(folder.absoluteFilePath())));
     return ui::errorText(failure.number,
                          failure.description + QStringLiteral(": the settings file ") + path + cause + QLatin1Char('.'));
 }

@@ -2,6 +2,7 @@
 
 #include "data/Globals.h"
 #include "platform/Dialogs.h"
+#include "platform/HeldFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,8 +21,12 @@ clsConnection::~clsConnection() = default;
 void clsConnection::OpenDB(const QString&, const QString&, const QString&, const QString&) {
     try {
         connection_ = std::make_unique<db::Connection>();
-        gAppPath = QDir::currentPath();
-        const QString file = dataFile(kDatabaseFileName);
+        // The data folder's files are reached through the folder held
+        // (heldfolder::Reach), whatever its name becomes. The database is
+        // opened by the folder's present name: SQLite holds its file, and
+        // from the first read its -wal and -shm, open from here on.
+        gAppPath = heldfolder::Reach(QDir::currentPath());
+        const QString file = heldfolder::Shown(dataFile(kDatabaseFileName));
         // Missing, a folder in its place, unreadable, damaged, ...: the
         // connection says which, naming the file.
         connection_->open(file);

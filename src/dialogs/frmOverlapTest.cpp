@@ -5,6 +5,7 @@
 #include "dialogs/DialogSupport.h"
 #include "dialogs/OverlapChooser.h"
 #include "dialogs/StoredTestList.h"
+#include "dialogs/StoredTestListTyping.h"
 #include "platform/Dialogs.h"
 #include "platform/FlexGrid.h"
 #include "platform/TrapErrors.h"
@@ -38,13 +39,11 @@ frmOverlapTest::frmOverlapTest(clsConnection* connection, qint32 testType, QWidg
     connect(MSFlexGrid1, &FlexGrid::DblClick, this, &frmOverlapTest::MSFlexGrid1_DblClick);
     connect(cmdOk, &QPushButton::clicked, this, &frmOverlapTest::cmdOk_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmOverlapTest::cmdCancel_Click);
-    // Enter on the list chooses the highlighted test, as OK would; in the
-    // name box, the test named.
-    connect(MSFlexGrid1, &FlexGrid::KeyDown, this, [this](int key, Qt::KeyboardModifiers) {
-        if (key != Qt::Key_Return && key != Qt::Key_Enter) return;
-        MSFlexGrid1_Click();
-        cmdOk_Click();
-    });
+    // Typing on the list, as in Open Saved Test: Enter on the list chooses
+    // the highlighted test (or the name typed), as OK would; in the name box,
+    // the test named (a name typed there leaves the highlight where it is).
+    typing_ = new storedtests::ListTyping(*MSFlexGrid1, *txtSeqName, storedtests::ListTyping::NameBox::NoTypeAhead,
+                                          [this] { cmdOk_Click(); }, this);
     connect(txtSeqName, &QLineEdit::returnPressed, this, &frmOverlapTest::cmdOk_Click);
 
     Form_Load();
@@ -78,12 +77,8 @@ QStringList frmOverlapTest::ListedNames() const {
     return names;
 }
 
-void frmOverlapTest::MSFlexGrid1_Click() {
-    FlexGridModel& grid = *MSFlexGrid1->gridModel();
-    if (grid.Row() < 1 || grid.Row() >= grid.Rows()) return;  // the header holds no name
-    grid.Col(0);
-    txtSeqName->setText(grid.Text());
-}
+// The clicked row stays current: names are not unique.
+void frmOverlapTest::MSFlexGrid1_Click() { typing_->TakeHighlightedRow(); }
 
 void frmOverlapTest::MSFlexGrid1_DblClick() {
     hide();

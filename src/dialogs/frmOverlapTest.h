@@ -2,10 +2,12 @@
 // The overlap-test chooser: lists the stored tests of the opened test's kind
 // and raises overSelected (OK, which takes the highlighted row when the name
 // box is empty, or a double-click on the list, which hides the chooser
-// first). It loads nothing itself: the main window's handler
-// fOverlap_overSelected checks the name (overlap::AcceptChosenName below),
-// reads the chosen row's test by its key, draws it over its charts, hides the
-// chooser and lets it go.
+// first; Enter on the list). Typing on the list goes into the name box and
+// moves the highlight, as in Open Saved Test (storedtests::ListTyping). It
+// loads nothing itself: the main window's handler fOverlap_overSelected
+// checks the name (overlap::AcceptChosenName below), reads the chosen row's
+// test by its key, draws it over its charts, hides the chooser and lets it
+// go.
 
 #include "data/RecordBase.h"
 #include "dialogs/ControlLayout.h"
@@ -21,6 +23,9 @@ class QPushButton;
 class clsConnection;
 class clsTEST_INFO;
 class clsTEST_RESULT;
+namespace storedtests {
+class ListTyping;
+}
 
 class frmOverlapTest : public LaidOutDialog {
     Q_OBJECT
@@ -64,6 +69,8 @@ private:
     std::unique_ptr<clsTEST_INFO> testInfo_;
     std::unique_ptr<clsTEST_RESULT> testResult_;
     QVector<qint32> listedKeys_;
+    // Typing on the list (storedtests::ListTyping).
+    storedtests::ListTyping* typing_ = nullptr;
 };
 
 namespace overlap {

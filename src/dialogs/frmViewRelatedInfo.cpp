@@ -238,7 +238,7 @@ void frmViewRelatedInfo::cmdCancel_Click() {
 namespace relatedinfo {
 
 void cmdRelated_Click(clsConnection* connection, clsTEST_INFO& testInfo, clsTEST_ADDITIVE& testAdditive,
-                      OpenedTest& opened, const std::function<void()>& fillAdditiveGrid, const ShowModal& showModal,
+                      OpenedTest& opened, const std::function<void()>& readTestAgain, const ShowModal& showModal,
                       QWidget* parent) {
     if (opened.OpenedTestId == 0) return;
     TrapErrors([&] {
@@ -281,7 +281,7 @@ void cmdRelated_Click(clsConnection* connection, clsTEST_INFO& testInfo, clsTEST
         testInfo.Test_Id(opened.OpenedTestId);
         testInfo.GetTestDetailByKey();
         if (!testInfo.Eof()) opened.OpenedTestInfo = testInfo.All();
-        if (fillAdditiveGrid) fillAdditiveGrid();
+        if (readTestAgain) readTestAgain();
     });
 }
 

@@ -104,11 +104,15 @@ using ShowModal = std::function<void(frmViewRelatedInfo&)>;
 // one transaction (a save the database refuses is said with the database's
 // state, changes nothing and leaves the dialog open with everything typed);
 // once saved it reads the stored row again into opened.OpenedTestInfo and
-// calls fillAdditiveGrid (the main window's Fill_Additive_Grid). With no
-// test open, or the test no longer stored, nothing happens. Another database
-// failure is shown as "ERROR: <number>, <description>".
+// calls readTestAgain: the main window reads the whole test again as Open
+// Saved Test reads it, since the fields saved are what its numbers are
+// computed from (a rheology test's bob, radius and length; a PVT test's
+// piston radius, initial volume and density; a swell test's sample weight
+// and length). With no test open, or the test no longer stored, nothing
+// happens. Another database failure is shown as "ERROR: <number>,
+// <description>".
 void cmdRelated_Click(clsConnection* connection, clsTEST_INFO& testInfo, clsTEST_ADDITIVE& testAdditive,
-                      OpenedTest& opened, const std::function<void()>& fillAdditiveGrid,
+                      OpenedTest& opened, const std::function<void()>& readTestAgain,
                       const ShowModal& showModal = ShowModal(), QWidget* parent = nullptr);
 
 }  // namespace relatedinfo

@@ -32,8 +32,9 @@ QString FolderLockFailedMessage(const QString& folder, const QString& failedOn, 
 
 DataFolderHold::DataFolderHold(const QString& folder)
     : lock_(folder, kLockFileName),
-      lockFile_(lock_.path()),
-      spoolFile_(QDir(folder).absoluteFilePath(runloop::kSpoolFileName)) {}
+      holding_(lock_.folderDescriptor()),
+      lockFile_(QDir(heldfolder::Reach(folder)).filePath(kLockFileName)),
+      spoolFile_(QDir(heldfolder::Reach(folder)).filePath(runloop::kSpoolFileName)) {}
 
 QString DataFolderHold::WorkingFolder() {
     const QString current = QDir::currentPath();

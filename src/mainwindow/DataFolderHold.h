@@ -4,10 +4,13 @@
 // taken at start before the database or the spool is opened. Two programs on one folder
 // would each store the other's waiting rows and rewrite the other's spool.
 // While held, the folder's own files that are no database file (the lock
-// file, the spool) are refused by the file dialogs (db::ReservedFile).
+// file, the spool) are refused by the file dialogs (db::ReservedFile), and the
+// program reaches the folder's files through the lock's descriptor of the
+// folder (heldfolder::Holding): a folder renamed under the program keeps them.
 
 #include "platform/Database.h"
 #include "platform/FolderLock.h"
+#include "platform/HeldFolder.h"
 
 #include <QString>
 #include <memory>
@@ -34,6 +37,7 @@ private:
     explicit DataFolderHold(const QString& folder);
 
     FolderLock lock_;
+    heldfolder::Holding holding_;
     db::ReservedFile lockFile_;
     db::ReservedFile spoolFile_;
 };

@@ -1,4 +1,5 @@
 #include "mainwindow/frmMain.h"
+#include "mainwindow/ProgramEnd.h"
 
 #include "calibration/frmCalibrateTorque.h"
 #include "charts/MainCharts.h"
@@ -13,6 +14,7 @@
 #include "reports/PrintedReport.h"
 #include "sequences/frmSetup.h"
 #include "mainwindow/ResultGrids.h"
+#include "mainwindow/StartStoringProgress.h"
 #include "platform/TrapErrors.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmOpenTest.h"
@@ -391,8 +393,12 @@ void frmMain::Form_Load() {
         const db::Connection* db = connection_.ADOConnection();
         if (db && db->isOpen()) ui::MsgBox(ui::errorText(e.number, e.description));
     }
-    // The recorded points the last run could not store (kept in the spool) are stored now.
-    runloop::RowSpool::Program().StoreAtStart(&connection_);
+    // The recorded points the last run could not store (kept in the spool) are
+    // stored now, their progress shown when it takes more than a moment.
+    {
+        StartStoringProgress progress;
+        runloop::RowSpool::Program().StoreAtStart(&connection_, progress.Reporter());
+    }
 
     Save_Control_Layout();
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -451,11 +457,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
     // run is asked about (No stays), an oscillation or set points sent with
     // no test running get their off or stop frame.
     bool leaves = true;
-    TrapErrors([&] {
-        if (frmCalibrateTorque* calibration = frmCalibrateTorque::Instance())
-            leaves = calibration->StopTorqueRunToLeave();
-        if (leaves) UnitWindow::EndWhatUnitsWereTold();
-    });
+    TrapErrors([&] { leaves = programend::EndWhatUnitsWereTold(programend::Asked::Operator); });
     if (!leaves) {
         event->ignore();
         return;
@@ -501,11 +503,17 @@ void frmMain::openSelectedTest() {
         return;
     }
     testInfo_->TEST_NAME(chosen.listedName);
-    testInfo_->Test_Id(chosen.key);
-    testInfo_->GetTestDetailByKey();
-    if (testInfo_->Eof()) return;  // deleted since the dialog listed it
+    if (!readStoredTest(chosen.key, typed)) return;  // deleted since the dialog listed it
+    dialog->hide();
+}
 
-    opened_.OpenedTestName = typed;
+bool frmMain::readStoredTest(qint32 key, const QString& name) {
+    MSFlexGrid1->Rows(1);
+    testInfo_->Test_Id(key);
+    testInfo_->GetTestDetailByKey();
+    if (testInfo_->Eof()) return false;
+
+    opened_.OpenedTestName = name;
     Pesgo1->setProp(pesgo::SubTitle, opened_.OpenedTestName);
     opened_.OpenedTestInfo = testInfo_->All();
     opened_.OpenedTestId = roundHalfEven(opened_.OpenedTestInfo.value(clsTEST_INFO::colTEST_ID).toDouble());
@@ -541,7 +549,7 @@ void frmMain::openSelectedTest() {
     case TestKind::None:
         break;
     }
-    dialog->hide();
+    return true;
 }
 
 void frmMain::Fill_Additive_Grid() {
@@ -593,8 +601,13 @@ frmOverlapTest* frmMain::fOverlap() const { return fOverlap_.data(); }
 
 void frmMain::cmdRelated_Click() {
     TrapErrors([&] {
-        relatedinfo::cmdRelated_Click(&connection_, *testInfo_, *testAdditive_, opened_,
-                                      [this] { Fill_Additive_Grid(); });
+        // What the dialog saves is what the numbers are computed from (a
+        // rheology test's bob, a PVT test's piston radius, initial volume and
+        // density, a swell test's sample length): the test is read again as
+        // Open Saved Test reads it.
+        relatedinfo::cmdRelated_Click(&connection_, *testInfo_, *testAdditive_, opened_, [this] {
+            readStoredTest(opened_.OpenedTestId, opened_.OpenedTestName);
+        });
     });
 }
 

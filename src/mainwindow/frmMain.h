@@ -266,6 +266,13 @@ private:
     void connectControls();
     void buildMenus();
     void openSelectedTest();
+    // Reads the stored test of that key into the window as it is stored now:
+    // its row, additives, kind and kind fields (ApplyTestKind), the result
+    // grid and the chart list, so that grids, charts and every report are
+    // computed from the stored row. `name` becomes OpenedTestName and the
+    // chart's subtitle. False, with nothing changed but the emptied result
+    // grid, when the test is no longer stored.
+    bool readStoredTest(qint32 key, const QString& name);
     void Save_Control_Layout();
     void Form_Resize();
     void releaseOverlapChooser();

@@ -1,5 +1,7 @@
 #include "platform/CommPort.h"
 
+#include "platform/HeldFolder.h"
+
 #include <QDeadlineTimer>
 #include <algorithm>
 
@@ -77,8 +79,11 @@ QString quotedDevice(const QString& device) {
 DeviceLookup mapFileEntry(int portNumber, const QString& mapFolder) {
     DeviceLookup found;
     if (mapFolder.isEmpty()) return found;
-    const QString path = QDir(mapFolder).filePath(QString::fromLatin1(kPortMapFileName));
-    const QFileInfo info(path);
+    // Reached through the folder given (the held data folder's descriptor),
+    // named in a message by the folder's present name.
+    const QString reached = QDir(mapFolder).filePath(QString::fromLatin1(kPortMapFileName));
+    const QString path = heldfolder::Shown(reached);
+    const QFileInfo info(reached);
     if (!info.exists() && !info.isSymLink()) return found;  // no map file: the defaults
     auto refuse = [&](const QString& why) {
         found.device.clear();
@@ -89,7 +94,7 @@ DeviceLookup mapFileEntry(int portNumber, const QString& mapFolder) {
     if (info.isDir()) return refuse(QStringLiteral("it is a folder"));
     // A FIFO would hold the open until something writes to it, a device may never end.
     if (!info.isFile()) return refuse(QStringLiteral("it is not a file"));
-    QFile f(path);
+    QFile f(reached);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return refuse(f.errorString());
     QTextStream in(&f);
     int lineNumber = 0, foundLine = 0;

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QWindow>
+#include <cstdio>
 
 namespace ui {
 
@@ -175,9 +176,7 @@ public:
         for (const auto& b : buttons)
             if (b.sb == clicked) return b.result;
         // Closed with Escape or the window's close box.
-        for (const auto& b : buttons)
-            if (b.result == vbCancel || b.result == vbNo) return b.result;
-        return buttons.front().result;
+        return AnswerOfBoxClosed(r.style);
     }
     void notify(const MessageRequest& r, std::function<void()> closed) override {
         // The box belongs to no window: a box parented to the window active
@@ -247,6 +246,33 @@ Handler* setHandler(Handler* h) {
     return old;
 }
 Handler* handler() { return g_handler; }
+
+int AnswerOfBoxClosed(int style) {
+    switch (style & 0x7) {
+    case vbOKCancel:
+    case vbYesNoCancel:
+    case vbRetryCancel: return vbCancel;
+    case vbYesNo: return vbNo;
+    case vbAbortRetryIgnore: return vbAbort;
+    default: return vbOK;
+    }
+}
+
+class NobodyToAnswer::Answers : public Handler {
+public:
+    int message(const MessageRequest& r) override {
+        const QString text = r.title + QStringLiteral(": ") + QString(r.prompt).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+        return AnswerOfBoxClosed(r.style);
+    }
+    std::optional<QString> input(const InputRequest&) override { return std::nullopt; }
+    std::optional<QString> file(const FileRequest&) override { return std::nullopt; }
+};
+
+NobodyToAnswer::NobodyToAnswer() : answers_(std::make_unique<Answers>()), before_(setHandler(answers_.get())) {}
+
+NobodyToAnswer::~NobodyToAnswer() { setHandler(before_); }
 
 int MsgBox(const QString& prompt, int style, const QString& title) {
     return current()->message(MessageRequest{prompt, style, title.isEmpty() ? appTitle() : title});

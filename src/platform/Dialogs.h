@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -90,6 +91,28 @@ public:
 // Installs a handler (nullptr restores the real dialogs); returns the previous one.
 Handler* setHandler(Handler* h);
 Handler* handler();
+
+// The answer of a message box of `style` closed without a button (Escape,
+// its close box): Cancel or No where it has one, else its first button.
+int AnswerOfBoxClosed(int style);
+
+// Within its scope nobody is at the program to answer (it ends on a signal):
+// no box, dialog or question is shown or waited for. A message box's title
+// and words are written to the standard error and it is answered as a box
+// closed without a button (AnswerOfBoxClosed); an input box and a file dialog
+// are cancelled. The handler in force before comes back at the scope's end.
+class NobodyToAnswer {
+public:
+    NobodyToAnswer();
+    ~NobodyToAnswer();
+    NobodyToAnswer(const NobodyToAnswer&) = delete;
+    NobodyToAnswer& operator=(const NobodyToAnswer&) = delete;
+
+private:
+    class Answers;
+    std::unique_ptr<Answers> answers_;
+    Handler* before_;
+};
 
 // A message box; returns one of MsgBoxResult. An empty title shows appTitle().
 int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString());

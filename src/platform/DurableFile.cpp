@@ -21,6 +21,24 @@ bool fail(QString* error, int err) {
 
 QByteArray nativePath(const QString& path) { return QFileInfo(path).absoluteFilePath().toLocal8Bit(); }
 
+// A file made here: readable and writable as the umask lets it be, so that a
+// lab group that shares the folder (umask 002) shares the file.
+constexpr mode_t kNewFileMode = 0666;
+
+// The file open as `fd`, which replaces the file `old` describes, made like
+// it: the same permissions (a spool made group-writable stays so) and the
+// same group. The group is the one thing the system may refuse (a group this
+// user is not in): the file then keeps the group it was made with.
+void keepModeAndGroup(int fd, const struct stat& old) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) return;
+    if (now.st_gid != old.st_gid && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+        // Not this user's to give: the folder's group (setgid) or the user's own.
+    }
+    // Then the permissions (a change of group may have cleared some).
+    (void)::fchmod(fd, old.st_mode & 0777);
+}
+
 // Writes all of `bytes` at the file's position; false with errno set otherwise.
 bool writeAll(int fd, const QByteArray& bytes) {
     const char* p = bytes.constData();
@@ -72,7 +90,7 @@ bool AppendFile::Append(const QString& path, const QByteArray& bytes, QString* e
         // at once (ENXIO) rather than holding the caller; a file ignores it.
         int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0 && errno == ENOENT) {
-            fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
             made = fd >= 0;
         }
         if (fd < 0) return fail(error, errno);
@@ -113,10 +131,13 @@ qint64 AppendFile::Size() const {
 namespace {
 
 // Makes the file `name` (opened with `flags` besides those of a new file)
-// holding `bytes`, flushed; on a failure no file is left.
-bool writeFlushed(const QByteArray& name, const QByteArray& bytes, int flags, QString* error) {
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644);
+// holding `bytes`, flushed; on a failure no file is left. With `like`, the
+// file takes its permissions and group (those the system lets this user give).
+bool writeFlushed(const QByteArray& name, const QByteArray& bytes, int flags, QString* error,
+                  const struct stat* like = nullptr) {
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, kNewFileMode);
     if (fd < 0) return fail(error, errno);
+    if (like) keepModeAndGroup(fd, *like);
     const bool written = writeAll(fd, bytes) && ::fdatasync(fd) == 0;
     const int err = errno;
     ::close(fd);
@@ -129,7 +150,9 @@ bool writeFlushed(const QByteArray& name, const QByteArray& bytes, int flags, QS
 
 bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error) {
     const QByteArray name = nativePath(path + QStringLiteral(".new"));
-    if (!writeFlushed(name, bytes, O_TRUNC, error)) return false;
+    struct stat old {};
+    const bool replaces = ::stat(nativePath(path).constData(), &old) == 0 && S_ISREG(old.st_mode);
+    if (!writeFlushed(name, bytes, O_TRUNC, error, replaces ? &old : nullptr)) return false;
     if (::rename(name.constData(), nativePath(path).constData()) != 0) {
         const int renameErr = errno;
         ::unlink(name.constData());

@@ -4,6 +4,11 @@
 // fdatasync of the file; a file made, renamed or removed by fsync of its
 // folder too. A failure comes back as false with the system's reason in
 // *error (for example "No space left on device"); nothing is raised.
+//
+// A file made anew is readable and writable by whom the umask lets (0666
+// under it: umask 002 makes it group-writable); a file replaced keeps the
+// permissions and the group of the file it replaces, so that a lab group
+// that shares a file goes on sharing it.
 
 #include <QByteArray>
 #include <QString>
@@ -36,8 +41,9 @@ private:
 };
 
 // Replaces the file at `path` by one holding `bytes`: written to a
-// temporary file beside it, flushed, renamed over it, the folder flushed.
-// On a failure the file is as it was.
+// temporary file beside it (`path`.new) with the permissions and group of
+// the file there, flushed, renamed over it, the folder flushed. On a failure
+// the file is as it was.
 bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error);
 // Cuts the file at `path` to its first `size` bytes, flushed.
 bool TruncateFile(const QString& path, qint64 size, QString* error);

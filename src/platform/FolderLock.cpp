@@ -110,6 +110,7 @@ FolderLock::FolderLock(const QString& folder, const QString& fileName)
     if (fd_ < 0 && folderFd_ >= 0) {
         ::close(folderFd_);
         folderFd_ = -1;
+        folderLocked_ = false;
     }
 }
 
@@ -123,6 +124,7 @@ bool FolderLock::takeFolder(const QString& folder) {
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         folderFd_ = fd;
+        folderLocked_ = true;
         return true;
     }
     const int why = errno;
@@ -133,8 +135,12 @@ bool FolderLock::takeFolder(const QString& folder) {
         ::close(fd);
         return false;
     }
+    if (cannotLockFolders(why)) {
+        // The lock file alone holds it; the descriptor still reaches the folder.
+        folderFd_ = fd;
+        return true;
+    }
     ::close(fd);
-    if (cannotLockFolders(why)) return true;  // the lock file alone holds it
     error_ = systemWords(why);
     failedOn_ = folder;
     return false;

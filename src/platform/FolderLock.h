@@ -38,7 +38,11 @@ public:
     // Whether this program holds the folder.
     bool held() const { return fd_ >= 0; }
     // Held through the folder's own lock, not the lock file alone.
-    bool folderHeld() const { return folderFd_ >= 0; }
+    bool folderHeld() const { return folderLocked_; }
+    // The descriptor of the folder, open while held (also where the file
+    // system cannot lock it): the folder the lock was taken on, whatever its
+    // name becomes (see HeldFolder.h); -1 when not held.
+    int folderDescriptor() const { return fd_ >= 0 ? folderFd_ : -1; }
     // Held by another program.
     bool heldElsewhere() const { return heldElsewhere_; }
     // The process holding it (heldElsewhere), as its lock file names it; 0
@@ -59,6 +63,7 @@ private:
     QString folder_;
     QString path_;
     int folderFd_ = -1;
+    bool folderLocked_ = false;
     int fd_ = -1;
     bool heldElsewhere_ = false;
     qint64 holder_ = 0;

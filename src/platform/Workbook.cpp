@@ -1,6 +1,7 @@
 #include "platform/Workbook.h"
 
 #include "platform/Dialogs.h"
+#include "platform/HeldFolder.h"
 
 #include <QBuffer>
 #include <QDesktopServices>
@@ -384,7 +385,8 @@ QString Workbook::uniqueFileName(const QString& folder, const QString& baseName,
 
 QString Workbook::saveInFolder(const QString& folder, const QString& baseName, const QString& suffix) {
     if (!QDir().mkpath(folder)) {
-        d->error = QStringLiteral("%1: the folder cannot be made").arg(QDir::toNativeSeparators(folder));
+        d->error =
+            QStringLiteral("%1: the folder cannot be made").arg(QDir::toNativeSeparators(heldfolder::Shown(folder)));
         return QString();
     }
     const QString path = uniqueFileName(folder, baseName, suffix);
@@ -392,7 +394,7 @@ QString Workbook::saveInFolder(const QString& folder, const QString& baseName, c
 }
 
 bool Workbook::saveAs(const QString& path) {
-    const QString shown = QDir::toNativeSeparators(path);
+    const QString shown = QDir::toNativeSeparators(heldfolder::Shown(path));
     if (!d->wb || d->saved) {
         d->error = QStringLiteral("%1: %2").arg(shown, d->saved ? QStringLiteral("the workbook was saved already")
                                                                  : d->error);
@@ -498,9 +500,11 @@ QString Workbook::showSaved(const QString& path, const QString& error) {
         ui::MsgBox(QStringLiteral("The workbook could not be written.\n%1").arg(error), ui::vbExclamation);
         return QString();
     }
-    if (!open(path))
+    // The application that shows it is another program: it opens the file by the folder's present name.
+    const QString shown = heldfolder::Shown(path);
+    if (!open(shown))
         ui::MsgBox(QStringLiteral("The workbook was written to\n%1\nbut no application was found to show it.")
-                       .arg(QDir::toNativeSeparators(path)),
+                       .arg(QDir::toNativeSeparators(shown)),
                    ui::vbInformation);
     return path;
 }

@@ -71,6 +71,8 @@ void PvtRun::Timer1_Timer() {
     reply.watch.SetMaxPressure(MaxPressure());
     const unit::PvtReplyResult result = reply.Parse(ReceiveInput(), RunState == kRunning);
     FramesParsed(unit::FramesAfterMark(result), result.framesDropped, result.framesBefore);
+    if (result.positionRead) PositionReadAt = tick::timeGetTime();
+    if (result.heightChanged) HeightReadAt = tick::timeGetTime();
     unit::ReactToTrips(reply.watch, result.trips, [this] { ShutDown(); }, unit::TripMessageBox);
     ShowReply(result);
     if (NoResponse()) ShowActiveFlag(unit::NoResponseCaption());

@@ -37,6 +37,12 @@ public:
 
     // ---- the unit's replies, readings and density constants ----------------------
     unit::PvtReplyParser reply;
+    // When the last magnet position (RawPosition) and the last sample height
+    // (SampleHeight) were read (the tick's time); none before the first. Zero
+    // and SAVE take them only while they are the present ones
+    // (runloop::ReadingPresent).
+    std::optional<quint32> PositionReadAt;
+    std::optional<quint32> HeightReadAt;
 
     // ---- run state ------------------------------------------------------------------
     // The run's states (RunState). Only kRunning makes the ticks drive a test;
@@ -84,6 +90,7 @@ protected:
     // went away).
     virtual QString ReceiveInput() = 0;
     void MarkSetPoint() override;
+    void LetGoOfHeldLimits() override { reply.watch.OutputSent(); }
     virtual void SetTimerInterval(int ms, bool enable = false) = 0;
     // Makes the TEST_RESULT row of the present point and hands it to the
     // database (StoreRow); once stored, the chart is redrawn from the stored

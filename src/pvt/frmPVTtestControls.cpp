@@ -11,6 +11,8 @@
 #include "data/Numbers.h"
 #include "platform/Dialogs.h"
 #include "platform/RunClock.h"
+#include "unitrun/ReadingsAge.h"
+#include "unitrun/RunMessages.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -97,10 +99,22 @@ void frmPVTtest::cmdZero_Click() {
         ui::MsgBox(QStringLiteral("Select piston size first."));
         return;
     }
+    // The zero is the sample's present height, never one from before a silence.
+    if (!runloop::ReadingPresent(HeightReadAt)) {
+        ui::MsgBox(runloop::NoPresentReadingMessage(UnitLabel(), HeightReadAt, QStringLiteral("the zero was not taken.")));
+        return;
+    }
     reply.ZeroOffset += reply.SampleHeight;
 }
 
 void frmPVTtest::cmdSave_Click() {
+    // The line saved is stamped with the present time: its readings must be
+    // the present ones.
+    if (!runloop::ReadingPresent(PositionReadAt)) {
+        ui::MsgBox(runloop::NoPresentReadingMessage(UnitLabel(), PositionReadAt,
+                                                    QStringLiteral("nothing was written to ReadData.csv.")));
+        return;
+    }
     QString line = PrintNumber(Units()) + QLatin1Char(',') + GeneralDateText(QVariant(tick::CurrentDateTime())) +
                    QLatin1Char(',') + PrintNumber(reply.RawPosition) + QLatin1Char(',') +
                    PrintNumber(reply.SampleHeight);

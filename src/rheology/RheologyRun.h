@@ -133,6 +133,7 @@ protected:
     // What the unit's port has received ("" when closed or none).
     virtual QString PortInput() { return QString(); }
     void MarkSetPoint() override;
+    void LetGoOfHeldLimits() override { mReply.watch.OutputSent(); }
     // "ERROR :" and the description.
     QString RowNotSavedText(int number, const QString& description) const override;
 

@@ -246,7 +246,7 @@ void frmRealTime::showReply(const unit::ReplyResult& r) {
                .txtShearStress = txtShearStress, .txtFann = txtFann, .txtPressure = txtPressure,
                .txtGelAngle = txtGelAngle, .txtPressSetPoint = txtPressSetPoint, .txtVisc = txtVisc},
               r, mReply.texts);
-    HeardUnit(r.caption, r.framesParsed);
+    HeardUnit(r.caption, unit::FramesAfterMark(r));
 }
 
 void frmRealTime::ParseUnitReply() {

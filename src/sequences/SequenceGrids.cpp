@@ -9,6 +9,7 @@
 #include "platform/FlexGrid.h"
 
 #include <QChar>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -83,6 +84,27 @@ seqlimits::Step shownStep(const FlexGridModel& grid, int r) {
     s.tempRate = cellValue(grid, r, colTempRate);
     s.pressRate = cellValue(grid, r, colPressRate);
     return s;
+}
+
+// A speed cell that still shows its stored speed (rpm) stands for it: a
+// speed that fits as stored passes, whatever its rounded text reads back as
+// (600 rpm by the shear rate of a bob, shown to three decimals).
+void keepStoredSpeed(double& shownSpeed, std::optional<double> storedRpm, const seqlimits::Limits& limits) {
+    if (!storedRpm || !seqlimits::SpeedFits(*storedRpm, seqlimits::StoredLimits(limits.maxPress))) return;
+    shownSpeed = std::clamp(shownSpeed, seqlimits::kMinSpeedRpm * limits.perRpm, seqlimits::kMaxSpeedRpm * limits.perRpm);
+}
+
+// The cells of a step row that still show the values they were loaded with
+// stand for those stored values, which Save stores (LoadedStepValue): a
+// stored value that fits as stored passes. So a step stored at 601 °F (316
+// °C, shown as 316.11) is no temperature out of range, and Save's check
+// takes what the operator typed.
+void keepStoredValues(const FlexGridModel& grid, int r, const LoadedRows& loaded, seqlimits::Step& s,
+                      const seqlimits::Limits& limits) {
+    const seqlimits::Limits stored = seqlimits::StoredLimits(limits.maxPress);
+    if (const auto t = LoadedStepValue(grid, r, colTemp, loaded); t && seqlimits::TemperatureFits(*t, stored))
+        s.temperature = std::clamp(s.temperature, limits.minTemp, limits.maxTemp);
+    keepStoredSpeed(s.speed, LoadedStepValue(grid, r, colSpeed, loaded), limits);
 }
 
 int stepColumnOf(seqlimits::Field f) {
@@ -253,7 +275,8 @@ bool RampDefineEnds(const QString& timeCell) { return timeCell.isEmpty() || time
 
 // ---- Save's checks ---------------------------------------------------------
 
-std::optional<CellFailure> ValidateStepGrid(FlexGridModel& grid, bool bySR, double srFactor) {
+std::optional<CellFailure> ValidateStepGrid(FlexGridModel& grid, bool bySR, double srFactor,
+                                           const LoadedRows* loaded) {
     const seqlimits::Limits limits = shown(bySR, srFactor);
     for (int r = 1; r < grid.Rows(); ++r) {
         // Each checked cell is made current before it is read.
@@ -262,7 +285,9 @@ std::optional<CellFailure> ValidateStepGrid(FlexGridModel& grid, bool bySR, doub
             grid.Col(c);
         }
         const double numberBefore = r > 1 ? cellValue(grid, r - 1, colStepNo) : 0;
-        if (const auto p = seqlimits::CheckStep(r, shownStep(grid, r), numberBefore, limits)) {
+        seqlimits::Step step = shownStep(grid, r);
+        if (loaded) keepStoredValues(grid, r, *loaded, step, limits);
+        if (const auto p = seqlimits::CheckStep(r, step, numberBefore, limits)) {
             const int c = stepColumnOf(p->field);
             grid.Row(r);
             grid.Col(c);
@@ -272,11 +297,13 @@ std::optional<CellFailure> ValidateStepGrid(FlexGridModel& grid, bool bySR, doub
     return std::nullopt;
 }
 
-std::optional<CellFailure> ValidateRampDefineGrid(const FlexGridModel& grid, bool bySR, double srFactor) {
+std::optional<CellFailure> ValidateRampDefineGrid(const FlexGridModel& grid, bool bySR, double srFactor,
+                                                 const LoadedRows* loaded) {
     const seqlimits::Limits limits = shown(bySR, srFactor);
     for (int r = 1; r < grid.Rows(); ++r) {
         if (RampDefineEnds(grid.TextMatrix(r, 0))) break;
-        const seqlimits::RampEntry e{cellValue(grid, r, 0), cellValue(grid, r, 1), cellValue(grid, r, 2)};
+        seqlimits::RampEntry e{cellValue(grid, r, 0), cellValue(grid, r, 1), cellValue(grid, r, 2)};
+        if (loaded) keepStoredSpeed(e.speed, LoadedRampDefineValue(grid, r, 1, *loaded), limits);
         if (const auto p = seqlimits::CheckRampEntry(r, e, limits)) {
             const int c = p->field == seqlimits::Field::RampSeconds ? 0 : p->field == seqlimits::Field::RampSpeed ? 1 : 2;
             return CellFailure{r, c, p->message};

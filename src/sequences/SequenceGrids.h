@@ -139,11 +139,17 @@ struct CellFailure {
 // its step and its limits (a step time, record interval or cycle count
 // beyond what a run can hold, a ramp flag other than 0 or 1, a step number
 // that is not above the one before it, a temperature error or ramp rate that
-// is no finite number).
-std::optional<CellFailure> ValidateStepGrid(FlexGridModel& grid, bool bySR, double srFactor);
+// is no finite number). With `loaded`, a temperature or speed cell the
+// operator did not edit stands for its stored value (LoadedStepValue), which
+// Save stores: one that fits as stored passes, whatever its rounded text
+// reads back as (316 °C is stored as 601 °F and shown as 316.11).
+std::optional<CellFailure> ValidateStepGrid(FlexGridModel& grid, bool bySR, double srFactor,
+                                           const LoadedRows* loaded = nullptr);
 // The ramp-define rows Save stores (down to the first empty time cell): ramp
-// time, speed or shear rate and interval as a ramp entry may hold them.
-std::optional<CellFailure> ValidateRampDefineGrid(const FlexGridModel& grid, bool bySR, double srFactor);
+// time, speed or shear rate and interval as a ramp entry may hold them; with
+// `loaded`, an unedited speed cell as its stored speed.
+std::optional<CellFailure> ValidateRampDefineGrid(const FlexGridModel& grid, bool bySR, double srFactor,
+                                                 const LoadedRows* loaded = nullptr);
 
 // The ramp entries Save stores: the ramp-define rows down to the first empty
 // time cell.

@@ -79,18 +79,23 @@ bool SequenceStore::LoadRampDefineGrid(FlexGridModel& grid, bool bySR, double sr
         grid.RowData(r, 0);
     }
     mLoadedRampDefines.clear();
+    mRampEntriesNotShown.clear();
     seqgrid::InitRampDefineGridHeader(grid);
     mSeqRampDefine->SequenceId(mSeqId);
     mSeqRampDefine->ConnectX(mConnection);
     if (!mSeqRampDefine->Eof()) {
         grid.TextMatrix(0, 1, seqgrid::RampDefineSpeedHeader(bySR));
         mSeqRampDefine->MoveFirst();
-        // The grid holds 40 entries: later ones are not shown.
-        for (int r = 1; !mSeqRampDefine->Eof() && r <= seqlimits::kMaxRampEntries; ++r) {
-            mLoadedRampDefines << seqgrid::LoadedRampDefineRow(mSeqRampDefine->All(), bySR, srFactor);
-            const QStringList& texts = mLoadedRampDefines.last().shown;
-            for (int c = 0; c < texts.size(); ++c) grid.TextMatrix(r, c, texts[c]);
-            grid.RowData(r, mLoadedRampDefines.size());
+        // The grid holds 40 entries: later ones are kept, not shown.
+        for (int r = 1; !mSeqRampDefine->Eof(); ++r) {
+            if (r > seqlimits::kMaxRampEntries) {
+                mRampEntriesNotShown << mSeqRampDefine->All();
+            } else {
+                mLoadedRampDefines << seqgrid::LoadedRampDefineRow(mSeqRampDefine->All(), bySR, srFactor);
+                const QStringList& texts = mLoadedRampDefines.last().shown;
+                for (int c = 0; c < texts.size(); ++c) grid.TextMatrix(r, c, texts[c]);
+                grid.RowData(r, mLoadedRampDefines.size());
+            }
             mSeqRampDefine->MoveNext();
         }
     }
@@ -151,6 +156,9 @@ void SequenceStore::SaveRampDefineGrid(const FlexGridModel& grid, bool bySR, dou
         const seqgrid::RampDefineValues v = seqgrid::RampDefineRowToStorage(grid, k, bySR, srFactor, &mLoadedRampDefines);
         AddRampEntry(*mSeqRampDefine, mSeqId, k, v.delayTime, v.rampSpeed, v.intervals);
     }
+    for (const RowArray& e : mRampEntriesNotShown)
+        AddRampEntry(*mSeqRampDefine, mSeqId, e.value(2).toDouble(), e.value(4).toDouble(), e.value(3).toDouble(),
+                     e.value(5).toDouble());
 }
 
 void SequenceStore::AddNewSequence(const QString& name) {

@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <memory>
 #include <span>
 
@@ -42,6 +43,11 @@ public:
     // cell the operator did not edit.
     seqgrid::LoadedRows mLoadedSteps;
     seqgrid::LoadedRows mLoadedRampDefines;
+    // The stored ramp entries past the kMaxRampEntries the ramp-define grid
+    // holds (a sequence written by another program), as they were read
+    // (clsSEQUENCE_RAMP_DEFINE::All): the grid never shows them, and Save and
+    // Copy As store them after the grid's entries, unchanged.
+    QVector<RowArray> mRampEntriesNotShown;
 
     // Reads the stored names anew (into mSeqNames), in name order.
     QStringList ListNames();
@@ -61,7 +67,8 @@ public:
     // entry mode. False (nothing done) when mSeqId is 0.
     bool LoadRampGrid(FlexGridModel& grid, bool bySR, double srFactor);
     // Empties and re-heads the ramp-define grid, then fills it from the ramp
-    // entries of mSeqId (at most 40). False (nothing done) when mSeqId is 0.
+    // entries of mSeqId (at most 40; the others into mRampEntriesNotShown).
+    // False (nothing done) when mSeqId is 0.
     bool LoadRampDefineGrid(FlexGridModel& grid, bool bySR, double srFactor);
 
     // Writes mSeqInfoRow back to the header row mSeqId.
@@ -70,8 +77,9 @@ public:
     // cell the operator did not edit as it was loaded.
     void SaveRampGrid(const FlexGridModel& grid, bool bySR, double srFactor);
     // Replaces the stored ramp entries of mSeqId by the ramp-define grid's
-    // rows up to the first empty time cell (an unedited cell as loaded); an
-    // empty first time cell stores none.
+    // rows up to the first empty time cell (an unedited cell as loaded; an
+    // empty first time cell stores none), then by the entries the grid did
+    // not show (mRampEntriesNotShown), as they were stored.
     void SaveRampDefineGrid(const FlexGridModel& grid, bool bySR, double srFactor);
 
     // Inserts a header row of that name with the header record's current

@@ -8,6 +8,7 @@
 
 #include "data/BobGeometry.h"
 #include "data/Globals.h"
+#include "data/SequenceLimits.h"
 #include "data/Settings.h"
 #include "data/clsConnection.h"
 #include "data/clsSEQUENCE_INFO.h"
@@ -227,6 +228,7 @@ void frmSetup::lstSeqName_Click() {
     LoadRampDefineGrid();
     mSeqChanged = false;
     BuildPreviewProfile();
+    tellRampEntriesNotShown(item ? item->text() : QString());
 }
 
 void frmSetup::txtSeqName_Change() {
@@ -271,6 +273,23 @@ void frmSetup::openStoredSequence(const QString& name, bool keepGrids) {
         mSeqChanged = false;
     }
     BuildPreviewProfile();
+    if (!keepGrids) tellRampEntriesNotShown(name);
+}
+
+QString frmSetup::RampEntriesNotShownMessage(const QString& name, int stored) {
+    const int notShown = stored - seqlimits::kMaxRampEntries;
+    return QStringLiteral("The sequence \"%1\" holds %2 ramp entries; Ramp Detail shows the first %3. Save keeps "
+                          "the other %4 as they are stored; Export writes only the %3 shown.")
+        .arg(name)
+        .arg(stored)
+        .arg(seqlimits::kMaxRampEntries)
+        .arg(notShown);
+}
+
+void frmSetup::tellRampEntriesNotShown(const QString& name) {
+    const int notShown = int(store_.mRampEntriesNotShown.size());
+    if (notShown == 0) return;
+    ui::Notify(RampEntriesNotShownMessage(name, seqlimits::kMaxRampEntries + notShown));
 }
 
 QString frmSetup::DeleteQuestion(const QString& name) {

@@ -222,6 +222,10 @@ public slots:
     void cmdDelete_Click();
     static QString DeleteQuestion(const QString& name);
     static QString DeleteRefusal(const QString& name, const QString& unit);
+    // What opening a sequence of more ramp entries than Ramp Detail shows
+    // (one written by another program) says: Save and Copy As keep the
+    // entries not shown as they are stored.
+    static QString RampEntriesNotShownMessage(const QString& name, int stored);
 
     // Settings tab (frmSetupSettings.cpp).
     void cmdSave_Click();
@@ -274,6 +278,9 @@ private:
     bool gridsRefused();
     void LoadRampGrid();
     void LoadRampDefineGrid();
+    // The message of RampEntriesNotShownMessage, when the sequence of that
+    // name just loaded holds entries Ramp Detail does not show.
+    void tellRampEntriesNotShown(const QString& name);
     // Selects list entry i; the selection runs lstSeqName_Click.
     void selectListEntry(int i);
     // The Yes/No question of the bob choice and the entry mode; true when

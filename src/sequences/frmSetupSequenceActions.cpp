@@ -81,12 +81,14 @@ void frmSetup::cmdNew_Click() {
 }
 
 bool frmSetup::gridsRefused() {
-    if (const auto failure = seqgrid::ValidateStepGrid(StepGrid(), gBySR, mBobSRFactor)) {
+    // A cell nobody edited is checked as the value it stands for, which Save stores.
+    if (const auto failure = seqgrid::ValidateStepGrid(StepGrid(), gBySR, mBobSRFactor, &store_.mLoadedSteps)) {
         ui::MsgBox(failure->message, ui::vbOKOnly);
         MSFlexGrid1_Click();
         return true;
     }
-    if (const auto failure = seqgrid::ValidateRampDefineGrid(RampDefineGrid(), gBySR, mBobSRFactor)) {
+    if (const auto failure =
+            seqgrid::ValidateRampDefineGrid(RampDefineGrid(), gBySR, mBobSRFactor, &store_.mLoadedRampDefines)) {
         ui::MsgBox(failure->message, ui::vbOKOnly);
         return true;
     }

@@ -100,6 +100,7 @@ void SimpleTestRun::Tick() {
         // What came before the frame is read now and parsed at the next tick as of before it.
         replies.Outdated();
         reply.MarkSetPoint(input ? input() : QString());
+        reply.watch.OutputSent();
         if (send) send(frame);
         if (setInterval) setInterval(3000);
         ElapsedSeconds += 2;  // the 3-s tick keeps the count in seconds
@@ -116,7 +117,18 @@ void SimpleTestRun::ShutDown() {
     reply.ResetCounts();
     if (runButtons) runButtons(false);
     if (endOthers) endOthers();
+    // What came before the stop frame is read now and parsed at the next
+    // tick as of before it; the stop frame goes out whatever the read does.
+    try {
+        reply.MarkSetPoint(input ? input() : QString());
+    } catch (...) {
+    }
     if (send) send(unit::StopFrame());
+}
+
+void SimpleTestRun::SendOutput(const QString& frame) {
+    reply.watch.OutputSent();
+    if (send) send(frame);
 }
 
 void SimpleTestRun::SendZero() {

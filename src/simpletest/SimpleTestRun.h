@@ -6,7 +6,8 @@
 // Start checks the set points and starts the run; the second tick after it
 // sends the set-point frame once, with the set points Start checked (then
 // waits 3 s); every tick counts the
-// elapsed seconds. Stop (ShutDown) sends the stop frame. Every tick, run or
+// elapsed seconds. Stop (ShutDown) sends the stop frame, what the port held
+// then marked as of before it. Every tick, run or
 // not, reads and parses what the unit sent (UnitReplyParser with this
 // window's masks and the simple test's safety watch), reacts to the trips
 // (ShutDown, then the trip's message) and shows "No Response" once the unit
@@ -103,6 +104,10 @@ public:
     // run or not, come here: after the stop frame nothing more is sent but
     // what a new action of the operator asks for.
     void ShutDown();
+    // A frame of the oscillatory panel that sets the unit going (an
+    // oscillation): the limits an earlier stop held are let go
+    // (unit::SafetyWatch::OutputSent), then it is sent.
+    void SendOutput(const QString& frame);
     // The zero command: input length 0 is the caller's; empties the receive
     // buffer and sends the zero frame.
     void SendZero();

@@ -7,6 +7,7 @@
 #include "platform/CommPort.h"
 #include "platform/Dialogs.h"
 #include "platform/TrapErrors.h"
+#include "simpletest/OscillationSweep.h"
 #include "simpletest/frmDynamic.h"
 #include "unitbase/ReplyControls.h"
 
@@ -211,7 +212,12 @@ void frmSimpleTest::cmdDynamic_Click() {
         Dynamic = new frmDynamic(this);
         Dynamic->setAttribute(Qt::WA_DeleteOnClose);
         Dynamic->lblInstName->setText(lblInstName->text());
-        Dynamic->send = [this](const QString& f) { SendToUnit(f); };
+        Dynamic->send = [this](const QString& f) {
+            if (f == osc::OffFrame())
+                SendToUnit(f);
+            else
+                SendOutput(f);
+        };
     }
     Dynamic->show();
     Dynamic->raise();
@@ -225,7 +231,7 @@ void frmSimpleTest::showReadings(const unit::ReplyResult& r) {
                .txtShearrate = txtShearrate, .txtShearStress = txtShearStress, .txtFann = txtFann,
                .txtPressure = txtPressure, .txtGelAngle = txtGelAngle, .txtVisc = txtVisc},
               r, reply.texts);
-    HeardUnit(r.caption, r.framesParsed);
+    HeardUnit(r.caption, unit::FramesAfterMark(r));
 }
 
 QString frmSimpleTest::PortFailureMessage(const comm::CommError& error, bool wasRunning) const {

@@ -135,16 +135,19 @@ void SwellRun::recordDuePoint() {
     if (due) {
         // Intervals that passed without a tick of their own: those on ticks
         // the timer could not give are points missed; those the hold after a
-        // set-point frame covered (3 s, at an interval of 1 or 2 s) lie
-        // further than the age rule from the first readings of after the
-        // frame, and are counted as not recorded.
+        // set-point frame covered (3 s, at an interval of 1 or 2 s) are held
+        // points, each at the moment it fell due (HeldPointDue).
         const qint64 passed = RecordSeconds / RecordInterval - 1;
         if (passed > 0) {
             qint64 missed = 0;
             if (const std::optional<tick::TickMoment> tick = tick::CurrentTick(); tick && tick->missed > 0)
                 missed = std::min<qint64>(tick->missed, passed);
             PointsMissed += int(missed);
-            PointsNotRecorded += int(passed - missed);
+            const quint32 now = tick::timeGetTime();
+            for (qint64 k = 1; k <= passed - missed; ++k) {
+                const quint32 dueMs = RecordStartMs + quint32(k * RecordInterval * 1000);
+                HeldPointDue(ElapsedSeconds - WholeSecondsOf(tick::MsBetween(dueMs, now)), dueMs);
+            }
         }
     }
     RecordSwellPoint();
@@ -200,6 +203,7 @@ void SwellRun::Tick() {
         // Only a good frame gives readings; one that fails still says the unit
         // sends. Told before a trip ends the run: a point waiting takes them.
         FramesParsed(result.framesParsed - result.framesBefore, result.framesDropped, result.framesBefore);
+        if (result.voltageRead) VoltageReadAt = tick::timeGetTime();
         unit::ReactToTrips(reply.watch, result.trips, [this] { ShutDown(); }, [this](const QString& message) {
             Message(message);
             return true;

@@ -121,6 +121,10 @@ public:
     virtual ~SwellRun() = default;
 
     SwellReplyParser reply;  // the reader, the readings, the zero values, the calibration
+    // When the last sensor voltage (RawVoltage) was read (the tick's time);
+    // none before the first. ZERO takes it only while it is the present one
+    // (runloop::ReadingPresent).
+    std::optional<quint32> VoltageReadAt;
 
     // RunState (kIdle, kRunning, kPreheating, kCooling), where the run is,
     // its clocks and texts, the test's key and the points not stored:
@@ -160,6 +164,7 @@ protected:
     // ---- what the run needs of its window ------------------------------------
     virtual QString ReadInput() = 0;                 // what the port has received ("" when closed)
     void MarkSetPoint() override;
+    void LetGoOfHeldLimits() override { reply.watch.OutputSent(); }
     virtual void SetTimerInterval(int ms) = 0;
     virtual double PressSetPoint() = 0;              // the pressure box
     virtual void ShowStep(int step) = 0;             // the boxes show a step's set points

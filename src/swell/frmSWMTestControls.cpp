@@ -8,6 +8,8 @@
 #include "data/Globals.h"
 #include "data/Numbers.h"
 #include "platform/Dialogs.h"
+#include "unitrun/ReadingsAge.h"
+#include "unitrun/RunMessages.h"
 
 #include <QLabel>
 
@@ -67,8 +69,18 @@ void frmSWMTest::cmdZero_Click() {
     // The zero is taken against the sensor voltage the unit sends: without
     // its line that is no reading at all.
     if (!RequirePort(QStringLiteral("The sensor cannot be zeroed"))) return;
+    // Nor is a voltage from before a silence any reading: asked before the
+    // length, and again for the voltage taken once it is typed.
+    const auto refuse = [this] {
+        if (runloop::ReadingPresent(VoltageReadAt)) return false;
+        ui::MsgBox(runloop::NoPresentReadingMessage(UnitLabel(), VoltageReadAt,
+                                                    QStringLiteral("the sensor was not zeroed.")));
+        return true;
+    };
+    if (refuse()) return;
     const QString prompt = QStringLiteral("Input dry wafer Length ") + gLengthLabel;
     const QString answer = ui::InputBox(prompt, prompt);
+    if (answer.isEmpty() || refuse()) return;
     const ZeroOutcome outcome = ZeroSensor(answer, reply.calibration, reply.state);
     const QString text = ZeroMessage(outcome);
     if (!text.isEmpty()) ui::MsgBox(text, ui::vbOKOnly, ZeroTitle(outcome));

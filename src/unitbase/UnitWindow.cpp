@@ -46,6 +46,7 @@ UnitWindow::UnitWindow(UnitWindowKind kind, const QString& name, const QString& 
     // unit, so two units' boxes of the same words are two boxes.
     Timer1.Timer = [this, tick = std::move(tick)] {
         const ui::NotifySource unit(UnitLabel());
+        stopSentThisTick_ = false;
         tick();
     };
 }
@@ -75,8 +76,10 @@ void UnitWindow::MakeHeadingLabels(const QString& unitCaption, const QRect& unit
     lblActiveFlag->setFont(big);
 }
 
-void UnitWindow::HeardUnit(const std::optional<QString>& caption, int framesParsed) {
-    if (framesParsed <= 0 || !caption) return;
+void UnitWindow::HeardUnit(const std::optional<QString>& caption, int framesAfterMark) {
+    // Every tick parses before it sends: a stop frame sent on this tick went
+    // out after every frame its parse read.
+    if (stopSentThisTick_ || framesAfterMark <= 0 || !caption) return;
     if (unwatched_.Reading(*caption, RunActive() || UnitLeftGoing()))
         ui::Notify(unit::UnwatchedRunMessage(UnitLabel(), *caption));
 }
@@ -212,7 +215,10 @@ bool UnitWindow::RequirePort(const QString& refused) {
 }
 
 void UnitWindow::SendToUnit(const QString& frame) {
-    if (frame == unit::StopFrame()) unwatched_.StopSent();
+    if (frame == unit::StopFrame()) {
+        unwatched_.StopSent();
+        stopSentThisTick_ = true;
+    }
     if (SendHook) {
         SendHook(frame);
         return;
@@ -243,7 +249,7 @@ void UnitWindow::PortLost(const comm::CommError& error, bool wasRunning) {
     if (lblActiveFlag) lblActiveFlag->setText(unit::NoResponseCaption());
     const ui::NotifySource unit(UnitLabel());
     QString message = PortFailureMessage(error, wasRunning);
-    if (unitGoing && error.number() != comm::ErrWriteDevice) message += QLatin1Char('\r') + NotToldToStopNote();
+    if (unitGoing) message += LeftRunningNote(error);
     ui::Notify(message);
 }
 
@@ -291,12 +297,16 @@ void UnitWindow::StartClicked() {
 void UnitWindow::StopClicked() {
     const bool running = TestRunning();
     if (running && !ConfirmStop()) return;
+    StopRunOrPortLost(running);
+    SettleRowsWaiting();
+}
+
+void UnitWindow::StopRunOrPortLost(bool running) {
     try {
         StopRun();
     } catch (const comm::CommError& e) {
         PortLost(e, running);
     }
-    SettleRowsWaiting();
 }
 
 void UnitWindow::RefreshClicked() {
@@ -368,6 +378,10 @@ QString UnitWindow::NotReceivedNote() {
 
 QString UnitWindow::NotToldToStopNote() {
     return QStringLiteral("The unit was not told to stop: check that it has stopped.");
+}
+
+QString UnitWindow::LeftRunningNote(const comm::CommError& error) {
+    return error.number() == comm::ErrWriteDevice ? QString() : QLatin1Char('\r') + NotToldToStopNote();
 }
 
 void UnitWindow::CloseFromExit() {
@@ -529,6 +543,17 @@ void UnitWindow::EndWhatUnitsWereTold() {
     for (UnitWindow* w : liveWindows()) windows.emplace_back(w);
     for (const QPointer<UnitWindow>& w : windows)
         if (w) w->EndWhatTheUnitWasTold();
+}
+
+void UnitWindow::StopEveryTestUnasked() {
+    std::vector<QPointer<UnitWindow>> windows;
+    for (UnitWindow* w : liveWindows()) windows.emplace_back(w);
+    // A failure in one window stops none of the others' ends.
+    for (const QPointer<UnitWindow>& w : windows) {
+        if (w && w->TestRunning()) TrapErrors([&] { w->StopRunOrPortLost(true); });
+        if (runloop::SequenceRun* run = w ? w->RecordingRun() : nullptr; run && run->RowsWaiting() > 0)
+            TrapErrors([&] { run->StoreWaitingRows(); });
+    }
 }
 
 void UnitWindow::ReleaseUnit(int unitNumber) {

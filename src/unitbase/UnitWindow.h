@@ -213,6 +213,11 @@ public:
     // The note of a line lost while the unit ran what the window told it:
     // "The unit was not told to stop: check that it has stopped."
     static QString NotToldToStopNote();
+    // What a port failure's message adds for a unit left running what it was
+    // told: NotToldToStopNote after a line break, unless the failure is a
+    // write that failed (PortFailureNote says so already). The calibration
+    // window's torque run says its lost line so too.
+    static QString LeftRunningNote(const comm::CommError& error);
 
     // n for a label reading exactly "Unit n" (n = 1 .. unit::kUnitCount), else 0.
     static int UnitOfCaption(const QString& caption);
@@ -276,6 +281,13 @@ public:
     // (EndWhatUnitsWereTold) before the process ends.
     virtual void EndWhatTheUnitWasTold() {}
     static void EndWhatUnitsWereTold();
+    // The end of the program that nobody is asked about (a signal to end):
+    // in every window alive, a running test is stopped as Stop stops it (its
+    // stop frame, its point still waiting stored or counted; a line that
+    // fails is the port failure path), without the window's question, and
+    // the points waiting for the database are tried once more. Those it
+    // refuses stay kept in the spool for the next start.
+    static void StopEveryTestUnasked();
     // The way out that closes this window has asked already (the multi-unit
     // window's close): its own close does not ask again while this holds.
     void RowsWaitingAnswered(bool answered) { rowsWaitingAnswered_ = answered; }
@@ -300,12 +312,17 @@ protected:
     void MakeHeadingLabels(const QString& unitCaption, const QRect& unitPlace, const QString& statusCaption,
                            const QRect& statusPlace);
     // What a tick heard of the unit (the status caption of the last frame it
-    // parsed, none when it parsed none or the status is unknown): while the
+    // parsed, none when it parsed none or the status is unknown; the good
+    // frames it parsed after the mark, unit::FramesAfterMark): while the
     // window runs nothing of its own (RunActive, UnitLeftGoing), a unit that
     // reports a running state for unit::UnwatchedRun::kReadingsInARow
     // readings in a row is said once, in a box that holds no tick back
     // (unit::UnwatchedRunMessage); the window's Stop stops it.
-    void HeardUnit(const std::optional<QString>& caption, int framesParsed);
+    // No frame that came before the window's own stop frame counts: those
+    // the port held when it went out are marked as of before it (each
+    // kind's ShutDown), and a tick that sends it (a trip, the run's end)
+    // parsed all its frames before it.
+    void HeardUnit(const std::optional<QString>& caption, int framesAfterMark);
     // The run's timer interval (ms), the timer enabled as well when `enable`.
     void SetTickInterval(int ms, bool enable = false);
     // A run's text for the status-bar panel named `key`: the progress panel's
@@ -388,6 +405,9 @@ protected:
     // (RowsWaitingQuestion): Yes tries to store them now, No drops them,
     // Cancel keeps them waiting, the window trying on its ticks.
     void SettleRowsWaiting();
+    // The running test ended (StopRun) as Stop ends it once past its question:
+    // a stop frame the line does not take is a port failure.
+    void StopRunOrPortLost(bool running);
     // What a recording window does once one of its recorded rows is stored
     // (the `stored` of runloop::RecordedRow): the samples its grid and chart
     // hold take the row; a row stored on its own tick goes on with `onTime`
@@ -429,6 +449,7 @@ private:
     int units_ = 0;
     bool inPortFailure_ = false;
     unit::UnwatchedRun unwatched_;
+    bool stopSentThisTick_ = false;  // the tick under way sent the stop frame
     bool rowsWaitingAnswered_ = false;
     double maxPress_;
     QPointer<QRadioButton> optLower_, optHighest_;

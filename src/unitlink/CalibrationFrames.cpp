@@ -1,6 +1,7 @@
 #include "unitlink/CalibrationFrames.h"
 
 #include "data/Numbers.h"
+#include "unitlink/UnitProtocol.h"
 
 #include <cmath>
 
@@ -82,7 +83,15 @@ TorqueReplyResult TorqueReplyParser::Parse(const QString& received) {
             if (commas > 0 && !statusFrame && !first) ++result.broken;
             continue;
         }
-        result.points.push_back(TorquePoint{Val(piece.mid(start + 1, comma - start - 1)), Val(piece.mid(comma + 1))});
+        const std::optional<double> stress = ReadingNumber(piece.mid(start + 1, comma - start - 1));
+        const std::optional<double> angle = ReadingNumber(piece.mid(comma + 1));
+        if (!stress || !angle) {
+            // A point garbled on the line: a point lost.
+            ++result.dropped;
+            ++result.broken;
+            continue;
+        }
+        result.points.push_back(TorquePoint{*stress, *angle});
     }
     if (buffer_.size() > kMaxBuffer) {
         buffer_.clear();
@@ -107,7 +116,12 @@ double CalibrationReading(const QString& received) {
         qsizetype from = -1;
         for (int i = 0; i < 8; ++i) from = frame.indexOf(QLatin1Char(','), from + 1);
         const qsizetype to = frame.indexOf(QLatin1Char(','), from + 1);
-        reading = Val(frame.mid(from + 1, to < 0 ? -1 : to - from - 1));
+        const QString field = frame.mid(from + 1, to < 0 ? -1 : to - from - 1);
+        // A blank field carries no reading; any other must be a number, or
+        // the frame does not count.
+        const std::optional<double> number = ReadingNumber(field);
+        if (!number && !field.trimmed().isEmpty()) break;
+        reading = number.value_or(0);
         text.remove(0, z + 1);
     }
     return reading;

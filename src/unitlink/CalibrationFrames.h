@@ -63,8 +63,9 @@ struct TorqueReplyResult {
     int dropped = 0;                  // pieces up to a code 26 that were no point frame
     // Of the dropped pieces, those that hold a comma and are no whole status
     // frame (a status frame holds 8 or 9 commas): the rest of a frame whose
-    // head never came, or a point frame run into another frame. Text was
-    // lost there, perhaps a point. Text without a comma is noise. The first
+    // head never came, a point frame run into another frame, or a point
+    // whose numbers were garbled. Text was lost there, perhaps a point.
+    // Text without a comma is noise. The first
     // piece after Clear() is not counted: it may be the rest of a frame cut
     // off when the port's input was cleared.
     int broken = 0;
@@ -76,8 +77,9 @@ struct TorqueReplyResult {
 // code 8 or 9 inside a piece is noise and skipped; a piece up to a code 26
 // that holds no code 8 with one comma after it, nor a code 9 (a status
 // frame, garbage, a point frame run into another frame) is dropped through
-// its code 26 and is not a point. Numbers take the leading-number reading (0
-// when no number).
+// its code 26 and is not a point. A point frame whose stress or angle does
+// not read whole as a number (ReadingNumber, UnitProtocol.h) is dropped too,
+// and counted as broken: a point was lost there.
 class TorqueReplyParser {
 public:
     TorqueReplyResult Parse(const QString& received);
@@ -102,7 +104,9 @@ private:
 // a field; a non-empty rest after the last comma is one more). Field 9 of the
 // last counted frame is the reading; the first frame that does not count
 // ends the tick, and an unfinished frame at the end is lost with the tick.
-// 0 when no frame counted.
+// Field 9 must be blank (no reading, 0) or read whole as a number
+// (ReadingNumber, UnitProtocol.h): a frame whose field 9 is garbled does not
+// count. 0 when no frame counted.
 double CalibrationReading(const QString& received);
 
 }  // namespace unit

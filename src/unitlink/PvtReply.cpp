@@ -47,6 +47,7 @@ std::optional<double> PvtReplyParser::DensityAt(double height, double pressure) 
 
 void PvtReplyParser::decodePosition(const UnitStatusFrame& frame, PvtReplyResult& result) {
     RawPosition = frame.value(9);
+    result.positionRead = true;
     if (!calibration.loaded()) return;
     // The reading corrected to the reference temperature.
     const double rc = RawPosition * (((SampleTemp - RefTemp) * 5 / 9 / 100) * 0.03 + 1.0);
@@ -78,7 +79,10 @@ PvtReplyResult PvtReplyParser::Parse(const QString& received, bool testRunning) 
         if (trip) result.trips.push_back(*trip);
     };
 
-    result.Take(ReadReplyFrames(buffer, 8, 9, [&](const UnitStatusFrame& frame) {
+    // Fields 2, 3, 4, 6 and 8 are readings, and field 9 when the frame
+    // carries a magnet position.
+    static const ReadingFields kRead{{2, 3, 4, 6, 8}, {9}};
+    result.Take(ReadReplyFrames(buffer, 8, 9, kRead, [&](const UnitStatusFrame& frame) {
         SampleTemp = frame.value(2);
         texts.txtSampleTemp = Format(TempToDisplay(SampleTemp), QStringLiteral("##0.0"));
         listTrip(watch.Temperature(SampleTemp));
@@ -92,7 +96,7 @@ PvtReplyResult PvtReplyParser::Parse(const QString& received, bool testRunning) 
         listTrip(watch.Pressure(SamplePress));
         texts.txtPressSetPoint = Str(frame.value(8));
 
-        if (frame.commas == 9 && !frame.field(9).isEmpty()) decodePosition(frame, result);
+        if (frame.commas == 9 && !frame.blank(9)) decodePosition(frame, result);
     }));
     return result;
 }

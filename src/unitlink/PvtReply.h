@@ -9,8 +9,10 @@
 // The magnet-position reading of field 9 is turned into a sample height and a
 // live sample density through the piston calibration of the unit; without a
 // loaded calibration it is kept (RawPosition) and nothing else is done with
-// it. A frame of 8 commas, or of 9 with an empty field 9, carries no magnet
-// reading: it updates the status and the readings only.
+// it. A frame of 8 commas, or of 9 with a blank field 9, carries no magnet
+// reading: it updates the status and the readings only. A frame whose
+// readings (fields 2, 3, 4, 6, 8, and 9 when not blank) are not all numbers
+// is spoilt (ReadReplyFrames): counted and skipped.
 //
 // Units: temperatures °F, pressures psi, heights inches, lengths of the piston
 // cm, volumes cm³, densities g/cm³.
@@ -53,6 +55,7 @@ struct PvtReadingTexts {
 };
 
 struct PvtReplyResult : StatusReplyResult {
+    bool positionRead = false;        // a frame carried a magnet position (RawPosition is its)
     bool heightChanged = false;       // txtHigh has a new text
     bool densityChanged = false;      // txtDensity has a new text
 };

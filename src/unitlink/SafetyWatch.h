@@ -35,8 +35,10 @@
 // Readings that stay beyond a held limit count nothing, so a unit
 // that goes on reporting the same over-pressure after it was stopped is not
 // stopped and told again and again. A reading within the limit ends
-// the hold, and so does a test that starts (the first parse with a test
-// running): from then on the readings count again from 0.
+// the hold, and so do a test that starts (the first parse with a test
+// running) and every frame the window sends that sets the unit going again
+// (OutputSent: set points, an oscillation): from then on the readings count
+// again from 0, so an output started over a limit trips after ten frames.
 
 #include "data/SequenceLimits.h"
 
@@ -112,6 +114,10 @@ public:
     void BeginParse(bool running);
     // Whether a test runs for the frame being read: false after a trip.
     bool Running() const { return running_; }
+    // A frame that sets the unit going went out (set points, an oscillation):
+    // every limit an earlier stop held is let go, and readings beyond it
+    // count from 0 towards their trip.
+    void OutputSent() { tempHeld_ = pressHeld_ = false; }
 
     // One frame's readings, in the order the parser reads them. Each returns
     // the trip it makes, if any.

@@ -26,20 +26,16 @@ double SwellPercentOf(double lengthChange, double sampleLength) {
     return std::round(SwellPercent(lengthChange, sampleLength) * 10.0) / 10.0;
 }
 
-namespace {
-
-double finite(double v) { return std::isfinite(v) ? v : 0.0; }
-
-}  // namespace
-
 SwellReplyResult SwellReplyParser::Parse(const QString& received) {
     SwellReplyResult result;
     buffer.text += received;
-    // Only a frame that does not fit goes; the next one is read.
-    const unit::FramePass pass = unit::ReadReplyFrames(buffer, 9, 9,
-                                                       [&](const unit::UnitStatusFrame& frame) {
-                                                           readFrame(frame.fields, result);
-                                                       });
+    // Fields 2, 4 and 6 are readings, and field 9 when the frame carries a
+    // voltage. Only a frame that does not fit or holds a reading that is no
+    // number goes; the next one is read.
+    static const unit::ReadingFields kRead{{2, 4, 6}, {9}};
+    const unit::FramePass pass = unit::ReadReplyFrames(buffer, 9, 9, kRead, [&](const unit::UnitStatusFrame& frame) {
+        readFrame(frame, result);
+    });
     result.framesParsed = pass.framesParsed;
     result.framesBefore = pass.framesBefore;
     result.framesDropped = pass.framesDropped;
@@ -49,7 +45,7 @@ SwellReplyResult SwellReplyParser::Parse(const QString& received) {
     return result;
 }
 
-void SwellReplyParser::readFrame(const QStringList& f, SwellReplyResult& result) {
+void SwellReplyParser::readFrame(const unit::UnitStatusFrame& f, SwellReplyResult& result) {
     SwellTexts& t = result.texts;
     auto listTrip = [&](std::optional<unit::SafetyTrip> trip) {
         if (!trip) return;
@@ -57,25 +53,28 @@ void SwellReplyParser::readFrame(const QStringList& f, SwellReplyResult& result)
         state.DropZeroing();
     };
 
-    state.SampleTemp = finite(Val(f.value(1)));
+    state.SampleTemp = f.value(2);
     t.lbltemp1 = Format(TempToDisplay(state.SampleTemp), QStringLiteral("##0.#"));
     listTrip(watch.Temperature(state.SampleTemp));
 
-    state.SampleSpeed = finite(Val(f.value(3)));
+    state.SampleSpeed = f.value(4);
     t.lblSpeed = Format(state.SampleSpeed, QStringLiteral("##0"));
 
-    state.SamplePress = std::round(finite(Val(f.value(5))));
+    state.SamplePress = std::round(f.value(6));
     t.lblPress = CStr(state.SamplePress);
     listTrip(watch.Pressure(state.SamplePress));
 
-    swellPart(f, t);
+    swellPart(f, result);
 }
 
-void SwellReplyParser::swellPart(const QStringList& f, SwellTexts& t) {
-    // No voltage in this frame: nothing to compute, the readings stand.
-    const double volts = Val(f.value(8));
-    if (volts == 0 || !std::isfinite(volts)) return;
+void SwellReplyParser::swellPart(const unit::UnitStatusFrame& f, SwellReplyResult& result) {
+    SwellTexts& t = result.texts;
+    // No voltage in this frame (blank or 0): nothing to compute, the readings
+    // stand.
+    const double volts = f.value(9);
+    if (volts == 0) return;
     state.RawVoltage = volts;
+    result.voltageRead = true;
 
     const double vc = CorrectedVoltage(volts, state.SampleTemp, state.RefTemp);
     state.CorrectedVolts = vc;

@@ -91,6 +91,7 @@ struct SwellReplyResult {
     int framesDropped = 0;
     bool bufferCut = false;
     bool enableExit = false;  // a "Cooling" status was read
+    bool voltageRead = false; // a frame carried a sensor voltage (RawVoltage is its)
     std::vector<unit::SafetyTrip> trips;  // trips made, in order, for the run to react to
     SwellTexts texts;
 };
@@ -107,7 +108,9 @@ public:
     SwellState state;
 
     // Appends the text and reads every complete frame in it. A frame that
-    // does not fit is dropped alone and reading goes on with the next; a
+    // does not fit, or whose temperature, speed, pressure or voltage (field
+    // 9 when not blank) is no number, is dropped alone and reading goes on
+    // with the next; a
     // frame without a voltage, or read before the sensor was zeroed, updates
     // the readings and trips and skips what it cannot compute. A trip ends
     // the run, and with it the zeroing (SwellState::DropZeroing): from the
@@ -122,8 +125,8 @@ public:
     void ResetCounts() { watch.ResetCounts(); }
 
 private:
-    void readFrame(const QStringList& fields, SwellReplyResult& result);
-    void swellPart(const QStringList& fields, SwellTexts& texts);
+    void readFrame(const unit::UnitStatusFrame& frame, SwellReplyResult& result);
+    void swellPart(const unit::UnitStatusFrame& frame, SwellReplyResult& result);
 };
 
 }  // namespace swell

@@ -68,7 +68,23 @@ QString UnitStatusFrame::field(int n) const {
     return n >= 1 && n <= fields.size() ? fields[n - 1] : QString();
 }
 
-double UnitStatusFrame::value(int n) const { return Val(field(n)); }
+std::optional<double> ReadingNumber(const QString& field) {
+    const std::optional<double> v = StrictNumber(field);
+    if (!v || !std::isfinite(*v)) return std::nullopt;
+    return v;
+}
+
+double UnitStatusFrame::value(int n) const { return ReadingNumber(field(n)).value_or(0); }
+
+bool UnitStatusFrame::blank(int n) const { return field(n).trimmed().isEmpty(); }
+
+bool HoldsReadings(const UnitStatusFrame& frame, const ReadingFields& fields) {
+    for (const int n : fields.numbers)
+        if (!ReadingNumber(frame.field(n))) return false;
+    for (const int n : fields.numbersOrBlank)
+        if (!frame.blank(n) && !ReadingNumber(frame.field(n))) return false;
+    return true;
+}
 
 FrameTake TakeUnitStatusFrame(QString& buffer, UnitStatusFrame& frame, int minCommas, int maxCommas) {
     const int end = buffer.indexOf(QChar(uchar(kEndOfReply)));
@@ -79,16 +95,19 @@ FrameTake TakeUnitStatusFrame(QString& buffer, UnitStatusFrame& frame, int minCo
     const bool fits = buffer.indexOf(QLatin1Char(',')) == 3 && commas >= minCommas && commas <= maxCommas;
     buffer.remove(0, end + 1);
     if (!fits) return FrameTake::Dropped;
+    // The status is a reading too: a garbled digit is no status.
+    const std::optional<double> status = ReadingNumber(text.mid(1, 2));
+    if (!status) return FrameTake::Dropped;
     frame.text = text;
     frame.fields = text.split(QLatin1Char(','));
     frame.commas = commas;
-    frame.status = int(roundEven(Val(text.mid(1, 2))));
+    frame.status = int(roundEven(*status));
     return FrameTake::Frame;
 }
 
 bool HoldsFrameEnd(const QString& received) { return received.contains(QChar(kEndOfReply)); }
 
-FramePass ReadReplyFrames(ReceiveBuffer& receive, int minCommas, int maxCommas,
+FramePass ReadReplyFrames(ReceiveBuffer& receive, int minCommas, int maxCommas, const ReadingFields& fields,
                           const std::function<void(const UnitStatusFrame& frame)>& readFrame) {
     QString& buffer = receive.text;
     qsizetype& before = receive.beforeMark;
@@ -100,7 +119,7 @@ FramePass ReadReplyFrames(ReceiveBuffer& receive, int minCommas, int maxCommas,
         const FrameTake take = TakeUnitStatusFrame(buffer, frame, minCommas, maxCommas);
         if (take == FrameTake::Incomplete) break;
         before = std::max<qsizetype>(0, before - (size - buffer.size()));
-        if (take == FrameTake::Dropped) {
+        if (take == FrameTake::Dropped || !HoldsReadings(frame, fields)) {
             ++pass.framesDropped;
             continue;
         }
@@ -162,7 +181,10 @@ ReplyResult UnitReplyParser::Parse(const QString& received, bool stepRunning) {
         if (trip) result.trips.push_back(*trip);
     };
 
-    result.Take(ReadReplyFrames(buffer, 8, 9, [&](const UnitStatusFrame& frame) {
+    // Fields 2 to 7 are readings; field 8, the pressure set point, is shown
+    // as sent.
+    static const ReadingFields kRead{{2, 3, 4, 5, 6, 7}, {}};
+    result.Take(ReadReplyFrames(buffer, 8, 9, kRead, [&](const UnitStatusFrame& frame) {
         watch.Status(frame.status);
 
         // Sample temperature and its trip.
@@ -231,11 +253,7 @@ namespace {
 
 // One field of a stored record: the whole text (blanks around it aside) must
 // be a number; a status frame, noise or an empty field is none.
-std::optional<double> recordNumber(const QString& field) {
-    const std::optional<double> v = StrictNumber(field);
-    if (!v || !std::isfinite(*v)) return std::nullopt;
-    return v;
-}
+std::optional<double> recordNumber(const QString& field) { return ReadingNumber(field); }
 
 // A whole-number field: within what a stored row's whole numbers hold.
 bool wholeFits(double v) { return v >= -2147483648.0 && v <= 2147483647.0; }

@@ -16,11 +16,14 @@
 //   field 4  rotor speed, rpm                field 8  pressure set point, psi (text)
 //   field 5  shear stress of the standard bob, dyn/cm²
 //   field 9  (and 10 in frames with 9 commas) readings of the other test kinds.
-// A frame that does not fit is dropped without a message; numbers in fields
-// are read with `Val` (data/Numbers.h): the number the field begins with, 0
-// when it begins with none. Every reply parser (this one, PvtReply.h and
-// SwellReply.h) takes its frames through one frame loop, ReadReplyFrames,
-// and gives only its reading of a frame.
+// A frame that does not fit is dropped without a message. A reading is a
+// number the unit sent: each field a reader takes as a reading (and the two
+// status digits) must read whole as a number (ReadingNumber, the rule of the
+// download's records too); a frame with a field that does not ("1Z0.0",
+// "15O0", a blank field: line noise on a digit) is spoilt like a frame that
+// does not fit. Every reply parser (this one, PvtReply.h and SwellReply.h)
+// takes its frames through one frame loop, ReadReplyFrames, naming the
+// fields it reads (ReadingFields), and gives only its reading of a frame.
 //
 // Here too: the status captions, the zero command, and the transfer of a test
 // the unit stored by itself (ParseStoredTransfer; its reads in
@@ -93,6 +96,11 @@ double StressDivisor(double shearRateFactor);
 
 // ---- Reply frames ------------------------------------------------------------
 
+// A reading field of a unit's frame or stored record: the whole field
+// (blanks around it aside) a finite number (StrictNumber); none for an empty
+// field, a letter among the digits or anything else.
+std::optional<double> ReadingNumber(const QString& field);
+
 struct UnitStatusFrame {
     QString text;        // the frame without its code 26
     QStringList fields;  // fields[0] is field 1; the text after the last comma is the last field
@@ -101,9 +109,22 @@ struct UnitStatusFrame {
 
     // Field n (1-based) as text; empty when the frame has no such field.
     QString field(int n) const;
-    // Field n read as a number (leading-number reading).
+    // Field n read as a number (ReadingNumber); 0 when it is none, which a
+    // frame handed on by ReadReplyFrames never has among its ReadingFields.
     double value(int n) const;
+    // Field n is empty (blanks aside) or absent: it carries no reading.
+    bool blank(int n) const;
 };
+
+// The fields a reader takes as readings. A frame is taken only when each
+// field of `numbers` reads as a number and each field of `numbersOrBlank` is
+// a number or blank (absent too: a reading the frame does not carry).
+struct ReadingFields {
+    std::vector<int> numbers;
+    std::vector<int> numbersOrBlank;
+};
+// The frame holds its readings as numbers.
+bool HoldsReadings(const UnitStatusFrame& frame, const ReadingFields& fields);
 
 enum class FrameTake {
     Frame,       // a frame was taken and cut from the buffer with its code 26
@@ -112,9 +133,9 @@ enum class FrameTake {
 };
 
 // Cuts the first frame from a receive buffer. A frame fits when the first
-// comma of the buffer is its 4th character and the frame holds between
-// minCommas and maxCommas commas (8 or 9 for the rheology window; the swell
-// window asks for exactly 9).
+// comma of the buffer is its 4th character, its two status digits read as a
+// number and the frame holds between minCommas and maxCommas commas (8 or 9
+// for the rheology window; the swell window asks for exactly 9).
 FrameTake TakeUnitStatusFrame(QString& buffer, UnitStatusFrame& frame, int minCommas = 8, int maxCommas = 9);
 
 // True when text received from the unit holds the end of a reply frame
@@ -159,7 +180,7 @@ inline constexpr qsizetype kMaxReplyBuffer = 4096;
 struct FramePass {
     int framesParsed = 0;             // good frames, those before the set-point mark among them
     int framesBefore = 0;             // good frames received before the last set-point frame went out
-    int framesDropped = 0;
+    int framesDropped = 0;            // frames that did not fit or held no number, skipped
     bool bufferCut = false;           // the receive buffer was cut back to its limit
     std::optional<QString> caption;   // the status caption of the last known status parsed
     bool enableExit = false;          // a "Cooling" status was parsed
@@ -186,10 +207,12 @@ struct ReceiveBuffer {
 };
 
 // Takes every complete frame of `buffer` holding minCommas to maxCommas
-// commas (TakeUnitStatusFrame), reads its status caption and hands the frame
-// to `readFrame`, the parser's own reading of it (which may empty the
-// buffer). A frame that does not fit is cut with its code 26, counted and
-// skipped: the frames behind it are read in the same call, so a tick reads
+// commas (TakeUnitStatusFrame) whose reading fields are numbers
+// (HoldsReadings), reads its status caption and hands the frame to
+// `readFrame`, the parser's own reading of it (which may empty the buffer).
+// A frame that does not fit, or one with a reading field that is no number,
+// is cut with its code 26, counted and skipped (no reading, no caption,
+// nothing for the safety watch): the frames behind it are read in the same call, so a tick reads
 // every frame that has arrived and its readings are those of its newest
 // good frame. A frame still arriving stays in the buffer.
 // A frame that begins within the buffer's beforeMark characters is of
@@ -197,7 +220,7 @@ struct ReceiveBuffer {
 // with what is cut. A buffer left longer than kMaxReplyBuffer
 // is then cut back to the text after its last code 26, and emptied when
 // that is still too long.
-FramePass ReadReplyFrames(ReceiveBuffer& buffer, int minCommas, int maxCommas,
+FramePass ReadReplyFrames(ReceiveBuffer& buffer, int minCommas, int maxCommas, const ReadingFields& fields,
                           const std::function<void(const UnitStatusFrame& frame)>& readFrame);
 
 // Every reply parser reads the port on each tick; when a set-point frame
@@ -210,7 +233,7 @@ FramePass ReadReplyFrames(ReceiveBuffer& buffer, int minCommas, int maxCommas,
 struct StatusReplyResult {
     int framesParsed = 0;               // good frames, framesBefore among them
     int framesBefore = 0;               // good frames received before the last set-point frame
-    int framesDropped = 0;              // frames that did not fit, skipped
+    int framesDropped = 0;              // frames that did not fit or held no number, skipped
     bool frameDropped = false;          // framesDropped > 0
     bool bufferCut = false;             // the receive buffer was cut back to its limit
     std::optional<QString> caption;     // the status caption to show (last known status parsed)
@@ -270,10 +293,11 @@ public:
     // (the inactive count and the trips). stepRunning: a test runs its steps
     // (runloop::kStepRunning; not in the rheology run's ramps), which the
     // inactive count needs; a trip ends it for the frames after it.
-    // A frame that does not fit is cut with its code 26, counted and skipped
-    // (ReadReplyFrames); a frame still arriving stays in the buffer, which
-    // never keeps more than kMaxReplyBuffer characters. The readings are those
-    // of the newest good frame.
+    // A frame that does not fit, or whose fields 2 to 7 are not all numbers,
+    // is cut with its code 26, counted and skipped (ReadReplyFrames); a frame
+    // still arriving stays in the buffer, which never keeps more than
+    // kMaxReplyBuffer characters. The readings are those of the newest good
+    // frame.
     ReplyResult Parse(const QString& received, bool stepRunning);
 
     // A set-point frame goes out: what the port holds is read into the

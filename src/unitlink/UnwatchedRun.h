@@ -12,8 +12,10 @@
 // the last frame (the status caption shown). The unit sends about one frame
 // a second: kReadingsInARow readings in a row in a running state, with the
 // window running nothing of its own, are a unit left running. The window's
-// own stop frame starts the count again, so the frames already on the line
-// when it went (a reading or two, still of the run it ended) never count.
+// own stop frame starts the count again, and the window hands in only the
+// frames that came after it (UnitWindow::HeardUnit): the frames already on
+// the line when it went (still of the run it ended) never count, so five
+// readings after the stop frame are needed.
 // It is said once; a reading of any other state (the unit stopped) or the
 // window's own stop frame lets it be said again.
 

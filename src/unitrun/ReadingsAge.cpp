@@ -11,6 +11,8 @@ bool within(const std::optional<quint32>& since, quint32 now, quint32 limitMs = 
 }
 }  // namespace
 
+bool ReadingPresent(const std::optional<quint32>& readMs) { return within(readMs, tick::timeGetTime()); }
+
 void ReadingsAge::tickAt(quint32 now) {
     if (!firstTickMs_) firstTickMs_ = now;
 }

@@ -61,6 +61,13 @@ inline constexpr quint32 kPointReadingsWindowMs = 1500;
 // frame is kept from a unit that sends (a few frames lost to line faults).
 inline constexpr quint32 kUnreadableMaxAgeMs = 10000;
 
+// An operator's action that takes the unit's last reading (a zero, a
+// reading saved to a file, a calibration point) takes it only while it is
+// the unit's present one: read within kReadingsMaxAgeMs of now
+// (tick::timeGetTime). Without one (`readMs` none: nothing read yet) it is
+// refused, with NoPresentReadingMessage (RunMessages.h).
+bool ReadingPresent(const std::optional<quint32>& readMs);
+
 class ReadingsAge {
 public:
     // One tick's input, parsed: the good frames the parse took after the

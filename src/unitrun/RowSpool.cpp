@@ -37,6 +37,10 @@ constexpr int kFieldCount = kFormerFieldCount + 2;
 const QByteArray kNotKnown = QByteArrayLiteral("-");
 // The lines that cannot be read which the start's message names (it counts them all).
 constexpr int kLinesNamed = 3;
+// The rows stored between two reports of the start's progress.
+constexpr int kProgressRows = 500;
+// The start's storing stopped by its progress (StoringProgress): undone, the rows stay in the spool.
+struct StartStopped {};
 
 // How many rows TEST_RESULT holds equal to one (IS: a column both hold no number in counts as the same).
 const QString kCountAlikeSql = QStringLiteral(
@@ -186,6 +190,11 @@ int CountStoredAlike(db::Connection* connection, const ResultPoint& row) {
     addRowParameters(count);
     bindRow(count, row);
     return count.execute()->columns[0][0].toInt();
+}
+
+QString SpoolStoringText(int done, int total) {
+    return QStringLiteral("Storing the recorded points kept from the last run: %1 of %2 ...")
+        .arg(QLocale().toString(done), QLocale().toString(total));
 }
 
 QString SpoolPointsText(int count) {
@@ -500,7 +509,7 @@ std::vector<RowSpool::Entry> RowSpool::takeOtherTests(db::Connection* connection
 }
 
 std::vector<bool> RowSpool::storeOnce(clsConnection* connection, const std::vector<Entry>& rows,
-                                      SpoolAtStart* result) {
+                                      const StoringProgress& progress, SpoolAtStart* result) {
     db::Connection* db = connection->ADOConnection();
     db::Command count(db, kCountAlikeSql);
     db::Command insert(db, clsTEST_RESULT::kInsertSql);
@@ -509,23 +518,28 @@ std::vector<bool> RowSpool::storeOnce(clsConnection* connection, const std::vect
     int stored = 0;
     int already = 0;
     std::vector<bool> now;
+    const int total = int(rows.size());
+    auto goOn = [&](int done) {
+        if (progress && !progress(done, total)) throw StartStopped();
+    };
     RunInTransaction(connection, [&] {
+        stored = 0;
+        already = 0;
         now.assign(rows.size(), false);
+        goOn(0);
         // Rows equal in every column (the key TEST_RESULT counts them by):
-        // TEST_RESULT's count of them, all taken before any row is inserted,
-        // and those of the spool met so far.
+        // TEST_RESULT's count of them, taken where the first of them is met
+        // (before any row of them is inserted), and those of the spool met so far.
         QHash<QByteArray, std::pair<int, int>> alike;
-        std::vector<QByteArray> keys;
-        keys.reserve(rows.size());
-        for (const Entry& e : rows) {
-            keys.push_back(columnsText(e.row.row));
-            if (alike.contains(keys.back())) continue;
-            bindRow(count, e.row.row);
-            alike.insert(keys.back(), {count.execute()->columns[0][0].toInt(), 0});
-        }
         for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i > 0 && i % kProgressRows == 0) goOn(int(i));
             const Entry& e = rows[i];
-            auto it = alike.find(keys[i]);
+            const QByteArray key = columnsText(e.row.row);
+            auto it = alike.find(key);
+            if (it == alike.end()) {
+                bindRow(count, e.row.row);
+                it = alike.insert(key, {count.execute()->columns[0][0].toInt(), 0});
+            }
             // A row is stored when TEST_RESULT holds more rows equal to it than
             // came before it (a line of the format before: those of the spool).
             const int before = e.row.before >= 0 ? e.row.before : it->second;
@@ -539,6 +553,7 @@ std::vector<bool> RowSpool::storeOnce(clsConnection* connection, const std::vect
             now[i] = true;
             ++stored;
         }
+        goOn(total);
     });
     result->stored = stored;
     result->alreadyStored = already;
@@ -553,6 +568,10 @@ QString RowSpool::ownRowsText(const std::vector<Entry>& rows, const std::vector<
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (result.waiting > 0 || storedNow.empty() || result.stored == 0 || storedNow[i]) named.push_back(&rows[i]);
     const QString tests = testsTextOf(named, rowOf);
+    if (result.waiting > 0 && result.stopped)
+        return QStringLiteral("Recorded points kept from the last run were not stored: the start was stopped before "
+                              "they were (%1: %2). They stay in %3 and are stored at the next start.")
+            .arg(SpoolPointsText(result.waiting), tests, fileName(path_));
     if (result.waiting > 0)
         return QStringLiteral("Recorded points kept from the last run could not be stored: %1 (%2). The database "
                               "refuses them (%3); they stay in %4 and are stored at the next start.")
@@ -589,7 +608,7 @@ QString RowSpool::unreadableLinesText(const Reading& reading, const SpoolAtStart
              count == 1 ? QStringLiteral("it is") : QStringLiteral("they are"), result.unreadableName);
 }
 
-SpoolAtStart RowSpool::StoreAtStart(clsConnection* connection) {
+SpoolAtStart RowSpool::StoreAtStart(clsConnection* connection, const StoringProgress& progress) {
     SpoolAtStart result;
     // Read afresh, whatever was read before.
     file_.Close();
@@ -656,8 +675,10 @@ SpoolAtStart RowSpool::StoreAtStart(clsConnection* connection) {
                 if (othersAside) result.otherTestsName = fileName(aside);
                 result.otherTests = int(others.size());
             }
-            if (!own.empty()) storedNow = storeOnce(connection, own, &result);
+            if (!own.empty()) storedNow = storeOnce(connection, own, progress, &result);
             ownStored = true;
+        } catch (const StartStopped&) {
+            result.stopped = true;
         } catch (...) {
             result.refusal = CurrentError().description;
         }

@@ -34,7 +34,8 @@
 // stored now and for which tests (each test once, by its name), how many
 // had been stored already, and names what was set aside. When the
 // database refuses them the spool stays for the next start, and the message
-// says so.
+// says so. The storing reports how far it is (StoringProgress), which may
+// stop it: nothing stored then, the spool stays as well.
 //
 // Each line is one point: a line met again (a row written again after a
 // write that was said to fail) is not stored twice, and of two different
@@ -67,6 +68,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -99,11 +101,21 @@ struct SpoolAtStart {
     int waiting = 0;          // rows the database refused: still in the spool
     int otherTests = 0;       // rows of tests the database does not hold: set aside
     int unreadableLines = 0;  // lines that could not be read: set aside
+    bool stopped = false;     // the storing was stopped (StoringProgress): the rows are still in the spool
     QString refusal;          // the database's words, when it refused them
     QString unreadableName;   // where the lines (or the file) that could not be read are kept
     QString otherTestsName;   // where the rows of tests the database does not hold are kept
     QString message;          // what the operator was told (empty when nothing)
 };
+
+// How the start's storing goes: called before the first row, every few
+// hundred rows and after the last, with the rows looked at so far (stored
+// now or found stored already) of how many. Returning false stops it: what
+// it stored is undone and the rows stay in the spool for the next start.
+using StoringProgress = std::function<bool(int done, int total)>;
+// The rows above which the start's storing is more than a moment's work
+// (about half a second): its progress is shown (the main window's load).
+inline constexpr int kRowsStoredInAMoment = 10000;
 
 class RowSpool {
 public:
@@ -133,9 +145,10 @@ public:
     // again, though none succeeded since the last one said.
     void SayTheNextFailure() { failing_ = false; }
 
-    // The start: the spool read afresh and its rows stored (see above); one
-    // message (ui::MsgBox) says what became of them.
-    SpoolAtStart StoreAtStart(clsConnection* connection);
+    // The start: the spool read afresh and its rows stored (see above),
+    // reported as it goes to `progress`; one message (ui::MsgBox) says what
+    // became of them.
+    SpoolAtStart StoreAtStart(clsConnection* connection, const StoringProgress& progress = {});
 
 private:
     struct Entry {
@@ -175,7 +188,7 @@ private:
     static std::vector<Entry> takeOtherTests(db::Connection* connection, std::vector<Entry>& rows);
     // Returns, of each row, whether it was stored now (not held already).
     static std::vector<bool> storeOnce(clsConnection* connection, const std::vector<Entry>& rows,
-                                       SpoolAtStart* result);
+                                       const StoringProgress& progress, SpoolAtStart* result);
     // What the start says of the rows of its own tests, of those of other
     // tests and of the lines that could not be read.
     QString ownRowsText(const std::vector<Entry>& rows, const std::vector<bool>& storedNow,
@@ -216,5 +229,7 @@ QString SpoolUnreadableMessage(const QString& file, const QString& why, const QS
 QString SpoolRewriteFailedMessage(const QString& file, const QString& reason, const QString& stillHeld);
 // "3 points" ("1 point").
 QString SpoolPointsText(int count);
+// The start's progress: "Storing the recorded points kept from the last run: 1,500 of 300,000 ...".
+QString SpoolStoringText(int done, int total);
 
 }  // namespace runloop

@@ -4,6 +4,7 @@
 #include "data/DateText.h"
 #include "data/Numbers.h"
 #include "platform/Dialogs.h"
+#include "platform/RunClock.h"
 #include "unitrun/RowSpool.h"
 #include "unitrun/WaitingRows.h"
 
@@ -76,6 +77,13 @@ QString SelectSequenceFirstMessage() { return QStringLiteral("Select sequence fi
 QString PressureTooHighMessage(double maxPress) {
     return QStringLiteral("Sequence pressure setting too high. ") + CStr(maxPress) + QStringLiteral("(psi),") +
            QChar(13) + QStringLiteral("Please choose another sequence.");
+}
+
+QString NoPresentReadingMessage(const QString& unit, const std::optional<quint32>& readMs, const QString& notDone) {
+    if (!readMs) return unit + QStringLiteral(" has sent no reading yet: ") + notDone;
+    const double seconds = tick::MsBetween(*readMs, tick::timeGetTime()) / 1000.0;
+    return unit + QStringLiteral(" has sent no reading for ") + Format(seconds, QStringLiteral("0.0")) +
+           QStringLiteral(" s: ") + notDone;
 }
 
 

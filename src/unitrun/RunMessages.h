@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace runloop {
 
@@ -41,6 +42,11 @@ QString GeneralDate(const QDateTime& t);
 QString NoDataMessage();             // "This sequence has no data, test cannot be run."
 // Start without a sequence (the rheology and PVT windows').
 QString SelectSequenceFirstMessage();  // "Select sequence first"
+// An action refused without the unit's present reading (ReadingPresent,
+// ReadingsAge.h), how long the unit has sent none and what was not done:
+// "Unit 2 has sent no reading for 8.9 s: the zero was not taken." ("... has
+// sent no reading yet: ..." when none came). `unit` is the unit's label.
+QString NoPresentReadingMessage(const QString& unit, const std::optional<quint32>& readMs, const QString& notDone);
 QString PressureTooHighMessage(double maxPress);
 QString PressureInactiveMessage();   // "pressure inactive, test will be stopped."
 // Select Sequence refused while a test runs.

@@ -171,6 +171,8 @@ bool SequenceRun::StopOutsideBand(double pressure, double reference, bool settle
 }
 
 void SequenceRun::FramesParsed(int frames, int dropped, int before) {
+    // A new tick: the set-point frame of the tick before is no longer this tick's.
+    setPointThisTick_ = false;
     readings_.Parsed(frames, dropped, before);
     if (frames > 0) unitSilent_ = false;
 }
@@ -180,7 +182,9 @@ void SequenceRun::SendSetPointFrame(const QString& frame) {
     // unit. What came before it is read now and parsed at the next tick as
     // of before it.
     readings_.Outdated();
+    setPointThisTick_ = true;
     MarkSetPoint();
+    LetGoOfHeldLimits();
     SendFrame(frame);
 }
 
@@ -189,7 +193,7 @@ std::vector<qint64> SequenceRun::withinRule(const std::vector<DuePoint>& due, qu
     for (const DuePoint& d : due) {
         if (ReadingsAge::WithinRule(readMs, d.dueMs))
             kept.push_back(d.runSecond);
-        else
+        else if (!d.held)
             ++PointsNotRecorded;  // no readings of its own moment: one frame stands for no far point
     }
     return kept;
@@ -210,15 +214,26 @@ bool SequenceRun::EndWaitingPoints() {
         storeDue(kept, save, stored);
         return true;
     }
-    PointsNotRecorded += int(due.size());
+    PointsNotRecorded += notHeld(due);
     return false;
 }
+
+int SequenceRun::notHeld(const std::vector<DuePoint>& due) {
+    return int(std::count_if(due.begin(), due.end(), [](const DuePoint& d) { return !d.held; }));
+}
+
+void SequenceRun::HeldPointDue(qint64 runSecond, quint32 dueMs) { waitingDue_.push_back({runSecond, dueMs, true}); }
 
 void SequenceRun::SendStopFrame(const QString& stopFrame, const std::function<void()>& showStored) {
     const auto endWaiting = [&] {
         if (EndWaitingPoints() && showStored) showStored();
     };
     try {
+        // The stop frame goes out whatever the read of the port before it does.
+        try {
+            MarkSetPoint();
+        } catch (...) {
+        }
         SendFrame(stopFrame);
     } catch (...) {
         endWaiting();
@@ -265,7 +280,7 @@ bool SequenceRun::PointDue(double interval, qint64 elapsedSec, bool zeroCounts) 
         for (qint64 sec = *dueCheckedSec_ + 1; sec < elapsedSec; ++sec)
             if (IsRecordingPoint(interval, sec, zeroCounts) &&
                 std::find(missedSecs.begin(), missedSecs.end(), sec) == missedSecs.end())
-                waitingDue_.push_back({ElapsedSeconds - (elapsedSec - sec), now - quint32((elapsedSec - sec) * 1000)});
+                HeldPointDue(ElapsedSeconds - (elapsedSec - sec), now - quint32((elapsedSec - sec) * 1000));
     dueCheckedSec_ = elapsedSec;
     return DueOrWaiting(IsRecordingPoint(interval, elapsedSec, zeroCounts));
 }
@@ -279,7 +294,9 @@ bool SequenceRun::RecordPoint(const std::function<void()>& save, const std::func
     // The points of this call: those that wait, then this tick's (unless the
     // call is for the waiting ones only), each with the run time it fell due at.
     std::vector<DuePoint> due = std::exchange(waitingDue_, {});
-    if (!std::exchange(onlyWaiting_, false)) due.push_back({ElapsedSeconds, tick::timeGetTime()});
+    // A point due on the tick that sent a set-point frame before it (a ramp
+    // entry's first) falls within the hold after that frame.
+    if (!std::exchange(onlyWaiting_, false)) due.push_back({ElapsedSeconds, tick::timeGetTime(), setPointThisTick_});
     if (!readings_.Fresh() && !readings_.Silent()) {
         // The unit is heard, but the readings are of before the set points
         // (read before the frame, or on the tick after a step's set points)
@@ -293,7 +310,7 @@ bool SequenceRun::RecordPoint(const std::function<void()>& save, const std::func
     if (!readings_.Fresh()) {
         // The readings are those of before the unit fell silent: stored
         // again they would pass for a measurement.
-        for (size_t i = 0; i < due.size(); ++i) {
+        for (int i = notHeld(due); i > 0; --i) {
             ++PointsNotRecorded;
             unitSilent_ = true;
             ShowPointNotRecorded(PointsNotRecorded);

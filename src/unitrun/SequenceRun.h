@@ -139,7 +139,9 @@ public:
     bool NoResponse() const { return readings_.Silent(); }
     // Points of this run not recorded because the readings were no longer
     // the unit's present ones, or because their step or ramp entry ended
-    // before any readings of it came (0 when the run starts).
+    // before any readings of it came (0 when the run starts): what faults
+    // cost (spoilt frames, silences). The seconds a hold after a set-point
+    // frame covered are never among them (HeldPointDue).
     int PointsNotRecorded = 0;
     // A point was not recorded and no frame was parsed since.
     bool UnitSilent() const { return unitSilent_; }
@@ -192,16 +194,34 @@ protected:
     // are of before it, and no point is taken from them.
     // What the port holds is read into the receive buffer first and marked
     // as of before the frame (MarkSetPoint); it is parsed at the next tick.
+    // The frame sets the unit going: the limits an earlier stop held are
+    // let go (LetGoOfHeldLimits).
     void SendSetPointFrame(const QString& frame);
     // Reads what the port holds into the kind's receive buffer and marks it
-    // as received before a set-point frame (unit::ReadReplyFrames).
+    // as received before the frame going out (a set-point frame, the stop
+    // frame: unit::ReadReplyFrames).
     virtual void MarkSetPoint() {}
+    // The kind's safety watch lets go of the limits a stop held
+    // (unit::SafetyWatch::OutputSent).
+    virtual void LetGoOfHeldLimits() {}
     // The points of the current step, cycle or ramp entry fall due after
     // `second` of its clock (a step's recording starts with its set points);
     // none: from the second PointDue is first asked for. The seconds between
-    // two calls of PointDue that a hold after a set-point frame covers are
-    // due all the same: stored from readings within the age rule, or counted.
+    // two calls of PointDue are those a hold after a set-point frame covered
+    // (the timer's missed ticks aside): see HeldPointDue.
     void RecordingFrom(std::optional<qint64> second) { dueCheckedSec_ = second; }
+    // A recording second that a hold after a set-point frame covered (the
+    // unit was taking its set points; 3 s after a step's or a correction's,
+    // 4 s after a ramp entry's), with the run second and the clock reading it
+    // fell due at: not due as the others are. It waits with them and is
+    // stored from the first readings read after the frame when those lie
+    // within the age rule of it; otherwise it is neither stored nor counted
+    // in PointsNotRecorded, which counts only what faults cost. PointDue
+    // gives these seconds itself, and so is a point due on the tick that
+    // sent a set-point frame before it (a ramp entry's first); the swell run,
+    // which keeps its own recording clock, gives the intervals the hold
+    // covered.
+    void HeldPointDue(qint64 runSecond, quint32 dueMs);
     // The step, cycle or ramp entry ends, or the run ends in it (called
     // while the run is still in it): the points that still wait for fresh
     // readings are stored with the last readings received after its set
@@ -211,7 +231,9 @@ protected:
     bool EndWaitingPoints();
     // Every ShutDown's stop frame (`stopFrame`), sent once the run is marked
     // over: a hot, pressurised unit is told before the database is written
-    // or a chart redrawn. Then the points still waiting are ended
+    // or a chart redrawn. What the port holds when it goes out is marked as
+    // of before it (MarkSetPoint), so that no frame of before the stop passes
+    // for the unit's answer to it. Then the points still waiting are ended
     // (EndWaitingPoints), shown through `showStored` when stored. A stop
     // frame the line refuses ends them all the same; its failure reaches
     // the caller after. Sent with SendFrame: the readings stay those of the
@@ -259,7 +281,7 @@ protected:
     // The points that fell due on the ticks the timer could not give before
     // this one are counted in PointsMissed; those due in the seconds since
     // the clock's last call that a hold after a set-point frame covered
-    // wait with the moment they fell due at (RecordingFrom).
+    // wait with the moment they fell due at (HeldPointDue).
     bool PointDue(double interval, qint64 elapsedSec, bool zeroCounts);
     // The answer of PointDue for a kind that keeps its own recording clock
     // (the swell run): true when a point is due now or one waits.
@@ -315,13 +337,19 @@ private:
     // over from the ticks before a start).
     ReadingsAge readings_;
     bool unitSilent_ = false;  // a point was not recorded, no frame was parsed since
-    // A point due: its run second and the clock reading it fell due at.
+    // A point due: its run second, the clock reading it fell due at, and
+    // whether a hold after a set-point frame covered it.
     struct DuePoint {
         qint64 runSecond = 0;
         quint32 dueMs = 0;
+        bool held = false;
     };
+    // The points of `due` no hold covered.
+    static int notHeld(const std::vector<DuePoint>& due);
+    bool setPointThisTick_ = false;  // the tick under way sent a set-point frame
     // Splits `due` by the age rule: the points readings read at `readMs` may
-    // stand for are returned, the others counted in PointsNotRecorded.
+    // stand for are returned, the others counted in PointsNotRecorded (but
+    // those a hold covered, which are dropped).
     std::vector<qint64> withinRule(const std::vector<DuePoint>& due, quint32 readMs);
     bool storeDue(const std::vector<qint64>& due, const std::function<void()>& save,
                   const std::function<void()>& stored);

@@ -16,11 +16,21 @@ namespace runloop {
 namespace {
 int g_waitingInProgram = 0;
 int g_inMemoryInProgram = 0;
+
+// Rows held in memory only left it, by whatever way (spooled, stored,
+// dropped, their window gone): once none is left in the program, a write of
+// the spool that fails next is said again.
+void lettingGoOfHeld(int count) {
+    if (count <= 0) return;
+    g_inMemoryInProgram -= count;
+    if (g_inMemoryInProgram == 0) RowSpool::Program().SayTheNextFailure();
+}
+
 }  // namespace
 
 WaitingRows::~WaitingRows() {
     gone(Count());
-    g_inMemoryInProgram -= held_;
+    lettingGoOfHeld(held_);
 }
 
 void WaitingRows::gone(int count) { g_waitingInProgram -= count; }
@@ -39,14 +49,12 @@ void WaitingRows::spoolHeld() {
         ++written;
     }
     held_ -= written;
-    g_inMemoryInProgram -= written;
+    lettingGoOfHeld(written);
 }
 
 void WaitingRows::noneHeldInMemory() {
     // Without a data folder rows are held in memory only, silently: there is no spool to speak of.
     if (g_inMemoryInProgram > 0 || RowSpool::Program().Path().isEmpty()) return;
-    // A row held in memory from now on is said again.
-    RowSpool::Program().SayTheNextFailure();
     // Said for the program: the last window's rows held in memory are on disk
     // or stored now. It loses nothing, so it may wait for an open dialog to
     // close; it is written then, and not shown when rows are held in memory
@@ -122,7 +130,7 @@ bool WaitingRows::StoreWaiting(const Insert& insert) {
         gone(1);
         if (done.spooled == 0) {
             --held_;
-            --g_inMemoryInProgram;
+            lettingGoOfHeld(1);
         }
         stored.spooled.push_back(done.spooled);
         if (done.stored) done.stored(true);
@@ -140,7 +148,7 @@ int WaitingRows::Drop() {
     rows_.clear();
     before_.clear();
     gone(n);
-    g_inMemoryInProgram -= held_;
+    lettingGoOfHeld(held_);
     held_ = 0;
     RowSpool::Program().Release(spooled);
     return n;

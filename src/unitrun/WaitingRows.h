@@ -28,7 +28,9 @@
 // order they were recorded. Whenever the last row held in memory in the
 // program reaches the spool or the database, a notice says none is
 // (SpoolWritableAgainMessage); over an open dialog it waits, and is shown
-// only if still true when the dialog closes.
+// only if still true when the dialog closes. Whenever none is held in memory
+// any more, by whatever way (spooled, stored, dropped, or with its window),
+// the spool's next failure is said again (RowSpool::SayTheNextFailure).
 
 #include "analysis/ResultPoints.h"
 #include "platform/Database.h"

@@ -3,6 +3,8 @@
 // end against the simulated unit.
 
 #include "CalibrationFixture.h"
+#include "support/ManualClock.h"
+#include "unitlink/UnitProtocol.h"
 
 #include "data/CalibrationFiles.h"
 #include "data/TypedNumbers.h"
@@ -309,9 +311,13 @@ TEST_F(TorqueTab, AUnitThatStopsAnsweringFreesTheTab) {
     EXPECT_FALSE(c.MSComm1.PortOpen());
     EXPECT_FALSE(c.Timer1.Enabled());
     EXPECT_EQ(c.FitSlope, 3);
-    EXPECT_EQ(c.CaliStatus->text(), "Calibration Completed, Problem detected. ");
+    // A run cut short is never "Completed".
+    EXPECT_EQ(c.CaliStatus->text(), "Calibration stopped before its end: no result.");
     EXPECT_EQ(dialogs.texts(), QStringList{"No response from Z3080, please check connection."});
     EXPECT_TRUE(dialogs.modal.empty());  // said from a tick: a box that holds nothing back
+    // A unit alive but unheard is told to stop as the run ends.
+    ASSERT_TRUE(u.waitForCommands(3));
+    EXPECT_EQ(u.commands().back().code, char(4));
 }
 
 // The PVT tab holds the torque unit's port when Start is pressed (the torque
@@ -508,12 +514,17 @@ TEST_F(TorqueTab, AUnitSendingOnlyStatusFramesFreesTheTab) {
     EXPECT_TRUE(c.cmdStart->isEnabled());
     EXPECT_FALSE(c.MSComm1.PortOpen());
     EXPECT_FALSE(c.Timer1.Enabled());
-    EXPECT_EQ(c.CaliStatus->text(), "Calibration Completed, Problem detected. ");
+    EXPECT_EQ(c.CaliStatus->text(), "Calibration stopped before its end: no result.");
     EXPECT_EQ(dialogs.texts(), QStringList{"No response from Z3080, please check connection."});
+    // The unit that sends its status frames hears the stop frame.
+    ASSERT_TRUE(u.waitForCommands(1));
+    EXPECT_EQ(u.commands().back().bytes, unit::StopFrame().toLatin1());
 }
 
 // The port failing under a run (closed, or the unit's device gone) ends the
-// run at once with one message naming the error; nothing more is taken.
+// run at once with one message, as every unit window says a lost line: the
+// error with its number, the unit in the title, the run ended, the unit not
+// told to stop; nothing more is taken.
 TEST_F(TorqueTab, APortThatFailsUnderTheRunEndsItWithOneMessage) {
     writePorts({0, 3});
     struct Case {
@@ -521,8 +532,8 @@ TEST_F(TorqueTab, APortThatFailsUnderTheRunEndsItWithOneMessage) {
         bool vanish;
         const char* error;
     } cases[] = {
-        {"port closed", false, "Operation valid only when the port is open"},
-        {"unit gone", true, "Error reading comm device"},
+        {"port closed", false, "ERROR: 8018, Operation valid only when the port is open"},
+        {"unit gone", true, "ERROR: 8020, Error reading comm device"},
     };
     for (const Case& k : cases) {
         dialogs.clear();
@@ -546,9 +557,14 @@ TEST_F(TorqueTab, APortThatFailsUnderTheRunEndsItWithOneMessage) {
         EXPECT_FALSE(c.TorqueRunOwnsPort()) << k.what;
         EXPECT_FALSE(c.TorqueFitted) << k.what;
         EXPECT_EQ(c.TorquePoints.size(), 1u) << k.what;
-        EXPECT_EQ(c.CaliStatus->text(), "Calibration Completed, Problem detected. ") << k.what;
+        EXPECT_EQ(c.CaliStatus->text(), "Calibration stopped before its end: no result.") << k.what;
         ASSERT_EQ(dialogs.texts().size(), 1) << k.what << ": " << dialogs.texts().join('\n').toStdString();
-        EXPECT_TRUE(dialogs.texts()[0].startsWith(k.error)) << dialogs.texts()[0].toStdString();
+        const QString text = dialogs.texts()[0];
+        EXPECT_TRUE(text.startsWith(k.error)) << text.toStdString();
+        EXPECT_TRUE(text.endsWith("\rThe torque calibration has ended; no calibration was taken.\r"
+                                  "The unit was not told to stop: check that it has stopped."))
+            << text.toStdString();
+        EXPECT_TRUE(dialogs.messages[0].title.endsWith(" - Unit 2")) << dialogs.messages[0].title.toStdString();
     }
 }
 
@@ -587,7 +603,7 @@ TEST_F(TorqueTab, AStartWhosePortFailsIsStoppedAndSaidSo) {
     EXPECT_TRUE(c.cmdStart->isEnabled());
     EXPECT_FALSE(c.Timer1.Enabled());
     EXPECT_FALSE(c.TorqueRunOwnsPort());
-    EXPECT_EQ(c.CaliStatus->text(), "Calibration Completed, Problem detected. ");
+    EXPECT_EQ(c.CaliStatus->text(), "Calibration stopped before its end: no result.");
     ASSERT_TRUE(u.waitForCommands(1));
     QThread::msleep(50);
     EXPECT_EQ(u.commands().size(), 1u);  // the start frame only
@@ -1113,6 +1129,38 @@ TEST_F(PistonTab, StepsRefusedWithTheirMessages) {
     EXPECT_EQ(dialogs.texts().mid(0, 4), expected);
     EXPECT_TRUE(dialogs.texts()[4].startsWith("ERROR: ")) << dialogs.texts()[4].toStdString();
     EXPECT_EQ(dialogs.texts()[5], "Please complete all calibration steps before saving your settings.");
+}
+
+// A step takes the tab's reading only while it is the unit's present one:
+// the tab reads every 3 s, so a step reads what came since first; a reading
+// from before the unit fell silent is refused, and a frame after it is
+// taken at once.
+TEST_F(PistonTab, AStepRefusesAReadingFromBeforeASilence) {
+    writePorts({0, 3});
+    UnitSimulator& u = unit(3);
+    testing_support::ManualClock clock;
+    frmCalibrateTorque& c = open();
+    chooseUnit(2, 0);
+    c.Combo1->setCurrentIndex(0);
+    c.Combo1_Click();
+    reading(500);
+    QThread::msleep(30);
+    c.MSComm1.Input();  // nothing more comes
+    clock.advance(2900);
+    c.cmdPVT_Click(1);
+    EXPECT_EQ(dialogs.texts(), QStringList{"Unit 2 has sent no reading for 2.9 s: no calibration point was taken."});
+    EXPECT_TRUE(c.lalData[1]->text().isEmpty());
+
+    dialogs.clear();
+    UnitSimulator::Readings rd = u.readings();
+    rd.field9 = "400";
+    u.setReadings(rd);
+    u.sendStatusFrame();
+    ASSERT_TRUE(until([] { QThread::msleep(1); }, [&] { return c.MSComm1.InBufferCount() > 0; }));
+    QThread::msleep(20);
+    c.cmdPVT_Click(1);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(c.lalData[1]->text(), "400");
 }
 
 // ---- swell sensor -------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "support/TempDb.h"
 #include "data/TypedNumbers.h"
 #include "platform/PeChart.h"
+#include "platform/RunClock.h"
 #include "unitbase/UnitWindow.h"
 
 #include <QDir>
@@ -172,7 +173,8 @@ TEST_F(TorqueRuns, ThePistonHeightsTakeNumbers) {
         const std::string what = "\"" + t.text.toStdString() + "\"";
         c.Combo1->setCurrentIndex(0);
         c.Combo1_Click();
-        c.PvtReading = 250;
+        c.PvtReading = 250;  // read just now
+        c.PvtReadingAt = tick::timeGetTime();
         c.Text1[1]->setText(t.text);
         dialogs.clear();
         c.cmdPVT_Click(1);
@@ -385,11 +387,14 @@ TEST_F(TorqueRuns, ARunThatFailsAfterStartLeavesTheLastGoodBob) {
         const char* what;
         std::function<void(UnitSimulator&)> unitDoes;
         std::function<void()> afterStart;
+        const char* status;
     } cases[] = {
         {"the line closed after Start", [](UnitSimulator& u) { u.setTorqueRun({{20, 10}}, false, 0); },
-         [&] { c.MSComm1.PortOpen(false); }},
-        {"the unit gone", [](UnitSimulator& u) { u.setTorqueRun({{20, 10}}, false, 0); }, [&] { sim->vanish(); }},
-        {"a fit too poor", [](UnitSimulator& u) { u.setTorqueRun({{0, 10}, {900, 20}, {0, 30}}, true, 0); }, [] {}},
+         [&] { c.MSComm1.PortOpen(false); }, "Calibration stopped before its end: no result."},
+        {"the unit gone", [](UnitSimulator& u) { u.setTorqueRun({{20, 10}}, false, 0); }, [&] { sim->vanish(); },
+         "Calibration stopped before its end: no result."},
+        {"a fit too poor", [](UnitSimulator& u) { u.setTorqueRun({{0, 10}, {900, 20}, {0, 30}}, true, 0); }, [] {},
+         "Calibration Completed, Problem detected. "},
     };
     for (const Case& k : cases) {
         dialogs.clear();
@@ -400,7 +405,7 @@ TEST_F(TorqueRuns, ARunThatFailsAfterStartLeavesTheLastGoodBob) {
         c.cmdStart_Click();
         k.afterStart();
         ASSERT_TRUE(runToEnd()) << k.what;
-        EXPECT_EQ(c.CaliStatus->text(), "Calibration Completed, Problem detected. ") << k.what;
+        EXPECT_EQ(c.CaliStatus->text(), k.status) << k.what;
         EXPECT_EQ(bobFile(), "B2\r\n") << k.what;
     }
 
@@ -552,4 +557,25 @@ TEST_F(TorqueRuns, AWayOutDuringARunAsksThenStopsTheUnit) {
         w.reset();
         sim.reset();
     }
+}
+
+// The end nobody is asked about (the program ends on a signal): the run gets
+// the stop frame at once, without the question, and the unit's run ends.
+TEST_F(TorqueRuns, TheEndNobodyIsAskedAboutStopsTheUnitWithoutTheQuestion) {
+    writePorts({0, 3});
+    UnitSimulator& u = unit(3);
+    std::vector<std::pair<double, double>> profile;
+    for (int i = 1; i <= 40; ++i) profile.push_back({2.0 * i, double(i)});
+    u.setTorqueRun(profile, true, 40);
+    frmCalibrateTorque& c = open();
+    chooseUnit(1, 0);
+    c.cmdStart_Click();
+    ASSERT_TRUE(u.waitForCommands(2));
+    ASSERT_TRUE(until([&] { c.Timer1.Tick(); }, [&] { return !c.TorquePoints.empty(); }));
+    dialogs.clear();
+
+    c.StopTorqueRun();
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join("|").toStdString();
+    ASSERT_TRUE(u.waitForCommands(3));
+    EXPECT_EQ(u.commands()[2].bytes, QByteArray("\x04\r"));
 }

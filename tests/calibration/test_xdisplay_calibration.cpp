@@ -10,6 +10,7 @@
 
 #include "dialogs/DialogSupport.h"
 #include "platform/PeChart.h"
+#include "platform/RunClock.h"
 #include "support/Screenshots.h"
 
 #include <QDir>
@@ -92,7 +93,8 @@ TEST_F(XDisplayCalibration, TheThreeTabsAfterACalibration) {
     c.Combo1_Click();
     const double readings[] = {11020, 6890, 4105, 2380, 1210};  // falling from the top
     for (int i = 1; i <= 5; ++i) {
-        c.PvtReading = readings[i - 1];
+        c.PvtReading = readings[i - 1];  // read just now
+        c.PvtReadingAt = tick::timeGetTime();
         c.cmdPVT_Click(i);
     }
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join('\n').toStdString();
@@ -104,7 +106,8 @@ TEST_F(XDisplayCalibration, TheThreeTabsAfterACalibration) {
     c.cmbInstName[3]->setCurrentIndex(0);
     const double volts[] = {1.25, 2.4, 4.7};
     for (int i = 1; i <= 3; ++i) {
-        c.LsmVolt = volts[i - 1];
+        c.LsmVolt = volts[i - 1];  // read just now
+        c.LsmVoltAt = tick::timeGetTime();
         c.cmdSWM_Click(i);
     }
     c.TimerSWM.Enabled(false);

@@ -7,14 +7,20 @@
 // point whose row waits for the database (kept in the spool) as
 // "WAIT <count> <RESULT_TIME>" once its tick has kept it.
 //
-//   z3080_run_driver <sequence name> <test name>
+//   z3080_run_driver <sequence name> <test name> [--modal]
 //   z3080_run_driver --start
 //
 // Output: "STARTED <TEST_ID>", then the rows, then "DONE" when the run ends
 // by itself; "MSG <text>" for every message box (answered with OK). Exit
 // status 2 when the run does not start. With --start it does what the
 // program's start does with the spool of the last run (the main window's
-// load) and says "STORED <rows> ALREADY <rows> WAITING <rows>".
+// load) and says "STORED <rows> ALREADY <rows> WAITING <rows>". Like the
+// program, it holds its working folder first (exit status 1 when it cannot).
+//
+// SIGTERM and SIGINT end it as they end the program (EndOnSignals), SIGHUP
+// ends nothing. With --modal a real modal box is open over the window from
+// the start on ("MODAL OPEN" once its loop runs, "MODAL CLOSED" when it
+// returns), nobody answering it: the run records under it.
 
 #include "data/clsConnection.h"
 #include "dialogs/frmTestRelatedInfo.h"
@@ -23,13 +29,17 @@
 #include "platform/RunClock.h"
 #include "platform/TickTimer.h"
 #include "dialogs/frmNameSeq.h"
+#include "mainwindow/DataFolderHold.h"
+#include "mainwindow/ProgramEnd.h"
 #include "rheology/frmRealTime.h"
 #include "unitrun/RowSpool.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
 
@@ -92,8 +102,11 @@ private:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    const EndOnSignals endOnSignals;
     AnswerOk answers;
     ui::setHandler(&answers);
+    const std::unique_ptr<DataFolderHold> folder = DataFolderHold::Take(QDir::currentPath());
+    if (!folder) return 1;
     if (argc == 2 && QByteArray(argv[1]) == "--start") {
         clsConnection conn;
         conn.OpenDB();
@@ -102,9 +115,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc < 3) {
-        say(QStringLiteral("usage: z3080_run_driver <sequence name> <test name>"));
+        say(QStringLiteral("usage: z3080_run_driver <sequence name> <test name> [--modal]"));
         return 2;
     }
+    const bool modal = argc > 3 && QByteArray(argv[3]) == "--modal";
     const QString sequence = QString::fromLocal8Bit(argv[1]);
     const QString testName = QString::fromLocal8Bit(argv[2]);
 
@@ -154,5 +168,14 @@ int main(int argc, char** argv) {
         }
     });
     watch.start(5);
+    if (modal) {
+        QTimer::singleShot(0, [&] {
+            QMessageBox box(QMessageBox::Question, QStringLiteral("Z3080DAQ"), QStringLiteral("Nobody answers this."),
+                            QMessageBox::Yes | QMessageBox::No, &w);
+            QTimer::singleShot(0, [] { say(QStringLiteral("MODAL OPEN")); });
+            box.exec();
+            say(QStringLiteral("MODAL CLOSED"));
+        });
+    }
     return app.exec();
 }

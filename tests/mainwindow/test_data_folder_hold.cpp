@@ -6,11 +6,19 @@
 // hold itself, and the file dialogs refusing the folder's own files) and
 // with the real program started as a child process.
 
+#include "data/CalibrationFiles.h"
+#include "data/DataFiles.h"
 #include "data/Globals.h"
+#include "data/Settings.h"
+#include "data/clsConnection.h"
 #include "mainwindow/DataFolderHold.h"
 #include "platform/Database.h"
+#include "platform/CommPort.h"
 #include "platform/Dialogs.h"
+#include "platform/HeldFolder.h"
+#include "platform/Workbook.h"
 #include "unitrun/RowSpool.h"
+#include "support/SavedGlobals.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDb.h"
 
@@ -31,6 +39,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using testing_support::InFolder;
+using testing_support::SavedGlobals;
 using testing_support::ScriptedDialogs;
 using testing_support::TempDb;
 
@@ -122,6 +132,79 @@ TEST(DataFolderHold, TheFileDialogsRefuseTheLockFileAndTheSpool) {
         EXPECT_EQ(ui::GetSaveFileName(ui::FileRequest{}), pick);
         EXPECT_TRUE(dialogs.messages.empty());
     }
+}
+
+// The held folder renamed and a new folder made under its old name: every
+// file the program reads or writes in its data folder by itself is the
+// renamed folder's (the spool, the settings file, the calibration files, the
+// bob file, the port map, a report), none is the new folder's, and a message
+// names a file by the folder's present name.
+TEST(DataFolderHold, ARenamedFolderKeepsEveryFileTheProgramReachesByItself) {
+    qunsetenv("Z3080_PORT_1");
+    TempDb folder;
+    const QString named = folder.dir();
+    const QString moved = named + QStringLiteral(".moved");
+    SavedGlobals saved;
+    ScriptedDialogs dialogs;
+    {
+        InFolder in(named);
+        auto hold = DataFolderHold::Take(named);
+        ASSERT_TRUE(hold);
+        clsConnection conn;
+        conn.OpenDB();
+        ASSERT_TRUE(conn.ADOConnection() && conn.ADOConnection()->isOpen());
+        InitialLineSlots settings;
+        ReadInitialFile(settings);
+
+        ASSERT_TRUE(QDir().rename(named, moved));
+        ASSERT_TRUE(QDir().mkdir(named));
+        struct PutBack {
+            QString named, moved;
+            ~PutBack() {
+                QDir(named).removeRecursively();
+                QDir().rename(moved, named);
+            }
+        } putBack{named, moved};
+        // What each folder's port map gives port 1.
+        auto writeMap = [](const QString& dir, const QByteArray& line) {
+            QFile map(QDir(dir).filePath(QString::fromLatin1(comm::kPortMapFileName)));
+            ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+            map.write(line);
+        };
+        writeMap(moved, "1=/dev/of-the-held-folder\n");
+        writeMap(named, "1=/dev/of-the-new-folder\n");
+        const QStringList newFolderHad = QDir(named).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        EXPECT_EQ(comm::DevicePath(1, gAppPath), "/dev/of-the-held-folder");
+        EXPECT_TRUE(WriteInitialFile(settings));
+        EXPECT_TRUE(calibration::SaveSwellCalibration(1, QStringLiteral("1,2,3")).ok);
+        EXPECT_TRUE(calibration::SavePistonCalibration(calibration::Piston::Large, 1, QStringLiteral("1,2,3")).ok);
+        EXPECT_TRUE(calibration::WriteBobInfo(QStringLiteral("B2")).ok);
+        EXPECT_EQ(calibration::ReadBobInfo().bob, "B2");
+        ResultPoint row{};
+        row[resultcol::TestId] = 1;
+        EXPECT_GT(runloop::RowSpool::Program().Keep(row, QStringLiteral("Mud")), 0);
+        Workbook book;
+        const QString report = book.saveInFolder(ReportsFolder(), QStringLiteral("Mud"));
+        ASSERT_FALSE(report.isEmpty()) << book.error().toStdString();
+
+        for (const QString& file : {kSettingsFileName, calibration::kSwellFileName, calibration::kLargePistonFileName,
+                                    calibration::kBobFileName, runloop::kSpoolFileName,
+                                    QStringLiteral("reports/Mud.xlsx")})
+            EXPECT_TRUE(QFile::exists(QDir(moved).filePath(file))) << file.toStdString();
+        EXPECT_EQ(QDir(named).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                  newFolderHad);
+        EXPECT_EQ(heldfolder::Shown(report), QDir(moved).filePath(QStringLiteral("reports/Mud.xlsx")));
+
+        // A port map that cannot be read, named as the operator finds it.
+        ASSERT_TRUE(QFile::remove(QDir(moved).filePath(QString::fromLatin1(comm::kPortMapFileName))));
+        ASSERT_TRUE(QDir(moved).mkdir(QString::fromLatin1(comm::kPortMapFileName)));
+        const QString refusal = comm::LookUpDevice(1, gAppPath).refusal;
+        EXPECT_TRUE(refusal.contains(QDir(moved).filePath(QString::fromLatin1(comm::kPortMapFileName))))
+            << refusal.toStdString();
+        runloop::RowSpool::Program().Release({1});
+    }
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join('\n').toStdString();
 }
 
 // ---------------------------------------------------------------- the real program

@@ -8,6 +8,7 @@
 #include "rheology/RunWindowFixture.h"
 
 #include "mainwindow/frmMain.h"
+#include "mainwindow/ProgramEnd.h"
 #include "mainwindow/frmOpenTest.h"
 #include "simpletest/frmDynamic.h"
 #include "simpletest/frmSimpleTest.h"
@@ -344,4 +345,45 @@ TEST_F(RunningUnitDoors, ExitEndsAnOscillationWithTheOffFrame) {
     EXPECT_EQ(ended, 1);
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[1], osc::OffFrame());
+}
+
+// The end nobody is asked about (a signal): what Exit refuses while a test
+// runs and asks about otherwise is done without a box: the running test gets
+// its stop frame and ends, the oscillation its off frame, and the points
+// waiting for a database another program holds stay in the spool.
+TEST_F(RunningUnitDoors, TheEndNobodyIsAskedAboutStopsTheTestAndTheOscillation) {
+    const qint32 id = startRecording("Run A");
+    frmSimpleTest simple;
+    simple.lblInstName->setText("Unit 4");
+    simple.PortOpenHook = [] { return true; };
+    QStringList sent;
+    simple.SendHook = [&](const QString& f) { sent << f; };
+    simple.cmdDynamic->click();
+    ASSERT_TRUE(simple.Dynamic);
+    simple.Dynamic->txtStrain->setText("100");
+    simple.Dynamic->txtFreq->setText("2");
+    simple.Dynamic->txtTempSetPoint->setText("200");
+    simple.Dynamic->cmdStart_Stop->click();
+    ASSERT_EQ(sent.size(), 1);
+
+    // Points wait for a database another program holds.
+    const int stored = rows(id);
+    testing_support::LockedDatabase lock(db.path());
+    tickWhile([&] { return w->RowsWaiting() < 2; }, 100);
+    ASSERT_GE(w->RowsWaiting(), 2);
+    const int waiting = w->RowsWaiting();
+    frames.clear();
+    dialogs.clear();
+
+    programend::EndUnasked();
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(w->RunState, runloop::kIdle);
+    EXPECT_EQ(frames, QStringList{unit::StopFrame()});
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[1], osc::OffFrame());
+    // Nothing dropped: kept for the next start.
+    EXPECT_GE(w->RowsWaiting(), waiting);
+    EXPECT_GE(runloop::RowSpool::Program().CountOf(id), waiting);
+    lock.Release();
+    EXPECT_EQ(rows(id), stored);
 }

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -313,6 +314,47 @@ TEST_F(MainWindowTest, OverlapChooserMessagesThroughTheWindow) {
     ASSERT_FALSE(accepted.isNull());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(accepted.isNull());
+}
+
+// The chooser opens with the keyboard in its list: a name typed there shows
+// in the name box, the highlight follows it, and Enter overlays that test,
+// not the newest one the list first highlighted.
+TEST_F(MainWindowTest, ANameTypedOnTheOverlapChoosersListIsTheTestOverlaid) {
+    {
+        Seeder seed(db_.path());
+        seed.test("Mud One", "B1", "R1", 1.7245, 3.8, "2024-01-01 10:00:00");
+        seed.test("StoredB", "B1", "R1", 1.7245, 3.8, "2024-01-02 10:00:00");
+        seed.test("Load8_U8", "B1", "R1", 1.7245, 3.8, "2024-01-03 10:00:00");
+    }
+    auto w = start();
+    ASSERT_TRUE(open(*w, "Mud One"));
+    w->cmbChartType->setCurrentIndex(5);  // Visc Vs. Time: takes an overlay
+    w->cmbChartType_Click();
+
+    ModalShowerScope scope([&](QDialog& d) {
+        auto* chooser = qobject_cast<frmOverlapTest*>(&d);
+        EXPECT_NE(chooser, nullptr);
+        if (!chooser) return 0;
+        d.show();
+        FlexGrid& list = *chooser->MSFlexGrid1;
+        list.setFocus();
+        EXPECT_EQ(list.TextMatrix(list.Row(), 0), "Load8_U8");  // the newest
+        for (const QChar ch : QStringLiteral("StoredB")) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(&list, &key);
+        }
+        EXPECT_EQ(chooser->txtSeqName->text(), "StoredB");
+        EXPECT_EQ(list.TextMatrix(list.Row(), 0), "StoredB");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(&list, &enter);
+        return 0;
+    });
+    w->cmdOverlap_Click();
+    EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.texts().join('\n').toStdString();
+    EXPECT_EQ(w->Charts().OverTestName, "StoredB");
+    ASSERT_EQ(w->Pesgo1->subsets(), 2);
+    EXPECT_EQ(w->Pesgo1->subsetLabel(1), "StoredB");
+    EXPECT_EQ(w->fOverlap(), nullptr);  // accepted and let go
 }
 
 TEST_F(MainWindowTest, AnOverlayThatFailsIsShownAndTheChooserStays) {

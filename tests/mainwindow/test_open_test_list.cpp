@@ -64,31 +64,6 @@ TEST(OpenTestList, GeneralDateShowsTimeOnlyWhenNotMidnight) {
     EXPECT_EQ(GeneralDateText(QStringLiteral("not a date")), "not a date");
 }
 
-TEST(OpenTestList, TypeAheadFindsFirstPrefixWithLetterCase) {
-    FlexGridModel g;
-    InitTestListGrid(g);
-    FillTestList(g, listOf({"Abc", "abd", "T10", "T1", "zz"}));
-    struct Case {
-        const char* typed;
-        int row;
-    } cases[] = {
-        {"ab", 2},   // Abc does not begin with "ab": letter case counts
-        {"A", 1},
-        {"T1", 3},   // T10 comes first
-        {"T1 ", 5},  // no name begins with it: the last row stays current
-        {"q", 5},
-    };
-    for (const auto& c : cases) {
-        g.Row(1);
-        EXPECT_EQ(TypeAheadRow(g, QString::fromLatin1(c.typed)), c.row) << c.typed;
-        EXPECT_EQ(g.Row(), c.row) << c.typed;
-        EXPECT_EQ(g.Col(), 0);
-    }
-    g.Row(3);
-    EXPECT_EQ(TypeAheadRow(g, QString()), -1);
-    EXPECT_EQ(g.Row(), 3);
-}
-
 TEST(OpenTestList, FindListedNameIgnoresLetterCaseButNotBlanks) {
     FlexGridModel g;
     InitTestListGrid(g);

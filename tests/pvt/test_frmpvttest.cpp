@@ -349,6 +349,8 @@ TEST_F(PvtWindow, ZeroAndTheReadingsLog) {
     w->cmdZero->click();
     EXPECT_EQ(dialogs.texts(), QStringList{"Select piston size first."});
     w->optLag->click();
+    // The readings the test sets, read now.
+    w->HeightReadAt = w->PositionReadAt = tick::timeGetTime();
     w->reply.SampleHeight = 0.25;
     w->cmdZero->click();
     w->cmdZero->click();  // the same position again: the height now reads 0 from the next frame
@@ -373,8 +375,85 @@ TEST_F(PvtWindow, ZeroAndTheReadingsLog) {
 TEST_F(PvtWindow, AReadingsLogThatCannotBeWrittenIsSaid) {
     // A folder where the file belongs: no one can write it, root included.
     ASSERT_TRUE(QDir(gAppPath).mkdir(QStringLiteral("ReadData.csv")));
+    w->PositionReadAt = tick::timeGetTime();
     w->cmdSave->click();
     EXPECT_EQ(dialogs.texts(), QStringList{"Err.Number:  75     Path/File access error"});
+}
+
+// Zero and SAVE take the unit's present reading: during a silence they are
+// refused and nothing is zeroed or written; the first frame after it gives
+// them one again.
+TEST_F(PvtWindow, ZeroAndSaveRefuseAReadingFromBeforeASilence) {
+    w->optLag->click();  // the flat calibration: a reading of 200 to 1000 is a height of 1.062278 in.
+    auto frame = [](const char* position) {
+        return QStringLiteral("#00,75.0,75.0,0,0,100,0,0,%1,").arg(QLatin1String(position)) + QChar(26);
+    };
+    w->reply.buffer.text += frame("500");
+    tick();
+    const double height = w->reply.SampleHeight;
+    ASSERT_GT(height, 1.0);
+    // Nine seconds without a frame.
+    for (int i = 0; i < 9; ++i) {
+        clock.advance(1000);
+        w->Timer1.Tick();
+    }
+    ASSERT_EQ(w->lblActiveFlag->text(), "No Response");
+    w->cmdZero->click();
+    w->cmdSave->click();
+    EXPECT_EQ(dialogs.texts(), (QStringList{"Unit 1 has sent no reading for 9.0 s: the zero was not taken.",
+                                            "Unit 1 has sent no reading for 9.0 s: nothing was written to "
+                                            "ReadData.csv."}));
+    EXPECT_EQ(w->reply.ZeroOffset, 0);
+    EXPECT_FALSE(QFile::exists(dataFile(QStringLiteral("ReadData.csv"))));
+
+    // Frames again: taken.
+    dialogs.messages.clear();
+    w->reply.buffer.text += frame("600");
+    clock.advance(1000);
+    w->Timer1.Tick();
+    w->cmdZero->click();
+    w->cmdSave->click();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(w->reply.ZeroOffset, height);
+    QFile f(dataFile(QStringLiteral("ReadData.csv")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].contains(", 600 ,")) << lines[0].toStdString();
+}
+
+// Frames whose temperature or pressure line noise garbled ("1Z0.0",
+// "15O0", blank) are spoilt: among fourteen frames over a limit, the trip
+// and its stop frame come with the tenth good one, the twelfth frame.
+TEST_F(PvtWindow, GarbledFramesNeitherFeedNorResetATrip) {
+    QStringList sent;
+    w->SendHook = [&](const QString& frame) { sent << frame; };
+    auto frame = [](const char* temp, const char* press) {
+        return QStringLiteral("#00,%1,75.0,0,0,%2,0,0,0,").arg(QLatin1String(temp), QLatin1String(press)) +
+               QChar(26);
+    };
+    struct Series {
+        const char* what;
+        QString over, garbled;
+    } series[] = {
+        {"over-temperature", frame("650", "100"), frame("1Z0.0", "100")},
+        {"over-temperature, blank", frame("650", "100"), frame("", "100")},
+        {"over-pressure", frame("75", "31000"), frame("75", "15O0")},
+        {"over-pressure, blank", frame("75", "31000"), frame("75", " ")},
+    };
+    for (const Series& k : series) {
+        // A frame within the limits ends the hold of the trip before.
+        w->reply.buffer.text += frame("75", "100");
+        tick();
+        sent.clear();
+        int stopAt = 0;
+        for (int i = 1; i <= 14 && stopAt == 0; ++i) {
+            w->reply.buffer.text += i == 3 || i == 7 ? k.garbled : k.over;
+            tick();
+            if (sent.contains(unit::StopFrame())) stopAt = i;
+        }
+        EXPECT_EQ(stopAt, 12) << k.what;
+    }
 }
 
 TEST_F(PvtWindow, ChartFailuresAreShownNotThrown) {

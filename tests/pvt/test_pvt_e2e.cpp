@@ -290,7 +290,8 @@ TEST_F(PvtLine, TheFirstPointHoldsReadingsFromAfterTheSetPoints) {
 // every frame that came, and the frames read before a step's set points
 // never count as after them, so every row holds its own step's speed. Every
 // due second, from the second after a step's set points to its end, is
-// stored once or counted (the first second of the hold after them).
+// stored once, but for the first second of the hold after them, which is
+// neither stored nor counted: nothing is counted not recorded.
 TEST_F(PvtLine, AStepChangeUnderSpoiltFramesKeepsEachRowsOwnSpeed) {
     StoreSequence(conn, "Change", {SeqStep{0.5, 72, 5, 100, 1, 0}, SeqStep{0.5, 72, 5, 50, 1, 0}});
     frmPVTtest* w = add();
@@ -317,9 +318,10 @@ TEST_F(PvtLine, AStepChangeUnderSpoiltFramesKeepsEachRowsOwnSpeed) {
                 EXPECT_GT(rows->columns[1][r].toDouble(), rows->columns[1][r - 1].toDouble());  // once each
             }
         }
-        // Each step's first two seconds come before its set points.
-        EXPECT_EQ(qint64(count) + w->PointsNotRecorded + w->PointsMissed, w->ElapsedSeconds - 4);
-        EXPECT_EQ(w->PointsNotRecorded, 2);
+        // Each step's first two seconds come before its set points, and the
+        // first second of each step's hold is not due.
+        EXPECT_EQ(qint64(count) + 2 + w->PointsMissed, w->ElapsedSeconds - 4);
+        EXPECT_EQ(w->PointsNotRecorded, 0);
         sim.pump(50);
         sim.clearCommands();
     }
@@ -591,8 +593,10 @@ TEST_F(PvtLine, ReadingsAgeThroughLateAndSplitFramesAndASilence) {
             EXPECT_GT(times.size(), onTime.size() * 3 / 4);
         }
         // Every due second, from the one after the step's set points to the
-        // last tick's, stored or counted.
-        EXPECT_EQ(qint64(rows->columns[0].size()) + w->PointsNotRecorded + w->PointsMissed, w->ElapsedSeconds - 2);
+        // last tick's, stored or counted, but for the first second of the
+        // hold after the set points (neither).
+        EXPECT_EQ(qint64(rows->columns[0].size()) + w->PointsNotRecorded + w->PointsMissed + 1,
+                  w->ElapsedSeconds - 2);
         EXPECT_EQ(w->PointsMissed, 0);
         EXPECT_GT(w->PointsNotRecorded, 8);  // the silence's
 

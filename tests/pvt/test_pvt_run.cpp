@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
+#include <set>
 
 using testing_support::ScriptedDialogs;
 
@@ -414,7 +415,7 @@ TEST_F(PvtRunTest, ATripOfTheRepliesStopsTheRunAndIsSaid) {
 // line that refuses it still has the point stored or counted, and the
 // failure reaches the caller. The step's first point stored is that at 4 s,
 // a second after the readings read after its set points; 3 s, in their
-// hold, is counted.
+// hold, is neither stored nor counted.
 TEST_F(PvtRunTest, ARunEndedWhileAPointWaitsStoresIt) {
     enum class End { Stop, Trip, Refused };
     for (const End end : {End::Stop, End::Trip, End::Refused}) {
@@ -454,7 +455,7 @@ TEST_F(PvtRunTest, ARunEndedWhileAPointWaitsStoresIt) {
         EXPECT_EQ(times, due);
         EXPECT_EQ(r.rowsAtStop, int(due.size()) - (trip ? 1 : 0));
         EXPECT_EQ(r.gridRows, int(due.size()) - 1);  // 4 and 5 are shown on one tick
-        EXPECT_EQ(r.PointsNotRecorded, trip ? 1 : 2);
+        EXPECT_EQ(r.PointsNotRecorded, trip ? 0 : 1);
         EXPECT_EQ(r.stops(), end == End::Refused ? 0 : 1);
     }
 }
@@ -476,4 +477,49 @@ TEST_F(PvtRunTest, AStepLongerThanTheMillisecondClocksSpanEnds) {
     run.tick();
     EXPECT_EQ(run.RunState, 0);
     EXPECT_EQ(run.stops(), 1);
+}
+
+// Clean runs at 1 s and at 5 s, a frame on every tick: the progress panel
+// counts no point not recorded, and every due second outside the hold after
+// the step's set points (3 s) is stored once. Frames a line fault spoils on
+// five ticks in a row cost the points due further than the age rule from
+// the good readings on either side, and the panel counts those.
+TEST_F(PvtRunTest, ACleanRunCountsNothingAndFaultsCountWhatTheyCost) {
+    for (const int interval : {1, 5}) {
+        for (const bool spoilt : {false, true}) {
+            SCOPED_TRACE(testing::Message() << interval << " s" << (spoilt ? ", five spoilt ticks" : ""));
+            FakeRun r;
+            r.clock = &clock;
+            r.TakeSteps(tables({{2, 72, 5, 100, double(interval), 0}}));
+            r.StartTest();
+            const quint32 startMs = clock.ms;
+            // The hold: the set-point frame's run second and the interval after it.
+            std::vector<std::pair<qint64, int>> holds;
+            const qint64 spoiltFrom = interval == 1 ? 40 : 39, spoiltTo = interval == 1 ? 44 : 47;
+            while (r.RunState == 1) {
+                const size_t sent = r.frames.size();
+                const qint64 next = qint64(clock.ms + quint32(r.interval > 0 ? r.interval : 1000) - startMs) / 1000;
+                r.spoilt = spoilt && next >= spoiltFrom && next <= spoiltTo;
+                r.tick();
+                for (size_t i = sent; i < r.frames.size(); ++i)
+                    if (r.frames[i].second.startsWith(QChar(1)))
+                        holds.emplace_back(qint64(clock.ms - startMs) / 1000, r.interval / 1000);
+            }
+            ASSERT_EQ(holds.size(), 1u);
+            std::set<qint64> stored;
+            for (const auto& row : r.rows) EXPECT_TRUE(stored.insert(row.elapsed).second) << row.elapsed;
+            // The points due 41 to 43 s (1 s), 40 and 45 s (5 s).
+            EXPECT_EQ(r.PointsNotRecorded, spoilt ? (interval == 1 ? 3 : 2) : 0);
+            EXPECT_EQ(r.PointsMissed, 0);
+            const auto [at, hold] = holds.front();
+            int due = 0;
+            for (qint64 second = at + hold; second <= 120; ++second) {
+                if (second % interval != 0) continue;
+                ++due;
+                const bool lost = spoilt && second > spoiltFrom && second < spoiltTo;
+                EXPECT_EQ(stored.count(second), lost ? 0u : 1u) << second;
+            }
+            EXPECT_GT(due, 20);
+        }
+    }
 }

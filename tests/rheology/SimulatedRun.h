@@ -27,6 +27,7 @@ public:
         int tick;          // ticks since the harness began
         qint64 runSecond;  // seconds since the run's start (mRunStartMs)
         QByteArray bytes;
+        int intervalMs;    // the timer's interval after the tick that sent it
     };
 
     SimulatedRun(frmRealTime& window, testing_support::UnitSimulator& unit, testing_support::ManualClock& clock)
@@ -79,7 +80,7 @@ public:
         if (expected > before && !unit_.waitForCommands(expected)) return false;
         const auto commands = unit_.commands();
         for (size_t i = before; i < commands.size(); ++i)
-            sent.push_back({ticks, qint64(clock_.ms - w.mRunStartMs) / 1000, commands[i].bytes});
+            sent.push_back({ticks, qint64(clock_.ms - w.mRunStartMs) / 1000, commands[i].bytes, interval});
         return true;
     }
     // Ticks until the condition holds (at most `limit` ticks).
@@ -103,6 +104,14 @@ public:
         for (const Sent& s : sent)
             if (s.bytes.startsWith('\x01')) out.emplace_back(s.runSecond, s.bytes.mid(1, s.bytes.size() - 2));
         return out;
+    }
+    // True for a run second that the hold after a set-point frame covers
+    // (from the frame's second to the next tick's): not due as the others.
+    bool held(qint64 second) const {
+        for (const Sent& s : sent)
+            if (s.bytes.startsWith('\x01') && second >= s.runSecond && second < s.runSecond + s.intervalMs / 1000)
+                return true;
+        return false;
     }
     int stops() const {
         int n = 0;

@@ -598,10 +598,11 @@ double stressAt(double rpm) {
 // entry's speed and the stress of that speed, never the step's or the entry
 // before's, also when spoilt frames come before each of the unit's frames
 // (every tick, set-point ticks among them: frames read before a set point
-// never count as after it). Every due second is stored or counted: the
-// seconds the hold after an entry's set points covers further than the age
-// rule from those readings are counted, the first stored is 3 s after the
-// set points.
+// never count as after it). Every due second is stored, but for the seconds
+// the hold after set points covers further than the age rule from the
+// readings after them: those are neither stored nor counted, and the first
+// stored of an entry is 3 s after its set points. Nothing is counted not
+// recorded.
 TEST_F(RunEndToEnd, EveryRampPointHoldsItsOwnEntrysSpeedAndStress) {
     UnitSimulator unit;
     setUpUnit(unit, 1);
@@ -647,8 +648,8 @@ TEST_F(RunEndToEnd, EveryRampPointHoldsItsOwnEntrysSpeedAndStress) {
         }
         qint64 due = 0;
         for (int part = 0; part < 4; ++part) due += last[part] - first[part] + 1;
-        EXPECT_EQ(qint64(rows.size()) + w->PointsNotRecorded, due);
-        EXPECT_EQ(w->PointsNotRecorded, 2 + 3 * 3);  // the holds: 2 s of the step's, 3 of each entry's
+        EXPECT_EQ(qint64(rows.size()) + 2 + 3 * 3, due);  // the holds: 2 s of the step's, 3 of each entry's
+        EXPECT_EQ(w->PointsNotRecorded, 0);
         EXPECT_EQ(w->PointsMissed, 0);
     }
 }
@@ -656,7 +657,8 @@ TEST_F(RunEndToEnd, EveryRampPointHoldsItsOwnEntrysSpeedAndStress) {
 // A point due on the tick after a step's set points waits for the next
 // fresh readings; when the step ends on that tick (a step of 3 s), it is
 // counted not recorded rather than filed under the next step with that
-// step's readings, and so are the seconds of the hold after the set points.
+// step's readings; the seconds of the hold after the set points are neither
+// stored nor counted.
 // One due on the step's last tick whose frame a line fault spoilt takes the
 // readings of the tick before, within the age rule. Every row holds its own
 // step's speed and lies after its own step's set points. A point counted
@@ -666,13 +668,13 @@ TEST_F(RunEndToEnd, APointStillWaitingWhenItsStepEndsIsNeverFiledUnderTheNext) {
     const struct Case {
         double minutes;
         std::vector<double> firstStepTimes;
-        int notRecordedInStep2;  // at 5 s of step 2, before its own hold is counted
+        int notRecordedInStep2;  // at 5 s of step 2
         int notRecorded;
         int spoiltTick;  // the harness's tick whose frame a fault spoils (0: none)
     } cases[] = {
-        {0.05, {}, 3, 5, 0},            // 3 s: 3 and 4 in the hold, 5 on the tick that ended it
-        {0.1, {5, 6}, 2, 4, 0},         // 6 s: the point at 5 s is taken at 6 s
-        {0.12, {5, 6, 7, 8}, 2, 4, 7},  // 8 s, its last tick's frame spoilt: 8 holds the readings of 7
+        {0.05, {}, 1, 1, 0},            // 3 s: 3 and 4 in the hold, 5 on the tick that ended it
+        {0.1, {5, 6}, 0, 0, 0},         // 6 s: the point at 5 s is taken at 6 s
+        {0.12, {5, 6, 7, 8}, 0, 0, 7},  // 8 s, its last tick's frame spoilt: 8 holds the readings of 7
     };
     UnitSimulator unit;
     setUpUnit(unit, 1);
@@ -692,9 +694,11 @@ TEST_F(RunEndToEnd, APointStillWaitingWhenItsStepEndsIsNeverFiledUnderTheNext) {
         ASSERT_TRUE(run.tick());
         pickAndStart(*w, name, name);
         ASSERT_TRUE(run.tickUntil([&] { return w->CurStep == 2 && w->StepSeconds >= 5; }));
-        EXPECT_EQ(w->StepTime->text(), QStringLiteral("Current Step (2) Cycle (1) Time: 0:00:0%1   %2 points not recorded")
-                                           .arg(w->StepSeconds)
-                                           .arg(c.notRecordedInStep2));
+        EXPECT_EQ(w->StepTime->text(),
+                  QStringLiteral("Current Step (2) Cycle (1) Time: 0:00:0%1").arg(w->StepSeconds) +
+                      (c.notRecordedInStep2 > 0
+                           ? QStringLiteral("   ") + runloop::PointsNotRecordedHeardText(c.notRecordedInStep2)
+                           : QString()));
         ASSERT_TRUE(run.tickUntil([&] { return w->RunState == 0; }));
         const auto setPoints = run.setPoints();
         ASSERT_EQ(setPoints.size(), 2u);
@@ -718,7 +722,8 @@ TEST_F(RunEndToEnd, APointStillWaitingWhenItsStepEndsIsNeverFiledUnderTheNext) {
 // A run that ends while a point waits for fresh readings treats it as the
 // end of its step does. The point due on the tick after the set points,
 // whose frames that tick reads as of before them, has no readings of its
-// step: a Stop there counts it not recorded, with the seconds of the hold.
+// step: a Stop there counts it not recorded (the seconds of the hold before
+// it are not due).
 // A point whose tick and the tick before saw only spoilt frames has no
 // readings within the age rule of its moment: a Stop counts it, never
 // stores it with readings 2 s old; a trip on the next tick, whose frame is
@@ -817,9 +822,9 @@ TEST_F(RunEndToEnd, ARunEndedWhileAPointWaitsStoresItOrCountsIt) {
             for (qint64 t = 5; t <= waitingAt - (trip ? 0 : 1); ++t) due.push_back(double(t));
         EXPECT_EQ(times, due);
         EXPECT_EQ(rowsAtStop, std::optional<size_t>(trip ? due.size() - 1 : due.size()));
-        // 3 and 4, in the hold after the set points, and the one that waited
-        // unless the trip's frame stood for it.
-        EXPECT_EQ(w->PointsNotRecorded, trip ? 2 : 3);
+        // The one that waited unless the trip's frame stood for it; 3 and 4,
+        // in the hold after the set points, are neither stored nor counted.
+        EXPECT_EQ(w->PointsNotRecorded, trip ? 0 : 1);
         EXPECT_EQ(run.stops(), c.end == End::Trip ? 1 : 0);
         EXPECT_EQ(run.unexpectedCommands(), 0u);
     }
@@ -830,9 +835,11 @@ TEST_F(RunEndToEnd, ARunEndedWhileAPointWaitsStoresItOrCountsIt) {
 // bytes), a few fields alone, frames of 7 and 10 commas, and frames split
 // across a tick or a little late. The unit heats at 0.4 °F/s, so a stale
 // reading shows in a row's temperature. The unit is heard throughout; every
-// due second is stored once or counted; every row holds its own step's or
-// entry's speed and a temperature no older than the age rule allows (a late
-// frame, read a tick after the unit sent it, adds a second).
+// due second is stored once or counted, but for the seconds the holds after
+// set points cover (stored when within the age rule of the readings after
+// them, else neither); every row holds its own step's or entry's speed and a
+// temperature no older than the age rule allows (a late frame, read a tick
+// after the unit sent it, adds a second).
 TEST_F(RunEndToEnd, LineFaultsBetweenGoodFramesCostNoDuePoint) {
     UnitSimulator unit;
     setUpHeatingUnit(unit);
@@ -905,7 +912,11 @@ TEST_F(RunEndToEnd, LineFaultsBetweenGoodFramesCostNoDuePoint) {
         const double heated = 100 + 0.4 * (r.time - double(setPoints[0].first));
         EXPECT_NEAR(r.temp, heated, 0.4 * 2.5 + 0.1);
     }
-    EXPECT_EQ(qint64(count) + w->PointsNotRecorded + w->PointsMissed, due);
+    qint64 dueHeld = 0;
+    for (const Part& p : parts)
+        for (qint64 t = p.first; t <= p.last; ++t) dueHeld += run.held(t);
+    const auto storedHeld = std::count_if(rows.begin(), rows.end(), [&](const PointRow& r) { return run.held(qint64(r.time)); });
+    EXPECT_EQ(qint64(count - storedHeld) + w->PointsNotRecorded + w->PointsMissed, due - dueHeld);
     EXPECT_GT(count, int(due * 3 / 4));
 }
 
@@ -914,7 +925,8 @@ TEST_F(RunEndToEnd, LineFaultsBetweenGoodFramesCostNoDuePoint) {
 // second, or one a second with bursts of eight. Every tick reads every frame
 // that came, so no backlog builds: no row holds a reading read further than
 // the age rule from its second (the unit heats at 0.4 °F/s, so a stale one
-// shows), every due second is stored or counted, and the over-temperature
+// shows), every due second outside the hold after the set points is stored
+// or counted, and the over-temperature
 // stop goes out on the tick of the tenth hot frame, 10 frames from the onset.
 TEST_F(RunEndToEnd, SpoiltFramesEverySecondLeaveNoStaleReadingAndNoLateTrip) {
     UnitSimulator unit;
@@ -974,9 +986,14 @@ TEST_F(RunEndToEnd, SpoiltFramesEverySecondLeaveNoStaleReadingAndNoLateTrip) {
             EXPECT_NEAR(r.temp, startTemp + 0.4 * (r.time - double(setPoints[0].first)), 0.4 * 1.5 + 0.1);
         }
         // From the second after the set points to the tick before the trip's
-        // (the run ends as that tick reads its frames), stored or counted.
-        EXPECT_EQ(qint64(count) + w->PointsNotRecorded + w->PointsMissed,
-                  run.sent.back().runSecond - 1 - setPoints[0].first);
+        // (the run ends as that tick reads its frames), stored or counted,
+        // but for those the hold after the set points covers.
+        qint64 dueHeld = 0;
+        for (qint64 t = setPoints[0].first + 1; t < run.sent.back().runSecond; ++t) dueHeld += run.held(t);
+        const auto storedHeld =
+            std::count_if(rows.begin(), rows.end(), [&](const PointRow& r) { return run.held(qint64(r.time)); });
+        EXPECT_EQ(qint64(count - storedHeld) + w->PointsNotRecorded + w->PointsMissed,
+                  run.sent.back().runSecond - 1 - setPoints[0].first - dueHeld);
     }
 }
 
@@ -1013,7 +1030,7 @@ TEST_F(RunEndToEnd, NoResponseShowsOnceNoFrameCouldBeReadForMoreThan10Seconds) {
     // The first spoilt tick's point holds the readings of the tick before;
     // the 14 after it are counted; the two good ticks after store theirs.
     EXPECT_EQ(int(pointRows(conn, w->TestId).size()) - rowsBefore, 1 + 2);
-    EXPECT_EQ(w->PointsNotRecorded, 2 + 14);
+    EXPECT_EQ(w->PointsNotRecorded, 14);
     EXPECT_EQ(w->RunState, 1);
 }
 
@@ -1039,15 +1056,15 @@ TEST_F(RunEndToEnd, AOneSecondRecordKeepsEveryDuePointThroughLateFramesAndHeldTi
         std::function<Timing(int)> frames;
         std::function<int(int)> late;
         int missed;       // points the held ticks could not take
-        int notRecorded;  // 3 and 4 s, in the hold after the step's set points; 5 s when no
-                          // frame read after them comes within the age rule of it
+        int notRecorded;  // 5 s when no frame read after the step's set points comes within
+                          // the age rule of it (3 and 4 s, in their hold, are not due)
     };
     const Case cases[] = {
-        {"On time", nullptr, nullptr, 0, 2},
+        {"On time", nullptr, nullptr, 0, 0},
         {"Late and split frames, held ticks",
          [](int t) { return t % 5 == 0 ? Timing::AfterTick : t % 3 == 0 ? Timing::Split : Timing::BeforeTick; },
-         [](int t) { return t % 7 == 0 ? 400 : t % 11 == 0 ? 450 : t % 4 == 0 ? 120 : 0; }, 0, 3},
-        {"A tick held 2.4 s", nullptr, [](int t) { return t == 60 ? 2400 : 0; }, 2, 2},
+         [](int t) { return t % 7 == 0 ? 400 : t % 11 == 0 ? 450 : t % 4 == 0 ? 120 : 0; }, 0, 1},
+        {"A tick held 2.4 s", nullptr, [](int t) { return t == 60 ? 2400 : 0; }, 2, 0},
     };
     std::vector<double> exact;
     for (const Case& c : cases) {
@@ -1082,7 +1099,7 @@ TEST_F(RunEndToEnd, AOneSecondRecordKeepsEveryDuePointThroughLateFramesAndHeldTi
         }
         if (c.missed == 0) {
             // The rows of the exact run but those counted at the step's start.
-            const std::vector<double> kept(exact.begin() + (c.notRecorded - 2), exact.end());
+            const std::vector<double> kept(exact.begin() + c.notRecorded, exact.end());
             EXPECT_EQ(times, kept);
             continue;
         }
@@ -1528,8 +1545,10 @@ TEST_F(RunEndToEnd, ADownloadHoldsNoOtherUnitsTickTripOrRecord) {
 // on a line that puts two spoilt frames (7 and 10 commas) before each of the
 // unit's frames: its corrections and pressure steps go out in the middle of
 // the step, each followed by a 3 s hold. Every due second from the step's
-// set points to its end is stored once or counted, and every row holds a
-// temperature the unit sent within a second of the row's time.
+// set points to its end is stored once, but for the seconds the holds cover
+// further than the age rule from the readings after them; the spoilt frames
+// cost nothing and nothing is counted. Every row holds a temperature the
+// unit sent within a second of the row's time.
 TEST_F(RunEndToEnd, ALongHeatingStepUnderSpoiltFramesStoresOrCountsEveryDueSecond) {
     UnitSimulator unit;
     setUpUnit(unit, 1);
@@ -1574,7 +1593,13 @@ TEST_F(RunEndToEnd, ALongHeatingStepUnderSpoiltFramesStoresOrCountsEveryDueSecon
         EXPECT_TRUE(fresh) << rows->columns[1][i].toDouble();
     }
     EXPECT_GT(count, 570);
-    EXPECT_EQ(count + w->PointsNotRecorded + w->PointsMissed, run.sent.back().runSecond - setPoints[0].first);
+    EXPECT_EQ(w->PointsNotRecorded, 0);
+    qint64 dueHeld = 0, storedHeld = 0;
+    for (qint64 t = setPoints[0].first + 1; t <= run.sent.back().runSecond; ++t) {
+        dueHeld += run.held(t);
+        storedHeld += run.held(t) && times.count(double(t));
+    }
+    EXPECT_EQ(count - storedHeld + w->PointsMissed, run.sent.back().runSecond - setPoints[0].first - dueHeld);
 }
 
 // The rheology window's own run ended by a trip or by Stop, on a line that

@@ -45,10 +45,11 @@ protected:
         step.interval = 1;
         StoreSequence(conn, "Half an hour", {step});
     }
-    void StartDriver(QProcess& p, const QStringList& args) {
+    // The driver started in `folder` (the fixture's data folder when empty).
+    void StartDriver(QProcess& p, const QStringList& args, const QString& folder = QString()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setWorkingDirectory(db.dir());
+        p.setWorkingDirectory(folder.isEmpty() ? db.dir() : folder);
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(QStringLiteral(Z3080_RUN_DRIVER), args);
@@ -255,4 +256,62 @@ TEST_F(KilledRun, PointsHeldInMemoryReachTheSpoolOnceItCanBeWrittenAndSurviveAKi
     for (double t : waiting) EXPECT_EQ(stored.count(t), 1u) << "waiting point at " << t << " s is missing";
     for (const auto& [t, n] : stored) EXPECT_EQ(n, 1) << "point at " << t << " s is stored " << n << " times";
     EXPECT_FALSE(QFile::exists(spool));
+}
+
+// The data folder is renamed under a recording program and a new folder is
+// made under its old name (where another program may start). The points that
+// wait while another connection holds the database go to the spool of the
+// folder the program holds, and a kill loses none of them: the next start in
+// the renamed folder stores each once, and the new folder gets nothing.
+TEST_F(KilledRun, ARenamedFolderKeepsItsPointsThroughAKill) {
+    StartUnitAndSequence();
+    QProcess app;
+    StartDriver(app, {"Half an hour", "Moved run"});
+    QByteArray out;
+    readUntil(app, out, [&] { return out.count("ROW ") >= 5; });
+    ASSERT_GE(out.count("ROW "), 5) << out.toStdString();
+
+    const QString named = db.dir();
+    const QString moved = named + QStringLiteral(".moved");
+    ASSERT_TRUE(QDir().rename(named, moved));
+    ASSERT_TRUE(QDir().mkdir(named));
+    // Put back for the fixture's clean-up, whatever the test found.
+    struct PutBack {
+        QString named, moved;
+        ~PutBack() {
+            QDir(named).removeRecursively();
+            QDir().rename(moved, named);
+        }
+    } putBack{named, moved};
+
+    testing_support::LockedDatabase lock(QDir(moved).filePath(kDatabaseFileName));
+    readUntil(app, out, [&] { return out.count("WAIT ") >= 20; });
+    ASSERT_GE(out.count("WAIT "), 20) << out.toStdString();
+    app.kill();  // SIGKILL while the rows wait
+    ASSERT_TRUE(app.waitForFinished(10000));
+    out += app.readAllStandardOutput();
+    EXPECT_EQ(app.exitStatus(), QProcess::CrashExit);
+    lock.Release();
+    EXPECT_EQ(QDir(named).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              QStringList());
+    const std::set<double> storedBefore = reportedTimes(out, "ROW");
+    const std::set<double> waiting = reportedTimes(out, "WAIT");
+    const qint32 testId = StartedTest(out);
+    ASSERT_GT(testId, 0) << out.toStdString();
+
+    QProcess next;
+    StartDriver(next, {"--start"}, moved);
+    ASSERT_TRUE(next.waitForFinished(30000));
+    const QByteArray said = next.readAllStandardOutput();
+    EXPECT_EQ(next.exitCode(), 0) << said.toStdString();
+
+    const std::map<double, int> stored = StoredTimes(testId);
+    for (double t : storedBefore) EXPECT_EQ(stored.count(t), 1u) << "point at " << t << " s is missing";
+    for (double t : waiting) EXPECT_EQ(stored.count(t), 1u) << "waiting point at " << t << " s is missing";
+    for (const auto& [t, n] : stored) EXPECT_EQ(n, 1) << "point at " << t << " s is stored " << n << " times";
+    // At most the row the kill came between keeping and reporting besides.
+    EXPECT_LE(stored.size(), storedBefore.size() + waiting.size() + 1);
+    EXPECT_FALSE(QFile::exists(QDir(moved).filePath(runloop::kSpoolFileName))) << said.toStdString();
+    EXPECT_EQ(QDir(named).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              QStringList());
 }

@@ -415,11 +415,11 @@ TEST_F(RunLoop, ASilentUnitsPointsAreNotRecordedAndTheRunGoesOn) {
 // A 10-minute heating step at 1 s, the unit heard on every tick: the
 // temperature corrections (every 120 s) and the pressure ramp's steps
 // (every 60 s) go out in the middle of the step, each followed by a 3 s
-// hold. Every due second from the step's set points to its end is stored
-// or counted: the point due on a correction's tick is stored with that
-// tick's readings before the frame goes out, and the seconds its hold
-// covers are stored from the readings after it when they are within the
-// age rule of them, else counted.
+// hold. Every due second from the step's set points to its end is stored,
+// but for the seconds a hold covers: the point due on a correction's tick
+// is stored with that tick's readings before the frame goes out, and the
+// seconds its hold covers are stored from the readings after it when they
+// are within the age rule of them, else neither stored nor counted.
 TEST_F(RunLoop, EveryDueSecondOfALongHeatingStepIsStoredOrCounted) {
     const struct Case {
         const char* name;
@@ -437,8 +437,7 @@ TEST_F(RunLoop, EveryDueSecondOfALongHeatingStepIsStoredOrCounted) {
         }
         std::set<qint64> times;
         for (const auto& r : run.rows) EXPECT_TRUE(times.insert(qint64(r.time)).second) << r.time;  // once each
-        // The step's points fall due from the second after its set points (2 s) to its last tick.
-        EXPECT_EQ(qint64(run.rows.size()) + run.PointsNotRecorded + run.PointsMissed, run.ElapsedSeconds - 2);
+        EXPECT_EQ(run.PointsNotRecorded, 0);
         EXPECT_EQ(run.PointsMissed, 0);
         int corrections = 0;
         const qint64 startMs = run.frames.front().atMs - 2000;  // the step's set points go out at 2 s
@@ -451,9 +450,97 @@ TEST_F(RunLoop, EveryDueSecondOfALongHeatingStepIsStoredOrCounted) {
             EXPECT_TRUE(times.count(at + 2)) << "within the rule of the readings after it " << at;
         }
         EXPECT_GE(corrections, c.pressRate > 0 ? 9 : 4);
-        // The first second of each hold, 3 s after the step's set points
-        // among them (this unit's frames are read on the tick after them).
-        EXPECT_EQ(run.PointsNotRecorded, 1 + corrections);
+        // The step's points fall due from the second after its set points (2 s)
+        // to its last tick; the first second of each hold is not stored, 3 s
+        // after the step's set points among them (this unit's frames are
+        // read on the tick after them).
+        EXPECT_EQ(qint64(run.rows.size()) + 1 + corrections, run.ElapsedSeconds - 2);
+    }
+}
+
+// Clean runs at 1 s and at 5 s, the unit heard on every tick: a step and two
+// ramp entries, a heating step with its corrections, a step with a pressure
+// ramp. The progress panel counts no point not recorded, and every due
+// second outside the holds after set-point frames (3 s, 4 s after a ramp
+// entry's) is stored once. Frames a line fault spoils on five ticks in a
+// row, away from any hold, cost the points due further than the age rule
+// from the good readings on either side, and the panel counts those.
+TEST_F(RunLoop, ACleanRunCountsNothingAndFaultsCountWhatTheyCost) {
+    const struct Case {
+        const char* name;
+        RunTables tables;
+    } cases[] = {
+        {"a step and two ramp entries",
+         TableBuilder{}.step(1, 75, 5, 300, 0, 0, 1, 0, 1, 0).entry(100, 20, 0).entry(200, 20, 0).t},
+        {"a heating step with its corrections", TableBuilder{}.step(10, 300, 250, 300, 0, 0, 0, 3, 1, 0).t},
+        {"a step with a pressure ramp", TableBuilder{}.step(10, 300, 250, 300, 0, 5000, 0, 3, 1, 100).t},
+    };
+    for (const Case& c : cases) {
+        for (const int interval : {1, 5}) {
+            for (const bool spoilt : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.name << " at " << interval << " s"
+                                                << (spoilt ? ", five spoilt ticks" : ""));
+                RunTables t = c.tables;
+                for (double& i : t.mStepInterval) i = interval;
+                for (double& i : t.mRampInterval) i = interval;
+                FakeRun r{clock};
+                r.setSample(75);
+                r.load(t);
+                r.mBobNumber = 1;
+                r.mBobRadius = 1.7245;
+                r.StartTest();
+                const quint32 startMs = r.mRunStartMs;
+                const auto runSecond = [&] { return qint64(clock.ms - startMs) / 1000; };
+                // The holds: each set-point frame's run second, and the interval after it.
+                std::vector<std::pair<qint64, int>> holds;
+                // Five ticks in a row spoilt, at 40 to 44 s (1 s), 39 to 47 s (5 s).
+                const qint64 spoiltFrom = interval == 1 ? 40 : 39, spoiltTo = interval == 1 ? 44 : 47;
+                while (r.RunState != kIdle) {
+                    const size_t sent = r.frames.size();
+                    const qint64 next = qint64(clock.ms + quint32(r.interval) - startMs) / 1000;
+                    r.spoilt = spoilt && next >= spoiltFrom && next <= spoiltTo;
+                    r.tick();
+                    r.setPressure(r.mPressCommand);
+                    for (size_t i = sent; i < r.frames.size(); ++i)
+                        if (r.frames[i].code == 1) holds.emplace_back(runSecond(), r.interval / 1000);
+                }
+                std::set<qint64> stored;
+                for (const auto& row : r.rows) EXPECT_TRUE(stored.insert(qint64(row.time)).second) << row.time;
+                // The points due 41 to 43 s (1 s), 40 and 45 s (5 s).
+                EXPECT_EQ(r.PointsNotRecorded, spoilt ? (interval == 1 ? 3 : 2) : 0);
+                EXPECT_EQ(r.PointsMissed, 0);
+                ASSERT_FALSE(holds.empty());
+                const auto held = [&](qint64 second) {
+                    for (const auto& [at, seconds] : holds)
+                        if (second >= at && second < at + seconds) return true;
+                    return false;
+                };
+                const auto lost = [&](qint64 second) {
+                    return spoilt && second > spoiltFrom && second < spoiltTo;
+                };
+                // The first step's clock is the run's: its due seconds are the
+                // multiples of the interval after its set points, up to its end.
+                const qint64 stepEnd = qint64(t.mStepMinutes.value(1) * 60);
+                int due = 0;
+                for (qint64 second = holds.front().first + 1; second <= stepEnd; ++second) {
+                    if (second % interval != 0 || held(second)) continue;
+                    ++due;
+                    EXPECT_EQ(stored.count(second), lost(second) ? 0u : 1u) << second;
+                }
+                EXPECT_GT(due, 10);
+                if (t.mRampEntryCount > 0) {
+                    // Each entry's points outside its hold, its last at its end.
+                    for (size_t h = 1; h < holds.size(); ++h) {
+                        const qint64 at = holds[h].first;
+                        for (qint64 second = at + holds[h].second; second <= at + 19; ++second) {
+                            if ((second - at + 1) % interval == 0) {
+                                EXPECT_EQ(stored.count(second), 1u) << "entry " << h << " at " << second;
+                            }
+                        }
+                    }
+                }
+            }
+        }
     }
 }
 
@@ -484,7 +571,7 @@ TEST_F(RunLoop, WaitingPointsUnderSpoiltFramesTakeOnlyReadingsWithinTheRule) {
         EXPECT_EQ(times, (std::vector<double>{4, 5, 6, 7, 8, 9, 10, 11}));
         ASSERT_EQ(run.rows.size(), 8u);
         EXPECT_EQ(run.rows[7].temp, run.rows[6].temp);  // 11 s holds the readings read at 10 s
-        // 3 s in the hold after the set points, then 12 s to the end.
-        EXPECT_EQ(run.PointsNotRecorded - before, 1 + (stop ? 5 : 9));
+        // 12 s to the end (3 s, in the hold after the set points, is not due).
+        EXPECT_EQ(run.PointsNotRecorded - before, stop ? 5 : 9);
     }
 }

@@ -118,6 +118,7 @@ protected:
     // ZERO answered with the length; the voltage now read is `volts`.
     void zero(frmSWMTest& w, const QString& length, double volts = 1.0) {
         w.reply.state.RawVoltage = volts;
+        w.VoltageReadAt = tick::timeGetTime();
         dialogs.inputs.push_back(length);
         w.cmdZero->click();
     }

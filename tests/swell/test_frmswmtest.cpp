@@ -1085,3 +1085,59 @@ TEST_F(SwellWindow, AfterStopAndAtTheEndOfARunTheStatusBarShowsNoStepAndNoEndTim
         dialogs.clear();
     }
 }
+
+// ZERO takes the sensor's present voltage: during a silence it is refused
+// before the wafer's length is asked, and nothing is zeroed; the first frame
+// after it gives it one again. A voltage from before the silence (1.5 V,
+// the unit now at 2.5 V) would make every length change of the run wrong.
+TEST_F(SwellWindow, ZeroRefusesAVoltageFromBeforeASilence) {
+    auto w = open(1);
+    tick(*w, frameOf(74, 0, 1.5));
+    for (int i = 0; i < 9; ++i) tick(*w);
+    ASSERT_EQ(w->lblActiveFlag->text(), "No Response");
+    dialogs.inputs.push_back("0.65");
+    w->cmdZero->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"Unit 1 has sent no reading for 9.0 s: the sensor was not zeroed."});
+    EXPECT_TRUE(dialogs.inputRequests.empty());  // not asked
+    EXPECT_EQ(w->reply.state.ZeroVoltage, 0);
+    EXPECT_EQ(w->reply.state.SampleLength, 0);
+
+    // Frames again: the wafer zeroed on the voltage the unit sends now.
+    dialogs.clear();
+    tick(*w, frameOf(74, 0, 2.0));
+    w->cmdZero->click();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(w->reply.state.ZeroVoltage, 2.0f);
+    EXPECT_DOUBLE_EQ(w->reply.state.SampleLength, 0.65);
+}
+
+// Frames whose temperature or pressure line noise garbled ("1Z0.0",
+// "15O0", blank) are spoilt: among fourteen frames over a limit, the trip
+// and its stop frame come with the tenth good one, the twelfth frame.
+TEST_F(SwellWindow, GarbledFramesNeitherFeedNorResetATrip) {
+    auto w = open(1);
+    QStringList sent;
+    w->SendHook = [&](const QString& frame) { sent << frame; };
+    auto frame = [](const char* temp, const char* press) {
+        return QStringLiteral("#01,%1,0,0,0,%2,0,0,1,0").arg(QLatin1String(temp), QLatin1String(press));
+    };
+    struct Series {
+        const char* what;
+        QString over, garbled;
+    } series[] = {
+        {"over-temperature", frame("650", "100"), frame("1Z0.0", "100")},
+        {"over-temperature, blank", frame("650", "100"), frame("", "100")},
+        {"over-pressure", frame("75", "31000"), frame("75", "15O0")},
+        {"over-pressure, blank", frame("75", "31000"), frame("75", " ")},
+    };
+    for (const Series& k : series) {
+        tick(*w, frame("75", "100"));  // within the limits: the hold of the trip before ends
+        sent.clear();
+        int stopAt = 0;
+        for (int i = 1; i <= 14 && stopAt == 0; ++i) {
+            tick(*w, i == 3 || i == 7 ? k.garbled : k.over);
+            if (sent.contains(unit::StopFrame())) stopAt = i;
+        }
+        EXPECT_EQ(stopAt, 12) << k.what;
+    }
+}

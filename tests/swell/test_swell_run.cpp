@@ -221,7 +221,8 @@ TEST_F(SwellRunLoop, RowsAreRecordedOnTheIntervalAndTheStepsFirstTickReadsAsBefo
 
 // Two one-minute steps at a short interval, ticked as the window's timer
 // runs (a second, 3 s after a set-point frame), the unit sending a frame a
-// second whose pressure is the time it sent it at. Each step has its rows,
+// second whose pressure is the time it sent it at: a clean run, no point
+// counted not recorded at any interval. Each step has its rows,
 // the one due on its last tick included (recorded before the step changes);
 // none holds readings from before its step's set points or older than the
 // rule; a point due on the tick that throws its input away waits for the
@@ -238,6 +239,15 @@ TEST_F(SwellRunLoop, EveryIntervalOfBothStepsHasItsRowOfFreshReadings) {
              std::vector<double> t;
              for (double s = 3; s <= 59; s += 2) t.push_back(s);
              for (double s = 63; s <= 119; s += 2) t.push_back(s);
+             return t;
+         }()},
+        // The seconds the hold after each step's set points covers (1 and 2
+        // s, 61 and 62 s) lie further than the age rule from the first
+        // readings after them: neither stored nor counted.
+        {1, [] {
+             std::vector<double> t;
+             for (double s = 3; s <= 60; ++s) t.push_back(s);
+             for (double s = 63; s <= 120; ++s) t.push_back(s);
              return t;
          }()},
     };

@@ -67,7 +67,10 @@ TEST(CalibrationFrames, TorqueRepliesSurviveMalformedInput) {
         {"status frame while calibrating", "#02,72.0,80,0,0,0,0,0,1.2," + E + QChar(8) + "1,2" + E, 1, 1, false},
         {"noise before a point", QString("zz") + QChar(8) + "3,4" + E, 1, 0, false},
         {"point without a comma", QChar(8) + QString("12") + E, 0, 1, false},
-        {"garbage numbers read as 0", QChar(8) + QString("x,y") + E, 1, 0, false},
+        {"garbage numbers are no point", QChar(8) + QString("x,y") + E, 0, 1, false},
+        {"a letter in the stress", QChar(8) + QString("1Z0.0,2") + E + QChar(8) + "3,4" + E, 1, 1, false},
+        {"a letter in the angle", QChar(8) + QString("10,15O0") + E, 0, 1, false},
+        {"a blank angle", QChar(8) + QString("10,") + E, 0, 1, false},
         {"noise before the end frame", "##" + QString(QChar(9)) + E, 0, 0, true},
     };
     for (const Case& c : cases) {
@@ -105,6 +108,7 @@ TEST(CalibrationFrames, TorqueRepliesTellLostTextFromStatusFrames) {
         {"a point frame run into a status frame", point + QChar(8) + "30," + status9 + point, 2, 1},
         {"noise without a comma", point + "zz" + E + E + point, 2, 0},
         {"the first piece is the rest of a cleared frame", "5,20" + E + point, 1, 0},
+        {"a point garbled on the line", point + QChar(8) + "1S00,2" + E + point, 2, 1},
     };
     for (const Case& c : cases) {
         TorqueReplyParser p;
@@ -135,6 +139,9 @@ TEST(CalibrationFrames, FieldNineReadingOfATick) {
         {"#1,2,3,4,5,6,7,8,9" + E + good1, 0},  // first comma not the 4th character
         {good1 + "#01,72.0,80.0,0,0,0,0,0,3.5", 1.5},  // unfinished frame lost
         {"#01,a,b,c,d,e,f,g,h" + E, 0},         // field 9 not a number
+        {good1 + "#01,72.0,80.0,0,0,0,0,0,1Z0.0" + E + good2, 1.5},  // a garbled reading ends the tick
+        {good1 + "#01,72.0,80.0,0,0,0,0,0,15O0," + E, 1.5},
+        {good1 + "#01,72.0,80.0,0,0,0,0,0, " + E, 0},  // a blank field 9: no reading
     };
     for (const Case& c : cases) EXPECT_EQ(CalibrationReading(c.text), c.reading) << c.text.toStdString();
 }

@@ -119,3 +119,120 @@ TEST(ReplyFrames, EveryParserTakesItsFramesThroughTheOneLoop) {
         EXPECT_EQ(r.buffer, QString());
     }
 }
+
+// ---- a reading is a number the unit sent ---------------------------------------------
+
+namespace {
+
+// A frame of 9 commas, which each parser takes, with its temperature,
+// speed and pressure fields as given.
+QString frame(const QString& temp, const QString& press, const QString& speed = QStringLiteral("300"),
+              const QString& status = QStringLiteral("01")) {
+    return QStringLiteral("#%1,%2,100,%3,50,%4,0,0,0,").arg(status, temp, speed, press) + kEnd;
+}
+
+// A parser of one window's watch, with the readings its window would show
+// and the trips it lists.
+struct Reader {
+    const char* name;
+    std::function<unit::StatusReplyResult(const QString&)> parse;
+    std::function<std::pair<double, double>()> tempAndPress;
+};
+
+std::vector<Reader> readers() {
+    auto rheology = std::make_shared<unit::UnitReplyParser>();
+    auto simple = std::make_shared<unit::UnitReplyParser>(unit::WatchedTest::Simple);
+    auto pvt = std::make_shared<unit::PvtReplyParser>();
+    auto swell = std::make_shared<swell::SwellReplyParser>();
+    auto fromSwell = [swell](const QString& in) {
+        const swell::SwellReplyResult s = swell->Parse(in);
+        unit::StatusReplyResult r;
+        r.framesParsed = s.framesParsed;
+        r.framesDropped = s.framesDropped;
+        r.trips = s.trips;
+        return r;
+    };
+    return {
+        {"rheology", [rheology](const QString& in) -> unit::StatusReplyResult { return rheology->Parse(in, true); },
+         [rheology] { return std::pair(rheology->readings.mSampleTemp, rheology->readings.mPressure); }},
+        {"simple test", [simple](const QString& in) -> unit::StatusReplyResult { return simple->Parse(in, true); },
+         [simple] { return std::pair(simple->readings.mSampleTemp, simple->readings.mPressure); }},
+        {"PVT", [pvt](const QString& in) -> unit::StatusReplyResult { return pvt->Parse(in, true); },
+         [pvt] { return std::pair(pvt->SampleTemp, pvt->SamplePress); }},
+        {"swell", fromSwell, [swell] { return std::pair(swell->state.SampleTemp, swell->state.SamplePress); }},
+    };
+}
+
+struct Garbled {
+    const char* what;
+    QString frame;
+};
+
+// Line noise on a digit of a reading: each frame reads as a number by its
+// leading digits (1.0 °F, 15 psi, 0), none of them whole.
+std::vector<Garbled> garbledFrames() {
+    return {
+        {"a letter in the temperature", frame("1Z0.0", "1000")},
+        {"a letter in the pressure", frame("100", "15O0")},
+        {"a blank temperature", frame("", "1000")},
+        {"a blank pressure", frame("100", " ")},
+        {"a letter in the speed", frame("100", "1000", "1S00")},
+        {"a letter in the status", frame("100", "1000", "300", "0Z")},
+    };
+}
+
+}  // namespace
+
+TEST(ReplyFrames, AFrameWithAReadingThatIsNoNumberIsSpoiltInEveryReader) {
+    testing_support::SavedGlobals saved;
+    gUnitSystem = 1;
+    for (const Garbled& g : garbledFrames()) {
+        for (const Reader& r : readers()) {
+            SCOPED_TRACE(std::string(r.name) + ", " + g.what);
+            // A good frame, the garbled one after it: counted and skipped,
+            // the readings stay the good frame's.
+            unit::StatusReplyResult result = r.parse(frame("212", "2000") + g.frame);
+            EXPECT_EQ(result.framesParsed, 1);
+            EXPECT_EQ(result.framesDropped, 1);
+            EXPECT_EQ(r.tempAndPress(), std::pair(212.0, 2000.0));
+            // Alone in a tick it gives nothing.
+            result = r.parse(g.frame);
+            EXPECT_EQ(result.framesParsed, 0);
+            EXPECT_EQ(result.framesDropped, 1);
+            EXPECT_EQ(r.tempAndPress(), std::pair(212.0, 2000.0));
+        }
+    }
+}
+
+TEST(ReplyFrames, AGarbledFrameNeitherFeedsNorResetsATripCount) {
+    testing_support::SavedGlobals saved;
+    gUnitSystem = 1;
+    struct Series {
+        const char* what;
+        QString over;     // a frame over the limit
+        QString garbled;  // a garbled frame whose leading digits read within it
+        unit::SafetyTrip trip;
+    };
+    const std::vector<Series> series = {
+        {"over-temperature", frame("650", "1000"), frame("1Z0.0", "1000"), unit::SafetyTrip::OverTemperature},
+        {"over-temperature, blank", frame("650", "1000"), frame("", "1000"), unit::SafetyTrip::OverTemperature},
+        {"over-pressure", frame("100", "31000"), frame("100", "15O0"), unit::SafetyTrip::OverPressure},
+        {"over-pressure, blank", frame("100", "31000"), frame("100", ""), unit::SafetyTrip::OverPressure},
+    };
+    for (const Series& s : series) {
+        for (const Reader& r : readers()) {
+            SCOPED_TRACE(std::string(r.name) + ", " + s.what);
+            // Fourteen frames, two of them garbled: the trip comes with the
+            // tenth good frame over the limit, the twelfth frame.
+            int tripAt = 0;
+            for (int i = 1; i <= 14 && tripAt == 0; ++i) {
+                const unit::StatusReplyResult result = r.parse(i == 3 || i == 7 ? s.garbled : s.over);
+                if (!result.trips.empty()) {
+                    EXPECT_EQ(result.trips, std::vector<unit::SafetyTrip>{s.trip});
+                    tripAt = i;
+                }
+            }
+            EXPECT_EQ(tripAt, 12);
+        }
+    }
+}

@@ -197,6 +197,26 @@ TEST(SafetyWatch, AStopHoldsTheLimitsItsReadingsWereBeyondUntilAGoodReadingOrASt
     }
 }
 
+// A frame that sets the unit going again (set points, an oscillation) with no
+// test running lets go of every held limit: ten frames beyond it trip again.
+TEST(SafetyWatch, AnOutputSentLetsGoOfTheLimitsAStopHeld) {
+    for (const WatchedTest kind : kAllKinds) {
+        SCOPED_TRACE(nameOf(kind));
+        Frame both = hot(700);
+        both.press = 40000;
+        SafetyWatch watch(kind);
+        EXPECT_EQ(parse(watch, repeat(10, both), false), (Trips{{10, SafetyTrip::OverTemperature}}));
+        EXPECT_EQ(parse(watch, repeat(30, both), false), Trips{});  // left stopped: held
+        watch.OutputSent();
+        EXPECT_EQ(parse(watch, repeat(10, both), false),
+                  (Trips{{10, SafetyTrip::OverTemperature}}));  // its pressure held with the trip's frame
+        watch.OutputSent();
+        Frame pressed;
+        pressed.press = 40000;
+        EXPECT_EQ(parse(watch, repeat(10, pressed), false), (Trips{{10, SafetyTrip::OverPressure}}));
+    }
+}
+
 TEST(SafetyWatch, MagnetPositionCountsTopAndBottomTogetherModuloTheirTripCounts) {
     struct Case {
         const char* what;

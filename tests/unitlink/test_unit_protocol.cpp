@@ -130,13 +130,30 @@ TEST(ReplyFrames, TakeCutsOneFrameOrDropsItOrWaits) {
     EXPECT_EQ(TakeUnitStatusFrame(buf, f, 9, 9), FrameTake::Dropped);
     EXPECT_EQ(buf, "");
 
-    // Fields read by the leading-number rule.
-    buf = reply(" 6", " 35 0.5x,abc,,4,5,6,7,8");
+    // A field is a reading only when it reads whole as a number (blanks
+    // around it aside): line noise on a digit makes it none, never its
+    // leading digits. The frame loop takes a frame only when the fields its
+    // parser reads all are (HoldsReadings); a blank field may stand for a
+    // reading the frame does not carry where the parser allows it.
+    buf = reply(" 6", " 35 0.5x,abc,,4, 5.5 ,1e3,7,8");
     ASSERT_EQ(TakeUnitStatusFrame(buf, f), FrameTake::Frame);
     EXPECT_EQ(f.status, 6);
-    EXPECT_DOUBLE_EQ(f.value(2), 350.5);
+    EXPECT_EQ(f.value(2), 0);
     EXPECT_EQ(f.value(3), 0);
-    EXPECT_EQ(f.value(4), 0);
+    EXPECT_DOUBLE_EQ(f.value(6), 5.5);
+    EXPECT_DOUBLE_EQ(f.value(7), 1000);
+    EXPECT_FALSE(HoldsReadings(f, {{2}, {}}));
+    EXPECT_FALSE(HoldsReadings(f, {{3}, {}}));
+    EXPECT_FALSE(HoldsReadings(f, {{4}, {}}));
+    EXPECT_FALSE(HoldsReadings(f, {{5}, {3}}));
+    EXPECT_TRUE(HoldsReadings(f, {{5, 6, 7}, {4, 11}}));
+    for (const char* garbled : {"1Z0.0", "15O0", "1S00", "", " ", "1,5", "--1", "1e", "0x10", "inf", "nan"})
+        EXPECT_FALSE(ReadingNumber(QString::fromLatin1(garbled)).has_value()) << garbled;
+
+    // The status is a reading too: a garbled digit drops the frame.
+    buf = reply("0Z", "1,2,3,4,5,6,7,8");
+    EXPECT_EQ(TakeUnitStatusFrame(buf, f), FrameTake::Dropped);
+    EXPECT_EQ(buf, "");
 }
 
 TEST_F(ReplyParserTest, AGoodFrameFillsTheReadingsAndTheirTexts) {

@@ -300,6 +300,46 @@ TEST_F(Spool, ARowHeldInMemoryAfterNoneWasIsSaidAgain) {
     unlock();
 }
 
+// Rows held in memory only that go without being stored or spooled, dropped
+// or with their window: once none is held in the program, the next row the
+// full device refuses (another window's) is said again, and nothing says
+// that none is held in memory.
+enum class HeldRowsGoBy { Drop, WindowClose };
+class HeldRowsGo : public Spool, public ::testing::WithParamInterface<HeldRowsGoBy> {};
+
+INSTANTIATE_TEST_SUITE_P(Spools, HeldRowsGo, ::testing::Values(HeldRowsGoBy::Drop, HeldRowsGoBy::WindowClose),
+                         [](const ::testing::TestParamInfo<HeldRowsGoBy>& i) {
+                             return std::string(i.param == HeldRowsGoBy::Drop ? "Dropped" : "WindowClosed");
+                         });
+
+TEST_P(HeldRowsGo, TheNextRowTheSpoolRefusesIsSaidAgain) {
+    if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    ASSERT_TRUE(QFile::link("/dev/full", spoolPath()));
+    auto mud = window(kMud, "Mud A");
+    auto cement = window(kCement, "Cement");
+    lock();
+    EXPECT_FALSE(mud->record(10));
+    EXPECT_FALSE(mud->record(20));
+    EXPECT_EQ(dialogs.texts().filter("cannot be kept").size(), 1);
+    if (GetParam() == HeldRowsGoBy::Drop) {
+        EXPECT_EQ(mud->rows.Drop(), 2);
+    } else {
+        mud.reset();
+    }
+    EXPECT_EQ(WaitingRows::InMemoryOnlyInProgram(), 0);
+
+    EXPECT_FALSE(cement->record(11));
+    EXPECT_EQ(WaitingRows::InMemoryOnlyInProgram(), 1);
+    const QStringList said = dialogs.texts();
+    ASSERT_EQ(said.filter("cannot be kept").size(), 2) << said.join('\n').toStdString();
+    EXPECT_TRUE(said.last().contains("cannot be kept")) << said.join('\n').toStdString();
+    EXPECT_FALSE(said.contains(SpoolWritableAgainMessage("Z3080daq.spool"))) << said.join('\n').toStdString();
+    unlock();
+    EXPECT_TRUE(cement->tick());
+    EXPECT_EQ(storedTimes(kCement), (std::vector<double>{11}));
+    EXPECT_TRUE(storedTimes(kMud).empty());
+}
+
 // Rows held in memory only while the spool's device was full go to the spool
 // on the first tick it takes rows again (the file on a device with room
 // again); a row recorded before that tick waits behind them. The file then
@@ -1061,4 +1101,30 @@ TEST_F(Spool, AStartTheDatabaseRefusesLeavesTheSpoolForTheNextStart) {
     EXPECT_EQ(RowSpool::Program().StoreAtStart(&conn).stored, 3);
     EXPECT_EQ(storedTimes(kMud), (std::vector<double>{10, 20, 30}));
     EXPECT_FALSE(spoolExists());
+}
+
+// A start whose storing is stopped on its way (its progress says so) stores
+// nothing: what it stored is undone, the spool stays as it was, the message
+// says so; the next start stores the rows.
+TEST_F(Spool, AStartStoppedOnItsWayLeavesTheSpoolForTheNextStart) {
+    for (double t : {10.0, 20.0, 30.0}) ASSERT_NE(RowSpool::Program().Keep(point(kMud, t), "Mud A"), 0);
+    const QByteArray left = spoolBytes();
+    std::vector<std::pair<int, int>> reports;
+    const SpoolAtStart stopped = RowSpool::Program().StoreAtStart(&conn, [&](int done, int total) {
+        reports.push_back({done, total});
+        return done < total;  // stopped after the last row
+    });
+    EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{0, 3}, {3, 3}}));
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_EQ(stopped.stored, 0);
+    EXPECT_EQ(stopped.waiting, 3);
+    EXPECT_TRUE(storedTimes(kMud).empty());
+    EXPECT_EQ(spoolBytes(), left);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{"Recorded points kept from the last run were not stored: the start was stopped before they "
+                          "were (3 points: test \"Mud A\": 3 points). They stay in Z3080daq.spool and are stored at "
+                          "the next start."});
+
+    EXPECT_EQ(RowSpool::Program().StoreAtStart(&conn).stored, 3);
+    EXPECT_EQ(storedTimes(kMud), (std::vector<double>{10, 20, 30}));
 }

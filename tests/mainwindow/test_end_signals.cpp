@@ -1,0 +1,337 @@
+// The signals a desktop sends: SIGTERM (a logout, a shutdown, a service
+// manager) and SIGINT (Ctrl+C) end the program in order, without asking:
+// the running test is stopped as its Stop stops it (the stop frame reaches
+// the unit, every due point is stored once), the points waiting are stored or
+// kept in the spool, and the program exits by itself with 0, also under a
+// modal box nobody answers and while the start's box is open. A second signal
+// changes nothing. SIGHUP (the terminal closed) ends nothing: the recording
+// goes on.
+//
+// The recording is the run driver's (a rheology window running a stored
+// sequence on a fast clock against the simulated unit, ending on a signal as
+// the program does); the start is the real program's.
+
+#include "support/UnitWindowFixture.h"
+#include "support/StoredSequences.h"
+
+#include "MainWindowFixture.h"
+#include "platform/Database.h"
+#include "support/DatabaseFaults.h"
+#include "support/UnitSimulator.h"
+#include "unitrun/RowSpool.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <map>
+#include <set>
+
+using namespace unit_tests;
+using testing_support::UnitSimulator;
+
+namespace {
+
+// Far above anything a loaded machine needs: only a fault reaches it.
+constexpr auto kDeadline = std::chrono::seconds(60);
+
+// Reads the process's output until `enough` says so (or the deadline, or its end).
+void readUntil(QProcess& p, QByteArray& out, const std::function<bool()>& enough) {
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (!enough() && std::chrono::steady_clock::now() < deadline && p.state() == QProcess::Running)
+        if (p.waitForReadyRead(100)) out += p.readAllStandardOutput();
+    out += p.readAllStandardOutput();
+}
+
+// The driver's lines "<word> <count> <time>": the times.
+std::set<double> reportedTimes(const QByteArray& out, const char* word) {
+    std::set<double> times;
+    for (const QByteArray& line : out.split('\n')) {
+        const QList<QByteArray> f = line.trimmed().split(' ');
+        if (f.size() == 3 && f[0] == word) times.insert(f[2].toDouble());
+    }
+    return times;
+}
+
+// Ended by itself: NormalExit with its code; -1 when killed by a signal or still running.
+int endedWith(QProcess& p) {
+    if (!p.waitForFinished(int(std::chrono::milliseconds(kDeadline).count())) && p.state() != QProcess::NotRunning)
+        return -1;
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// Never to process 0 (this test's whole group) once the process has ended.
+void sendSignal(const QProcess& p, int sig) {
+    const qint64 pid = p.processId();
+    ASSERT_GT(pid, 0) << "the process has ended";
+    ASSERT_EQ(::kill(pid_t(pid), sig), 0);
+}
+
+// The run driver's processes on the fixture's data folder, against a
+// simulated unit on port 1 sending every 5 ms, with a stored sequence of one
+// half-hour step recording every second.
+class SignalledRun : public UnitWindowFixture {
+protected:
+    void SetUp() override {
+        UnitWindowFixture::SetUp();
+        unit.setPeriod(5);
+        unit.attachToPort(1);
+        unit.start();
+        writePorts({1});
+        SeqStep step;
+        step.minutes = 30;
+        step.temp = 75;  // the unit's sample temperature
+        step.tolerance = 5;
+        step.interval = 1;
+        StoreSequence(conn, "Half an hour", {step});
+    }
+    void StartDriver(QProcess& p, const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setWorkingDirectory(db.dir());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(Z3080_RUN_DRIVER), args);
+        ASSERT_TRUE(p.waitForStarted(30000));
+    }
+    static qint32 StartedTest(const QByteArray& out) {
+        qint32 testId = 0;
+        for (const QByteArray& line : out.split('\n'))
+            if (line.startsWith("STARTED ")) testId = line.mid(8).trimmed().toInt();
+        return testId;
+    }
+    // The test's stored RESULT_TIMEs, each with how often it is stored.
+    std::map<double, int> StoredTimes(qint32 testId) {
+        std::map<double, int> times;
+        db::Command rows(conn.ADOConnection(), "SELECT RESULT_TIME FROM TEST_RESULT WHERE TEST_ID = ?");
+        rows.appendParameter("pTEST_ID", db::adDouble, 0, testId);
+        const auto found = rows.execute();
+        for (const QVariant& t : found->columns[0]) ++times[t.toDouble()];
+        return times;
+    }
+    int StopFrames() const {
+        int n = 0;
+        for (const UnitSimulator::Command& c : unit.commands()) n += c.code == 4 ? 1 : 0;
+        return n;
+    }
+
+    UnitSimulator unit;
+};
+
+struct SignalCase {
+    int signal;
+    int second;  // sent right after it
+    bool modal;  // a modal box nobody answers is open
+    const char* what;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.what; }
+
+class SignalDuringARecording : public SignalledRun, public ::testing::WithParamInterface<SignalCase> {};
+
+}  // namespace
+
+TEST_P(SignalDuringARecording, StopsTheTestStoresEveryDuePointOnceAndExits) {
+    const SignalCase c = GetParam();
+    SCOPED_TRACE(c.what);
+    QProcess app;
+    QStringList args{"Half an hour", "Signalled run"};
+    if (c.modal) args << "--modal";
+    StartDriver(app, args);
+    QByteArray out;
+    readUntil(app, out, [&] { return out.count("ROW ") >= 10 && (!c.modal || out.contains("MODAL OPEN")); });
+    ASSERT_GE(out.count("ROW "), 10) << out.toStdString();
+    ASSERT_EQ(StopFrames(), 0);
+
+    sendSignal(app, c.signal);
+    sendSignal(app, c.second);
+    const int code = endedWith(app);
+    out += app.readAllStandardOutput();
+    const QByteArray err = app.readAllStandardError();
+    EXPECT_EQ(code, 0) << "exit status " << int(app.exitStatus()) << ", code " << app.exitCode() << "\n"
+                       << err.toStdString();
+    if (c.modal) {
+        EXPECT_TRUE(out.contains("MODAL CLOSED")) << out.toStdString();
+    }
+
+    // The stop frame reached the unit, once.
+    ASSERT_TRUE(unit.waitForCommands(1, 60000));
+    EXPECT_EQ(StopFrames(), 1);
+    EXPECT_EQ(unit.readings().status, 0);
+
+    // Every point the run stored, the one its stop stored too, is in the
+    // database once; none is stored that the run did not store.
+    const qint32 testId = StartedTest(out);
+    ASSERT_GT(testId, 0) << out.toStdString();
+    const std::set<double> reported = reportedTimes(out, "ROW");
+    const std::map<double, int> stored = StoredTimes(testId);
+    for (double t : reported) EXPECT_EQ(stored.count(t), 1u) << "point at " << t << " s is missing";
+    for (const auto& [t, n] : stored) {
+        EXPECT_EQ(n, 1) << "point at " << t << " s is stored " << n << " times";
+        EXPECT_EQ(reported.count(t), 1u) << "point at " << t << " s was stored unseen";
+    }
+    EXPECT_TRUE(reportedTimes(out, "WAIT").empty()) << out.toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(db.dir()).filePath(runloop::kSpoolFileName)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SignalDuringARecording,
+    ::testing::Values(SignalCase{SIGTERM, SIGTERM, false, "SIGTERM, twice"},
+                      SignalCase{SIGINT, SIGTERM, false, "SIGINT, then SIGTERM"},
+                      SignalCase{SIGTERM, SIGINT, true, "SIGTERM under a modal box, then SIGINT"},
+                      SignalCase{SIGINT, SIGINT, true, "SIGINT under a modal box, twice"}),
+    [](const ::testing::TestParamInfo<SignalCase>& info) {
+        return std::string(info.param.signal == SIGTERM ? "Term" : "Int") + (info.param.modal ? "UnderAModalBox" : "");
+    });
+
+// Points waiting for a database another program holds when the signal
+// comes: the program ends all the same, leaving them in the spool, and the
+// next start stores each of them once.
+TEST_F(SignalledRun, PointsWaitingAtTheSignalStayInTheSpoolForTheNextStart) {
+    QProcess app;
+    StartDriver(app, {"Half an hour", "Waiting run"});
+    QByteArray out;
+    readUntil(app, out, [&] { return out.count("ROW ") >= 5; });
+    ASSERT_GE(out.count("ROW "), 5) << out.toStdString();
+    testing_support::LockedDatabase lock(db.path());
+    readUntil(app, out, [&] { return out.count("WAIT ") >= 10; });
+    ASSERT_GE(out.count("WAIT "), 10) << out.toStdString();
+
+    sendSignal(app, SIGTERM);
+    EXPECT_EQ(endedWith(app), 0) << app.readAllStandardError().toStdString();
+    out += app.readAllStandardOutput();
+    ASSERT_TRUE(unit.waitForCommands(1, 60000));
+    EXPECT_EQ(StopFrames(), 1);
+    lock.Release();
+
+    const qint32 testId = StartedTest(out);
+    ASSERT_GT(testId, 0) << out.toStdString();
+    const std::set<double> storedBefore = reportedTimes(out, "ROW");
+    const std::set<double> waiting = reportedTimes(out, "WAIT");
+    ASSERT_TRUE(QFile::exists(QDir(db.dir()).filePath(runloop::kSpoolFileName)));
+
+    QProcess next;
+    StartDriver(next, {"--start"});
+    ASSERT_TRUE(next.waitForFinished(60000));
+    EXPECT_EQ(next.exitCode(), 0);
+    const std::map<double, int> stored = StoredTimes(testId);
+    for (double t : storedBefore) EXPECT_EQ(stored.count(t), 1u) << "point at " << t << " s is missing";
+    for (double t : waiting) EXPECT_EQ(stored.count(t), 1u) << "waiting point at " << t << " s is missing";
+    for (const auto& [t, n] : stored) EXPECT_EQ(n, 1) << "point at " << t << " s is stored " << n << " times";
+    EXPECT_EQ(stored.size(), storedBefore.size() + waiting.size());
+    EXPECT_FALSE(QFile::exists(QDir(db.dir()).filePath(runloop::kSpoolFileName)));
+}
+
+// SIGHUP ends nothing: the recording goes on, no box is said; SIGTERM then
+// ends it in order.
+TEST_F(SignalledRun, SighupEndsNothingAndTheRecordingGoesOn) {
+    QProcess app;
+    StartDriver(app, {"Half an hour", "Hung up run"});
+    QByteArray out;
+    readUntil(app, out, [&] { return out.count("ROW ") >= 5; });
+    ASSERT_GE(out.count("ROW "), 5) << out.toStdString();
+
+    sendSignal(app, SIGHUP);
+    const qsizetype before = out.count("ROW ");
+    readUntil(app, out, [&] { return out.count("ROW ") >= before + 20; });
+    EXPECT_GE(out.count("ROW "), before + 20) << out.toStdString();
+    EXPECT_EQ(app.state(), QProcess::Running);
+    EXPECT_EQ(StopFrames(), 0);
+    EXPECT_FALSE(out.contains("MSG")) << out.toStdString();
+
+    sendSignal(app, SIGTERM);
+    EXPECT_EQ(endedWith(app), 0);
+    ASSERT_TRUE(unit.waitForCommands(1, 60000));
+    EXPECT_EQ(StopFrames(), 1);
+}
+
+// ---------------------------------------------------------------- the program itself
+
+namespace {
+
+// The real program started in a data folder, offscreen.
+class Program {
+public:
+    explicit Program(const QString& folder) {
+        process_.setWorkingDirectory(folder);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process_.setProcessEnvironment(env);
+        process_.start(QStringLiteral(Z3080_PROGRAM), {});
+        EXPECT_TRUE(process_.waitForStarted(30000));
+    }
+    ~Program() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(30000);
+        }
+    }
+    QProcess& process() { return process_; }
+
+private:
+    QProcess process_;
+};
+
+bool until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+class ProgramSignals : public ::testing::TestWithParam<int> {
+protected:
+    testing_support::TempDb folder;
+};
+
+}  // namespace
+
+// A signal at the start, while the box that says what the start stored of the
+// last run's spool is open (nobody there to close it): the program ends with
+// 0, each point stored once.
+TEST_P(ProgramSignals, ASignalUnderTheStartsBoxEndsTheProgramWithEveryPointStoredOnce) {
+    const qint64 test = testing_support::Seeder(folder.path()).test("Mud A", "B1");
+    {
+        SavedGlobals saved;
+        gAppPath = folder.dir();
+        for (double time : {10.0, 20.0, 30.0}) {
+            ResultPoint p;
+            p[resultcol::TestId] = double(test);
+            p[resultcol::ResultTime] = time;
+            ASSERT_NE(runloop::RowSpool::Program().Keep(p, "Mud A"), 0);
+        }
+    }
+    const QString spool = QDir(folder.dir()).filePath(runloop::kSpoolFileName);
+    ASSERT_TRUE(QFile::exists(spool));
+
+    Program program(folder.dir());
+    // Stored and the file gone: the box that says so is open (or opens now).
+    ASSERT_TRUE(until([&] { return !QFile::exists(spool); }));
+    sendSignal(program.process(), GetParam());
+    EXPECT_EQ(endedWith(program.process()), 0) << program.process().readAllStandardError().toStdString();
+    EXPECT_EQ(testing_support::Seeder(folder.path()).count("TEST_RESULT", QStringLiteral("TEST_ID = %1").arg(test)), 3);
+}
+
+// SIGHUP changes nothing; the signal after it ends the program in order. (A
+// SIGHUP that ended the program would end it first, killed.)
+TEST_P(ProgramSignals, SighupEndsNothingAndTheSignalAfterItEndsTheProgram) {
+    Program program(folder.dir());
+    // Up: its lock file names it.
+    ASSERT_TRUE(until([&] {
+        QFile f(QDir(folder.dir()).filePath(kLockFileName));
+        return f.open(QIODevice::ReadOnly) && f.readAll().trimmed().toLongLong() == program.process().processId();
+    }));
+    sendSignal(program.process(), SIGHUP);
+    sendSignal(program.process(), GetParam());
+    EXPECT_EQ(endedWith(program.process()), 0) << program.process().readAllStandardError().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignals, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGTERM ? "Term" : "Int");
+                         });

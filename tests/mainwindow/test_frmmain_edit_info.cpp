@@ -1,0 +1,152 @@
+// Edit Test Info on the opened test: the fields it saves are what the
+// numbers are computed from (a rheology test's bob, a PVT test's initial
+// density, a swell test's sample length), so the window reads the test again
+// and every report written right after the save is the one a fresh open
+// writes.
+
+#include "MainWindowFixture.h"
+#include "support/XlsxSheet.h"
+
+#include "dialogs/frmViewRelatedInfo.h"
+#include "platform/FlexGrid.h"
+#include "platform/Workbook.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <functional>
+
+using testing_support::MainWindowTest;
+using testing_support::ModalShowerScope;
+using testing_support::Seeder;
+using testing_support::XlsxSheet;
+
+namespace {
+
+// Every filled cell of a workbook's sheet, row by row.
+QStringList cellsOf(const QString& path) {
+    const XlsxSheet sheet(path);
+    EXPECT_TRUE(sheet.ok()) << sheet.error().toStdString();
+    QStringList rows;
+    for (int r : sheet.filledRows()) rows << QString::number(r) + ": " + sheet.row(r, 40).join('|');
+    return rows;
+}
+
+struct Reports {
+    QByteArray csv;
+    QStringList brief;
+    QStringList detail;
+    QStringList grid;  // the result grid's lines
+};
+
+class EditTestInfoTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        previousOpener_ = Workbook::setOpener([this](const QString& p) {
+            workbooks_ << p;
+            return true;
+        });
+    }
+    void TearDown() override {
+        Workbook::setOpener(previousOpener_);
+        MainWindowTest::TearDown();
+    }
+
+    // The CSV report, both workbooks and the result grid of the opened test.
+    Reports write(frmMain& w, const QString& tag) {
+        Reports r;
+        const QString csv = file(tag + ".csv");
+        dialogs_.files.push_back(csv);
+        w.cmdREPORT_Click();
+        QFile f(csv);
+        if (f.open(QIODevice::ReadOnly)) r.csv = f.readAll();
+        workbooks_.clear();
+        w.cmdExportExcel_Click();
+        w.cmdExcelDetail_Click();
+        EXPECT_EQ(workbooks_.size(), 2);
+        if (workbooks_.size() == 2) {
+            r.brief = cellsOf(workbooks_[0]);
+            r.detail = cellsOf(workbooks_[1]);
+        }
+        const FlexGridModel& grid = *w.MSFlexGrid1->gridModel();
+        for (int row = 0; row < grid.Rows(); ++row) {
+            QStringList cells;
+            for (int c = 0; c < grid.Cols(); ++c) cells << grid.TextMatrix(row, c);
+            r.grid << cells.join('|');
+        }
+        return r;
+    }
+
+    QStringList workbooks_;
+    Workbook::Opener previousOpener_;
+};
+
+struct Case {
+    const char* what;
+    std::function<void(Seeder&)> store;  // stores the test "T" with its points
+    std::function<void(frmViewRelatedInfo&)> edit;
+};
+
+}  // namespace
+
+TEST_F(EditTestInfoTest, ReportsWrittenRightAfterASaveAreThoseOfAFreshOpen) {
+    const Case cases[] = {
+        {"a PVT test's initial density 1.2 to 1.25",
+         [](Seeder& s) {
+             const qint64 id = s.test("T", "PVT", "1.5", 100.0, 1.2);
+             s.measured(id, 60, 100, 1000, 10, 0.5);
+             s.measured(id, 150, 212, 5000, 10, 1.25);
+         },
+         [](frmViewRelatedInfo& d) { d.txtBobLength->setText("1.25"); }},
+        {"a rheology test's bob B1 to B2",
+         [](Seeder& s) {
+             const qint64 id = s.test("T", "B1");
+             s.measured(id, 60, 100, 1000, 1021.38, 204.4, 1);
+             s.measured(id, 120, 100, 1000, 510.69, 127.75, 1);
+             s.measured(id, 180, 100, 1000, 170.23, 76.65, 1);
+         },
+         [](frmViewRelatedInfo& d) { d.txtBobNo->setText("B2"); }},
+        {"a swell test's sample length 0.5 to 0.8",
+         [](Seeder& s) {
+             const qint64 id = s.test("T", "LSM", "30", 12.5, 0.5);
+             s.measured(id, 60, 100, 0, 0, 0.012);
+             s.measured(id, 3600, 180, 0, 0, 0.0305);
+         },
+         [](frmViewRelatedInfo& d) { d.txtBobLength->setText("0.8"); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            Seeder seed(db_.path());
+            seed.run("DELETE FROM TEST_RESULT");
+            seed.run("DELETE FROM TEST_INFO");
+            c.store(seed);
+        }
+        auto w = start();
+        ASSERT_TRUE(open(*w, "T"));
+        const QString tag = QString::number(++n);
+        const Reports before = write(*w, tag + "-before");
+
+        ModalShowerScope scope([&](QDialog& d) {
+            auto* dlg = qobject_cast<frmViewRelatedInfo*>(&d);
+            EXPECT_NE(dlg, nullptr);
+            if (!dlg) return 0;
+            c.edit(*dlg);
+            dlg->cmdOk_Click();
+            return 0;
+        });
+        w->cmdRelated->click();
+        const Reports saved = write(*w, tag + "-saved");
+        ASSERT_TRUE(open(*w, "T"));
+        const Reports fresh = write(*w, tag + "-fresh");
+        EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.texts().join('\n').toStdString();
+
+        EXPECT_NE(before.csv, fresh.csv);  // the edit changes the numbers
+        EXPECT_EQ(saved.csv, fresh.csv);
+        EXPECT_EQ(saved.brief, fresh.brief);
+        EXPECT_EQ(saved.detail, fresh.detail);
+        EXPECT_EQ(saved.grid, fresh.grid);
+        dialogs_.clear();
+    }
+}
