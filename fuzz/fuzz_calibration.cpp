@@ -97,14 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    // A rewrite keeps exactly eight lines, or leaves the file as it was.
+    // A rewrite keeps exactly a line per unit, or leaves the file as it was.
     const SaveResult saved = SaveSwellCalibration(unit, QStringLiteral("1,2,4, .4 , .8 , .4 , .8 "));
     {
         QFile f(dir.filePath(kSwellFileName));
         check(f.open(QIODevice::ReadOnly));
         const QByteArray after = f.readAll();
         if (saved.ok)
-            check(after.count("\r\n") == kUnits);
+            check(after.count("\r\n") == unit::kUnitCount);
         else
             check(after == bytes);
     }

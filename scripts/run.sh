@@ -9,7 +9,8 @@ build="${Z3080_BUILD_DIR:-$root/build}"
 data="${Z3080_DATA:-$root/data}"
 
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" -DZ3080_BUILD_TESTS=OFF -DZ3080_BUILD_BENCH=OFF
+# Warnings are no errors here, even in a build folder test.sh configured.
+"$root/scripts/build.sh" -DZ3080_BUILD_TESTS=OFF -DZ3080_BUILD_BENCH=OFF -DZ3080_WARNINGS_AS_ERRORS=OFF
 
 mkdir -p "$data"
 if [ ! -e "$data/Z3080daq.accdb" ]; then

@@ -2,6 +2,8 @@
 
 #include "analysis/PowerLawFit.h"
 #include "analysis/PvtDensity.h"
+#include "analysis/SwellPercent.h"
+#include "analysis/ViscosityCutOffs.h"
 #include "data/BobGeometry.h"
 #include "data/Globals.h"
 #include "data/Numbers.h"
@@ -37,7 +39,9 @@ QString signedNumber(double value) { return std::isfinite(value) ? Str(value) : 
 // The extra line of an analysis that is not accepted differs from a sample
 // line in three masks and in the shear rate below which the viscosity shows
 // "0".
-double zeroViscosityBelow(bool extraLine) { return extraLine ? 0.002 : 0.00002; }
+double zeroViscosityBelow(bool extraLine) {
+    return extraLine ? visccutoff::kResultGridExtraLine : visccutoff::kResultGrid;
+}
 
 // The numbers of columns 0 to 11 of a rheology line from point p.
 RheologyLineValues rheologySampleValues(const ResultPoint& p, double shearRatePerRpm, bool extraLine) {
@@ -120,8 +124,8 @@ QStringList lsmLine(const ResultPoint& p, double sampleLength, bool lastLine) {
     line << (std::isfinite(change) ? Format(QVariant(LengthToDisplayText(change)),
                                             gUnitSystem == 1 ? QStringLiteral("#0.####") : QStringLiteral("#0.##"))
                                    : QString());
-    line << (sampleLength > 0 ? cell(change / sampleLength, lastLine ? QStringLiteral("0.#%") : QStringLiteral("0.##%"))
-                              : QString());
+    const QString swellMask = lastLine ? QStringLiteral("0.#%") : QStringLiteral("0.##%");
+    line << (sampleLength > 0 ? cell(swell::SwellFraction(change, sampleLength), swellMask) : QString());
     line << cell(p[swell::result::RawVoltage], QStringLiteral("#0.###########"));
     return line;
 }

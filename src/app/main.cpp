@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Z3080DAQ"));
     const EndOnSignals endOnSignals;
-    const std::unique_ptr<DataFolderHold> folder = DataFolderHold::Take(QDir::currentPath());
+    const std::unique_ptr<DataFolderHold> folder = DataFolderHold::Take(DataFolderHold::WorkingFolder());
     if (!folder) return 1;
     frmMain w;
     TrapErrors([&] { w.Form_Load(); });

@@ -3,6 +3,7 @@
 // filters, the value boxes, the file dialogs, the unit of a list entry, the
 // check that a tab's port is its unit's, and the handlers' own failures.
 
+#include "data/UnitPorts.h"
 #include "dialogs/NamedControls.h"
 #include "platform/CommPort.h"
 #include "platform/Dialogs.h"
@@ -66,7 +67,7 @@ inline int unitOfEntry(const QString& text) {
 
 // Whether a tab's list shows the unit whose port the tab opened, and the port,
 // when open, is still that unit's (another tab may have opened another since).
-inline bool showsUnit(const QComboBox& list, int opened, const comm::CommPort& port, const std::array<int, 11>& ports) {
+inline bool showsUnit(const QComboBox& list, int opened, const comm::CommPort& port, const unit::PerUnit<int>& ports) {
     if (opened < 1 || opened >= int(ports.size())) return false;
     if (list.currentIndex() < 0 || unitOfEntry(list.currentText()) != opened) return false;
     return !port.PortOpen() || port.PortNumber() == ports[size_t(opened)];

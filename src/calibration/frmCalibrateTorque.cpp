@@ -332,7 +332,7 @@ QString frmCalibrateTorque::noReadingText() const {
 void frmCalibrateTorque::openUnitPort(int unit) {
     MSComm1.MapFolder(gAppPath);
     MSComm1.PortNumber(PortNo[size_t(unit)]);
-    MSComm1.Settings(QStringLiteral("115200,n,8,1"));
+    MSComm1.Settings(unit::kPortSettings);
     MSComm1.InputLen(0);
     tabInput_.clear();
     MSComm1.RThreshold(1);

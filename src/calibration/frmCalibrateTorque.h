@@ -89,7 +89,7 @@ public:
 
     // ---- state -------------------------------------------------------------
     int CurrentTab = 1;                 // the tab whose frame is shown (1 .. 3)
-    std::array<int, 11> PortNo{};       // port of unit i (1 .. 8); 0: no port
+    unit::PerUnit<int> PortNo{};        // port of unit i (1 .. unit::kUnitCount); 0: no port
     std::array<int, 4> TabUnit{};       // unit chosen on tab i (1 .. 3); 0: none yet
     int BobNo = 1;                      // 1, 2 or 5
     int CaliState = 0;                  // 0 reset, 1 started, 2 done not saved, 3 saved

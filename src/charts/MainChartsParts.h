@@ -5,6 +5,7 @@
 // three curves.
 
 #include "charts/MainCharts.h"
+#include "analysis/ViscosityCutOffs.h"
 #include "platform/PeChart.h"
 #include "data/clsTEST_RESULT.h"
 
@@ -25,7 +26,7 @@ constexpr qint16 i16(int v) { return qint16(v); }
 
 // Viscosity (cP) of the single-curve charts.
 inline double curveViscosity(double rate, double stress) {
-    return rate < 0.00002 ? 0.0 : (stress / (rate + 0.0000001)) * 100.0;
+    return rate < visccutoff::kCurveChart ? 0.0 : (stress / (rate + 0.0000001)) * 100.0;
 }
 
 }  // namespace maincharts::parts

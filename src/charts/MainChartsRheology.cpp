@@ -5,6 +5,7 @@
 #include "charts/MainCharts.h"
 
 #include "charts/MainChartsParts.h"
+#include "analysis/ViscosityCutOffs.h"
 #include "data/Globals.h"
 #include "data/Units.h"
 #include "platform/PeChart.h"
@@ -17,7 +18,7 @@ namespace {
 
 // Viscosity (cP) of the three-subset time chart.
 double timeChartViscosity(double rate, double stress) {
-    return rate < 0.00001 ? 0.0 : 100.0 * stress / (rate + 0.00001);
+    return rate < visccutoff::kTimeChart ? 0.0 : 100.0 * stress / (rate + 0.00001);
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ QByteArray toFileText(const QString& s) { return s.toLatin1(); }
 // error when `tooLongIsError` (else the rest is dropped).
 bool rewriteUnitLine(const QString& path, int unit, const QString& line, int maxKept, bool tooLongIsError,
                      Failure& failure) {
-    if (unit < 1 || unit > kUnits) {
+    if (unit < 1 || unit > unit::kUnitCount) {
         failure = {kErrTooManyLines, QStringLiteral("Subscript out of range (unit %1)").arg(unit)};
         return false;
     }
@@ -144,7 +144,7 @@ bool rewriteUnitLine(const QString& path, int unit, const QString& line, int max
         }
     }
     QByteArray content;
-    for (int n = 1; n <= kUnits; ++n) {
+    for (int n = 1; n <= unit::kUnitCount; ++n) {
         if (n == unit)
             content += toFileText(line);
         else if (n <= kept.size())
@@ -154,7 +154,7 @@ bool rewriteUnitLine(const QString& path, int unit, const QString& line, int max
     return writeWhole(path, content, failure);
 }
 
-// The line of `unit` (1 .. 8) of a per-unit file, or nothing when the file
+// The line of `unit` (1 .. unit::kUnitCount) of a per-unit file, or nothing when the file
 // ends before it. `failure` is set when the file cannot be read.
 enum class LineRead { Found, Missing, Failed };
 LineRead readUnitLine(const QString& path, int unit, QString& line, Failure& failure) {
@@ -163,7 +163,7 @@ LineRead readUnitLine(const QString& path, int unit, QString& line, Failure& fai
     QList<QByteArray> lines;
     bool more = false;
     if (!readLines(file, unit, lines, more, failure)) return LineRead::Failed;
-    if (unit < 1 || unit > kUnits || lines.size() < unit) return LineRead::Missing;
+    if (unit < 1 || unit > unit::kUnitCount || lines.size() < unit) return LineRead::Missing;
     line = QString::fromLatin1(lines[unit - 1]);
     return LineRead::Found;
 }
@@ -381,7 +381,7 @@ QString PistonLine(const std::vector<double>& heights, const std::vector<double>
 SaveResult SavePistonCalibration(Piston piston, int unit, const QString& line) {
     SaveResult result;
     Failure failure;
-    if (rewriteUnitLine(FindDataFile(PistonFileName(piston)), unit, line, kUnits, false, failure)) {
+    if (rewriteUnitLine(FindDataFile(PistonFileName(piston)), unit, line, unit::kUnitCount, false, failure)) {
         result.ok = true;
         return result;
     }

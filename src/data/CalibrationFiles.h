@@ -3,7 +3,7 @@
 // and swell test windows read back, and the bob of the last torque
 // calibration that the test information dialog reads.
 //
-//  - Calib.dat      swell sensor, line n = unit n (1 to 8):
+//  - Calib.dat      swell sensor, line n = unit n (1 to unit::kUnitCount):
 //                   "V1,V2,V3, A1 , B1 , A2 , B2 " (volts as shown, the four
 //                   coefficients in the print form, see PrintNumber)
 //  - Calilarg.dat   large piston (5 points), line n = unit n
@@ -29,6 +29,8 @@
 // (in its own box, with `title` when one is given). A failed reader hands back
 // no partial calibration: the caller keeps the calibration it had.
 
+#include "data/UnitPorts.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -36,8 +38,6 @@
 #include <vector>
 
 namespace calibration {
-
-inline constexpr int kUnits = 8;  // lines of Calib.dat, Calilarg.dat, CALIsmal.dat
 
 // ---- Swell sensor: Calib.dat ----------------------------------------------
 
@@ -150,7 +150,7 @@ PistonReadResult ReadPistonCalibration(Piston piston, int unit);
 QString PistonLine(const std::vector<double>& heights, const std::vector<double>& readings,
                    const std::vector<double>& slopes, const std::vector<double>& intercepts);
 
-// Rewrites unit `unit`'s line of the piston's file, the first 8 lines kept
+// Rewrites unit `unit`'s line of the piston's file, the first unit::kUnitCount lines kept
 // (later lines dropped); a missing file is created. On failure the message
 // is the reason, two blanks and the error number ("...  75"), and the file is
 // left unchanged.

@@ -28,7 +28,7 @@ inline double gMinTemp = seqlimits::kMinTempF;  // lowest temperature set point,
 // The highest pressure a unit takes, psi: the limit of the sequence editor's
 // steps, and the maximum a new unit window starts with (each unit's own
 // choice is its window's, UnitWindow::MaxPress).
-inline double gMaxPress = 30000;
+inline double gMaxPress = seqlimits::kMaxPressPsi;
 
 // The file names of the data folder.
 inline const QString kDatabaseFileName = QStringLiteral("Z3080daq.accdb");

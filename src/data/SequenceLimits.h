@@ -23,7 +23,7 @@
 //  - a speed of 0 to 600 rpm (a shear rate: the same times the bob's shear
 //    rate per rpm); -0.0001 rpm still counts as 0;
 //  - a pressure of 0 psi up to the maximum pressure of the unit (the editor
-//    and the import: the most a unit takes, gMaxPress, 30000 psi; a unit
+//    and the import: the most a unit takes, gMaxPress, kMaxPressPsi; a unit
 //    window: its own unit's Max Pressure);
 //  - a ramp flag of 0 or 1, and 1 only in a sequence that has ramp entries;
 //  - a temperature error (the tolerance the end of the step waits for), a
@@ -56,6 +56,13 @@ inline constexpr double kMaxCycles = 10000;
 inline constexpr double kMinSpeedRpm = -0.0001;      // a speed of 0 that reads as a tiny negative number
 inline constexpr double kMaxSpeedRpm = 600;
 inline constexpr int kMaxRampEntries = 40;           // the ramp entries of one sequence
+
+// The maximum pressures a unit window offers (its Max Pressure options), psi.
+// The higher is the most a unit takes: the start-up value of gMaxPress (the
+// sequence editor's and the import's limit, a new unit window's choice) and
+// the simple test's fixed over-pressure maximum.
+inline constexpr double kMaxPressPsi = 30000;
+inline constexpr double kLowerMaxPressPsi = 20000;
 
 // The temperature set-point limits (gMinTemp to gMaxTemp): 0 to 600 °F, or
 // in SI the nearest whole °C, -18 to 316 °C.

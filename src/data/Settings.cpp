@@ -227,8 +227,8 @@ std::optional<double> scaleOf(const QString& line) {
 
 // An unrecognised line after the port lines: the setting it was meant to be
 // when it differs from a setting's line in letter case or blanks, else the
-// setting whose line stands at its place in the normal form (lines 9 to 12;
-// byPlace), else none.
+// setting whose line stands at its place in the normal form (the lines after
+// the port lines; byPlace), else none.
 BadLine unrecognisedLine(const QString& line, int number) {
     const QString plain = line.trimmed().toLower();
     if (plain == QLatin1String("cgs") || plain == QLatin1String("si")) return {number, line, Item::UnitSystem};
@@ -236,11 +236,13 @@ BadLine unrecognisedLine(const QString& line, int number) {
         return {number, line, Item::KUnit};
     if (plain.startsWith(QLatin1String("sf"))) return {number, line, Item::Scale};
     if (plain.startsWith(QLatin1String("by the"))) return {number, line, Item::RateBasis};
-    switch (number) {
-    case 9: return {number, line, Item::UnitSystem, true};
-    case 10: return {number, line, Item::KUnit, true};
-    case 11: return {number, line, Item::Scale, true};
-    case 12: return {number, line, Item::RateBasis, true};
+    // The settings' lines in the normal form's order, after the port lines.
+    static_assert(kSettingLinesInOrder == 4, "the unit system, the K unit, the scale factor, the rate basis");
+    switch (number - unit::kUnitCount) {
+    case 1: return {number, line, Item::UnitSystem, true};
+    case 2: return {number, line, Item::KUnit, true};
+    case 3: return {number, line, Item::Scale, true};
+    case 4: return {number, line, Item::RateBasis, true};
     default: return {number, line, Item::None};
     }
 }
@@ -296,7 +298,7 @@ QString badLinesMessage(const std::vector<BadLine>& bad, const QString& keptNote
 // settings in effect.
 QStringList normalLines(const InitialLineSlots& InitialLines) {
     QStringList lines;
-    for (int k = 1; k <= 8; ++k) lines << PrintNumber(ReadPortLine(InitialLines[k]).port);
+    for (int k = 1; k <= unit::kUnitCount; ++k) lines << PrintNumber(ReadPortLine(InitialLines[k]).port);
     if (const QString u = unitLine(gUnitSystem); !u.isEmpty()) lines << u;
     lines << QStringLiteral("Kunit ,") + CStr(gKUnit);
     lines << QStringLiteral("SF ,") + CStr(gSF);
@@ -349,7 +351,7 @@ PortLines ReadPortLines(int count) {
 // ---- main window ---------------------------------------------------------
 
 void ReadInitialFile(InitialLineSlots& InitialLines) {
-    gMaxPress = 30000;
+    gMaxPress = seqlimits::kMaxPressPsi;
     for (auto& slot : InitialLines) slot.clear();
 
     QByteArray old;
@@ -402,7 +404,7 @@ void ReadInitialFile(InitialLineSlots& InitialLines) {
         } else if (line == QLatin1String("By the SR") || line == QLatin1String("BY the Speed")) {
             gBySR = line == QLatin1String("By the SR");
             rateRead = true;
-        } else if (i <= 8) {
+        } else if (i <= unit::kUnitCount) {
             if (!ReadPortLine(line).ok()) bad.push_back({i, line, Item::Port});
         } else if (!isBlank(line)) {
             bad.push_back(unrecognisedLine(line, i));
@@ -515,19 +517,19 @@ QStringList PortEntries() {
 }
 
 QString SetupSettings::selectedText(int i) const {
-    if (i < 1 || i > 8) return QString();
+    if (i < 1 || i > unit::kUnitCount) return QString();
     const int sel = cmbUnit[i];
     return sel >= 0 && sel < cmbUnitItems[i].size() ? cmbUnitItems[i][sel] : QString();
 }
 
 void LoadPortSettings(SetupSettings& s) {
     const QStringList entries = PortEntries();
-    for (int k = 1; k <= 8; ++k) {
+    for (int k = 1; k <= unit::kUnitCount; ++k) {
         s.cmbUnitItems[k] = entries;
         s.cmbUnit[k] = 0;
     }
     try {
-        const PortLines read = ReadPortLines(8);
+        const PortLines read = ReadPortLines(unit::kUnitCount);
         for (int k = 1; k <= int(read.ports.size()); ++k) s.cmbUnit[k] = read.ports[size_t(k - 1)];
         if (!read.ok()) throw Error(read.failure);
         s.optCGS = gUnitSystem == 1;
@@ -555,10 +557,10 @@ bool SaveInstrumentSettings(SetupSettings& s) {
     }
 
     // A list with nothing selected counts as "None".
-    auto port = [&](int i) { return s.cmbUnit[i] >= 1 && s.cmbUnit[i] <= 20 ? s.cmbUnit[i] : 0; };
-    for (int i = 1; i <= 8; ++i) {
+    auto port = [&](int i) { return s.cmbUnit[i] >= 1 && s.cmbUnit[i] <= kMaxPortNumber ? s.cmbUnit[i] : 0; };
+    for (int i = 1; i <= unit::kUnitCount; ++i) {
         if (port(i) == 0) continue;
-        for (int j = i + 1; j <= 8; ++j) {
+        for (int j = i + 1; j <= unit::kUnitCount; ++j) {
             if (port(j) != 0 && s.selectedText(i) == s.selectedText(j)) {
                 ui::MsgBox(QStringLiteral("This comm port is already in use, please choose another."), ui::vbOKOnly);
                 return false;
@@ -567,7 +569,7 @@ bool SaveInstrumentSettings(SetupSettings& s) {
     }
 
     QStringList lines;
-    for (int k = 1; k <= 8; ++k) lines << PrintNumber(port(k));
+    for (int k = 1; k <= unit::kUnitCount; ++k) lines << PrintNumber(port(k));
     // With neither option of a pair set, the line of the setting in effect.
     if (const QString u = s.optCGS ? QStringLiteral("CGS") : s.OptSI ? QStringLiteral("SI") : unitLine(gUnitSystem);
         !u.isEmpty())

@@ -3,18 +3,22 @@
 // read from it (gUnitSystem, gKUnit, gSF, gBySR, the unit captions and limits
 // of Globals.h).
 //
-// Normal form of the file, 12 lines, each ended by CR LF:
-//   lines 1-8  the serial port of units 1 to 8 in print form (" 0 " none,
-//              " 3 " the port numbered 3);
-//   line 9     "CGS" or "SI";
-//   line 10    "Kunit ," and 1 or 2;
-//   line 11    "SF ," and the screen scale factor ("SF ,1");
-//   line 12    "By the SR" or "BY the Speed".
+// Normal form of the file, each line ended by CR LF (with 8 units, 12 lines):
+//   lines 1-8  the serial port of units 1 to unit::kUnitCount in print form
+//              (" 0 " none, " 3 " the port numbered 3);
+//   then       "CGS" or "SI" (line 9);
+//              "Kunit ," and 1 or 2 (line 10);
+//              "SF ," and the screen scale factor ("SF ,1") (line 11);
+//              "By the SR" or "BY the Speed" (line 12).
+// The settings' lines follow the port lines in that order
+// (kSettingLinesInOrder).
 //
 // Every routine opens the file, uses it and closes it before it returns.
 // Lines are read as Latin-1 bytes (so any byte survives a rewrite unchanged);
 // CR LF, CR and LF all end a line. Files are replaced through a temporary
 // copy, so a write that fails leaves the old file as it was.
+
+#include "data/UnitPorts.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,8 +31,15 @@ using InitialLineSlots = std::array<QString, 21>;
 
 // The most lines InitialLines holds. The start-up reads every line of the
 // file; the screen-scale reset and Save_setSR refuse a longer file (after
-// the start-up's rewrite it has 12).
+// the start-up's rewrite it has kNormalFormLines).
 inline constexpr int kMaxInitialLines = 20;
+
+// The settings' lines after the port lines, in the normal form's order: the
+// unit system, the K unit, the scale factor, the rate basis.
+inline constexpr int kSettingLinesInOrder = 4;
+// The lines of the normal form: a port line per unit, then the settings'.
+inline constexpr int kNormalFormLines = unit::kUnitCount + kSettingLinesInOrder;
+static_assert(kNormalFormLines <= kMaxInitialLines, "the normal form fits the lines the main window keeps");
 
 // A failed file operation: a run-time error number and its description
 // (53 "File not found", 75 "Path/File access error", 70 "Permission denied",
@@ -43,7 +54,8 @@ struct SettingsFailure {
 inline const QString kSettingsCopyName = QStringLiteral("initial.txt.bak");
 
 // ---- the port lines ------------------------------------------------------------
-// Lines 1 to 8 hold the serial port of units 1 to 8. Every reader of them
+// Lines 1 to unit::kUnitCount hold the serial port of units 1 to
+// unit::kUnitCount. Every reader of them
 // (the start-up, the settings tab, and through UnitPorts.h the test
 // container and the calibration window) reads them by this one rule.
 
@@ -67,7 +79,7 @@ struct PortLine {
 // double (400 digits) is refused as one outside 0 to 20 is.
 PortLine ReadPortLine(const QString& line);
 
-// The port lines of units 1 .. count (1 to 8) as every reader takes them
+// The port lines of units 1 .. count (1 to unit::kUnitCount) as every reader takes them
 // from the file: the whole file read, split into lines as the start-up
 // splits them (CR LF, CR or LF), each port line by ReadPortLine. The ports
 // read before a failure are kept; the failure is the file's (53, 75, 70, as
@@ -92,19 +104,19 @@ bool ScaleFactorInRange(double factor);
 // The factor itself when in range, else 1.0.
 double UsableScaleFactor(double factor);
 
-// Start-up: sets gMaxPress to 30000, reads the file into InitialLines (its
+// Start-up: sets gMaxPress to seqlimits::kMaxPressPsi, reads the file into InitialLines (its
 // first 20 lines) and the settings, normalises them, rewrites the file in
 // normal form and sets the captions and limits. Never fails: the application
 // always starts.
 //
 // Every line is read, a later item overriding an earlier one. A line that
-// cannot be read changes no setting and is named: a port line (1 to 8) that
+// cannot be read changes no setting and is named: a port line (1 to unit::kUnitCount) that
 // ReadPortLine refuses (no port taken), a "Kunit" line without a K unit 1 or
 // 2, an "SF" line without a factor a layout can use, and any other line after
 // the port lines that is not empty and is no setting's line (the setting it
 // was meant to be is judged by its likeness to a setting's line, in another
-// letter case or with blanks, else by its place in the normal form, lines 9
-// to 12, when no good line set that setting; otherwise it is ignored). One
+// letter case or with blanks, else by its place in the normal form, the
+// kSettingLinesInOrder lines after the port lines, when no good line set that setting; otherwise it is ignored). One
 // message lists them, each with its number, its text (at most 40 characters)
 // and the setting taken in its place (the one in effect after the whole file,
 // defaults included); the first ten are listed and the rest counted.
@@ -123,7 +135,7 @@ double UsableScaleFactor(double factor);
 // same way; the settings read stay in effect.
 void ReadInitialFile(InitialLineSlots& InitialLines);
 
-// Replaces the file with its normal form: ports from slots 1 to 8
+// Replaces the file with its normal form: ports from slots 1 to unit::kUnitCount
 // (ReadPortLine, 0 for a line it refuses), then the unit system, K unit, scale
 // factor and rate basis in effect. Shows nothing; false (and the failure, when
 // asked for) when the file could not be written, which then is unchanged.
@@ -148,8 +160,8 @@ QStringList PortEntries();
 // What the settings tab of the sequence editor shows: the window fills its
 // controls from this and this from its controls.
 struct SetupSettings {
-    std::array<QStringList, 9> cmbUnitItems; // entries of cmbUnit(1..8); [0] unused
-    std::array<int, 9> cmbUnit{};        // selected entry of cmbUnit(1..8), -1 none; [0] unused
+    unit::PerUnit<QStringList> cmbUnitItems; // entries of cmbUnit(1..kUnitCount); [0] unused
+    unit::PerUnit<int> cmbUnit{};        // selected entry of cmbUnit(1..kUnitCount), -1 none; [0] unused
     bool optCGS = false;                 // "CGS"
     bool OptSI = false;                  // "SI"
     bool OptK1 = false;                  // "lbf-s^n/100ft2"
@@ -164,10 +176,11 @@ struct SetupSettings {
     QString selectedText(int i) const;
 };
 
-// Fills the eight port lists (each with "None" selected, as a drop-down list
-// does once filled), selects the port of lines 1 to 8 of the file in each and
-// shows the settings in effect (not the file's lines 9 to 12). On a failure
-// (file missing or unreadable, fewer than eight lines, a port line that
+// Fills the port lists, one per unit (each with "None" selected, as a
+// drop-down list does once filled), selects the port of the unit's line of
+// the file in each and shows the settings in effect (not the file's lines
+// after the port lines). On a failure (file missing or unreadable, fewer
+// lines than units, a port line that
 // ReadPortLine refuses) a message box shows the failure's description and the
 // rest is skipped; the lists keep what was set before it.
 void LoadPortSettings(SetupSettings& s);

@@ -1,13 +1,15 @@
 #pragma once
-// The unit port lines of the settings file, as the test container (its menus,
-// a unit window's port) and the calibration window read them: lines 1 to 8 of
-// "initial.txt" in the data folder hold the serial port number of units 1 to
-// 8, one number per line (0: no such unit). They are read by the one rule of
+// The number of units the program serves, and the unit port lines of the
+// settings file, as the test container (its menus, a unit window's port) and
+// the calibration window read them: lines 1 to kUnitCount of "initial.txt" in
+// the data folder hold the serial port number of units 1 to kUnitCount, one
+// number per line (0: no such unit). They are read by the one rule of
 // the settings file (ReadPortLines, data/Settings.h): the whole file, split
 // as the start-up splits it; the file is opened, read and closed by each
 // call.
 
 #include <QString>
+#include <array>
 #include <functional>
 #include <stdexcept>
 
@@ -30,7 +32,13 @@ private:
     QString description_;
 };
 
+// How many units the program serves: the port lines of the settings file, the
+// container's menu entries, the lines of the calibration files, every list
+// kept per unit.
 inline constexpr int kUnitCount = 8;
+// One entry per unit by its number, 1 .. kUnitCount; slot 0 is not used.
+template <class T>
+using PerUnit = std::array<T, kUnitCount + 1>;
 
 // Reads the port lines of units 1 .. lastUnit in order and calls
 // each(unit, port) after each one; stops at the first failure, which is
@@ -39,7 +47,7 @@ inline constexpr int kUnitCount = 8;
 // (halves to even), 0 for an empty line.
 void ReadUnitPorts(int lastUnit, const std::function<void(int unit, int port)>& each);
 
-// The port of one unit (1 .. 8): the value of its line, read as above.
+// The port of one unit (1 .. kUnitCount): the value of its line, read as above.
 int ReadUnitPort(int unitNumber);
 
 }  // namespace unit

@@ -3,6 +3,7 @@
 #include "data/BobGeometry.h"
 #include "data/Globals.h"
 #include "data/Numbers.h"
+#include "data/PvtPistons.h"
 #include "data/TestKind.h"
 #include "data/Units.h"
 #include "data/clsTEST_ADDITIVE.h"
@@ -18,8 +19,8 @@ std::optional<BobTexts> LookupBob(const QString& bobNo, bool ignoreCase) {
 }
 
 std::optional<PistonValues> LookupPiston(const QString& entry) {
-    if (entry == kLargePiston) return PistonValues{QStringLiteral("4.0"), QStringLiteral("2.4772389")};
-    if (entry == kSmallPiston) return PistonValues{QStringLiteral("3.875"), QStringLiteral("0.7239")};
+    if (entry == kLargePiston) return PistonValues{pvtpiston::kLarge.cellLength, pvtpiston::kLarge.radius};
+    if (entry == kSmallPiston) return PistonValues{pvtpiston::kSmall.cellLength, pvtpiston::kSmall.radius};
     return std::nullopt;
 }
 

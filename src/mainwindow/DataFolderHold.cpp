@@ -36,6 +36,11 @@ DataFolderHold::DataFolderHold(const QString& folder)
       lockFile_(QDir(heldfolder::Reach(folder)).filePath(kLockFileName)),
       spoolFile_(QDir(heldfolder::Reach(folder)).filePath(runloop::kSpoolFileName)) {}
 
+QString DataFolderHold::WorkingFolder() {
+    const QString current = QDir::currentPath();
+    return current.isEmpty() ? qEnvironmentVariable("PWD") : current;
+}
+
 std::unique_ptr<DataFolderHold> DataFolderHold::Take(const QString& folder) {
     std::unique_ptr<DataFolderHold> hold(new DataFolderHold(folder));
     if (hold->lock_.held()) return hold;

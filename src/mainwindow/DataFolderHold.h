@@ -25,6 +25,11 @@ public:
     // folder used without its lock could be another program's at the same
     // time (one that runs as another user, say), so there is no exception.
     static std::unique_ptr<DataFolderHold> Take(const QString& folder);
+    // The data folder a start takes: the working folder. One removed after
+    // the shell entered it has no path the system gives (QDir::currentPath
+    // is empty); it is then the shell's name of it ($PWD), so that the
+    // refusal names the folder it cannot hold.
+    static QString WorkingFolder();
 
     const FolderLock& lock() const { return lock_; }
 

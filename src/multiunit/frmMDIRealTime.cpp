@@ -9,6 +9,7 @@
 #include "pvt/frmPVTtest.h"
 #include "simpletest/frmSimpleTest.h"
 #include "swell/frmSWMTest.h"
+#include "unitlink/UnitProtocol.h"
 #include "unitrun/RunStates.h"
 
 #include <QCloseEvent>
@@ -166,12 +167,12 @@ frmMDIRealTime::frmMDIRealTime(clsConnection* connection, QWidget* parent)
     resize(1024, 740);
 
     auto unitMenu = [this](const char* name, const QString& title, const char* entryName, const QString& entryText,
-                           std::array<QAction*, 9>& entries, void (frmMDIRealTime::*handler)(int)) {
+                           unit::PerUnit<QAction*>& entries, void (frmMDIRealTime::*handler)(int)) {
         QMenu* menu = menuBar()->addMenu(title);
         menu->setObjectName(QString::fromLatin1(name));
-        for (int n = 1; n <= 8; ++n) {
+        for (int n = 1; n <= unit::kUnitCount; ++n) {
             QAction* a = menu->addAction(entryText + QString::number(n));
-            a->setObjectName(QString::fromLatin1(entryName));  // a control array: one name, Index 1 .. 8
+            a->setObjectName(QString::fromLatin1(entryName));  // a control array: one name, Index 1 .. unit::kUnitCount
             a->setProperty("Index", n);
             a->setEnabled(false);  // until the unit's port is known
             connect(a, &QAction::triggered, this, [this, handler, n] { (this->*handler)(n); });
@@ -236,7 +237,7 @@ bool frmMDIRealTime::KindAvailable(UnitWindowKind kind) {
            kind == UnitWindowKind::Swell;
 }
 
-std::array<QAction*, 9>& frmMDIRealTime::entries(UnitWindowKind kind) {
+unit::PerUnit<QAction*>& frmMDIRealTime::entries(UnitWindowKind kind) {
     switch (kind) {
     case UnitWindowKind::Simple: return MenuSimpleAdd;
     case UnitWindowKind::Pvt: return MenuPVTAdd;
@@ -245,12 +246,12 @@ std::array<QAction*, 9>& frmMDIRealTime::entries(UnitWindowKind kind) {
     }
 }
 
-const std::array<QAction*, 9>& frmMDIRealTime::entries(UnitWindowKind kind) const {
+const unit::PerUnit<QAction*>& frmMDIRealTime::entries(UnitWindowKind kind) const {
     return const_cast<frmMDIRealTime*>(this)->entries(kind);
 }
 
 QAction* frmMDIRealTime::Entry(UnitWindowKind kind, int unitNumber) const {
-    return unitNumber >= 1 && unitNumber <= 8 ? entries(kind)[unitNumber] : nullptr;
+    return unitNumber >= 1 && unitNumber <= unit::kUnitCount ? entries(kind)[unitNumber] : nullptr;
 }
 
 void frmMDIRealTime::EnableEntry(UnitWindowKind, int unitNumber) { enableUnit(unitNumber, true); }
@@ -335,7 +336,7 @@ void frmMDIRealTime::addUnitWindow(UnitWindowKind kind, int Index) {
     comm::CommPort& c = w->MSComm1;
     c.MapFolder(gAppPath);
     if (addStep([&] { c.PortNumber(port); })) {
-        addStep([&] { c.Settings(QStringLiteral("115200,n,8,1")); });
+        addStep([&] { c.Settings(unit::kPortSettings); });
         addStep([&] { c.PortOpen(true); });
     }
     addStep([&] { c.InputLen(0); });

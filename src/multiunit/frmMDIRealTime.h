@@ -1,6 +1,6 @@
 #pragma once
 // The multi-unit test window: a container of one child window per
-// instrument unit and test kind. Its menus offer, for units 1 to 8, the
+// instrument unit and test kind. Its menus offer, for units 1 to unit::kUnitCount, the
 // rheology test ("Regular Test"), the simple test, the PVT test and the
 // swell test ("LSM test"); adding a unit creates the child, shows it, starts
 // its one-second timer and opens its serial port on the unit's port from the
@@ -90,7 +90,7 @@ public:
     // PVT, swell) of each unit that has a port; the others stay disabled.
     void MDIForm_Load();
 
-    // Adds the window of a kind for unit Index (1 .. 8).
+    // Adds the window of a kind for unit Index (1 .. unit::kUnitCount).
     void MenuAdd_Click(int Index);
     void MenuSimpleAdd_Click(int Index);
     void MenuPVTAdd_Click(int Index);
@@ -101,7 +101,7 @@ public:
     void MenuExit_Click();
     void Arrange(int arrangement);
 
-    // The entry of a kind and unit (nullptr outside 1 .. 8).
+    // The entry of a kind and unit (nullptr outside 1 .. unit::kUnitCount).
     QAction* Entry(UnitWindowKind kind, int unitNumber) const;
     // A child of the kind on unit n closes: the unit's entries of every kind
     // are enabled again.
@@ -118,20 +118,20 @@ public:
     QMenu* menuSWMl;           // "LSM test"
     QMenu* MenuWindow;         // "Window"
     QAction* MenuExit;         // "E&xit"
-    std::array<QAction*, 9> MenuAdd{};        // [1 .. 8]
-    std::array<QAction*, 9> MenuSimpleAdd{};
-    std::array<QAction*, 9> MenuPVTAdd{};
-    std::array<QAction*, 9> MenuSwellAdd{};
+    unit::PerUnit<QAction*> MenuAdd{};        // [1 .. unit::kUnitCount]
+    unit::PerUnit<QAction*> MenuSimpleAdd{};
+    unit::PerUnit<QAction*> MenuPVTAdd{};
+    unit::PerUnit<QAction*> MenuSwellAdd{};
     QAction* MenuWindowHorizontal;
     QAction* MenuWindowVertically;
     QAction* MenuWindowCascade;
 
-    // The last window created per unit and kind; slots 1 .. 8 (0, 9, 10
-    // stay empty). A closed window's slot reads empty.
-    std::array<QPointer<frmRealTime>, 11> RealTimeWindows;
-    std::array<QPointer<UnitWindow>, 11> SimpleTestWindows;
-    std::array<QPointer<UnitWindow>, 11> PvtTestWindows;
-    std::array<QPointer<UnitWindow>, 11> SwellTestWindows;
+    // The last window created per unit and kind; slots 1 .. unit::kUnitCount
+    // (0 stays empty). A closed window's slot reads empty.
+    unit::PerUnit<QPointer<frmRealTime>> RealTimeWindows;
+    unit::PerUnit<QPointer<UnitWindow>> SimpleTestWindows;
+    unit::PerUnit<QPointer<UnitWindow>> PvtTestWindows;
+    unit::PerUnit<QPointer<UnitWindow>> SwellTestWindows;
 
     // The sub-window (frame) that holds a child.
     QMdiSubWindow* SubWindowOf(const QWidget* child) const;
@@ -151,8 +151,8 @@ private:
     void enableUnit(int unitNumber, bool enabled);
     // The children whose frames are open.
     std::vector<UnitWindow*> openChildren() const;
-    std::array<QAction*, 9>& entries(UnitWindowKind kind);
-    const std::array<QAction*, 9>& entries(UnitWindowKind kind) const;
+    unit::PerUnit<QAction*>& entries(UnitWindowKind kind);
+    const unit::PerUnit<QAction*>& entries(UnitWindowKind kind) const;
 
     clsConnection* connection_;
 };

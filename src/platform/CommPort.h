@@ -5,7 +5,7 @@
 //
 // What the windows use of it, with the names they use:
 //  - PortNumber: the port number 1 .. 255 (the settings file gives 1 .. 20);
-//  - Settings: "baud,parity,data bits,stop bits", as "115200,n,8,1";
+//  - Settings: "baud,parity,data bits,stop bits", as "9600,n,8,1";
 //  - PortOpen: open (true) and close (false) the port;
 //  - InputLen: how many characters one Input takes at most, 0 = all received;
 //  - Input: the characters received so far (as Latin-1 text);
@@ -123,7 +123,7 @@ public:
     void PortNumber(int number);
 
     QString Settings() const { return settings_; }
-    // "115200,n,8,1": baud rate, parity n/e/o/m/s, data bits 5 .. 8, stop
+    // "9600,n,8,1": baud rate, parity n/e/o/m/s, data bits 5 .. 8, stop
     // bits 1, 1.5 or 2 (blanks around the parts are ignored, parity in either
     // case). A text that does not fit raises 380 and keeps the old settings.
     // While the port is open the new settings are applied at once (8015 when

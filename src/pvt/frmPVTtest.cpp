@@ -2,6 +2,7 @@
 
 #include "data/Globals.h"
 #include "data/Numbers.h"
+#include "data/PvtPistons.h"
 #include "data/Settings.h"
 #include "data/clsSEQUENCE_INFO.h"
 #include "data/clsSEQUENCE_RAMP.h"
@@ -94,8 +95,8 @@ void frmPVTtest::createControls() {
     optLag = option(Frame4, "optLag", QStringLiteral("Large piston"), {12, 26, 150, 22});
     optSml = option(Frame4, "optSml", QStringLiteral("Small piston"), {12, 56, 150, 22});
     Frame5 = Frame(this, "Frame5", QStringLiteral("Max Pressure"), {786, 136, 170, 92});
-    Option1 = option(Frame5, "Option1", QStringLiteral("20000"), {12, 26, 150, 22});
-    Option2 = option(Frame5, "Option2", QStringLiteral("30000"), {12, 56, 150, 22});
+    Option1 = option(Frame5, "Option1", QString::number(seqlimits::kLowerMaxPressPsi), {12, 26, 150, 22});
+    Option2 = option(Frame5, "Option2", QString::number(seqlimits::kMaxPressPsi), {12, 56, 150, 22});
 
     // Sequence and test names
     Label22 = Label(this, "Label22", QStringLiteral("Sequence Name:"), {10, 236, 112, 22});
@@ -192,7 +193,7 @@ void frmPVTtest::Form_Load() {
     SetupPvtResultGrid();
     Initial_Chart_All();
 
-    reply.PistonRadius = 2.4772389;
+    reply.PistonRadius = pvtpiston::kLarge.RadiusCm();
     // The unit's own maximum pressure, shown and chosen here.
     UseMaxPressureOptions(Option1, Option2);
     chkDens->setChecked(true);

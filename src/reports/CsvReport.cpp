@@ -3,6 +3,8 @@
 #include "analysis/PvYpRule.h"
 #include "analysis/PvtDensity.h"
 #include "analysis/ResultPoints.h"
+#include "analysis/SwellPercent.h"
+#include "analysis/ViscosityCutOffs.h"
 #include "data/DateText.h"
 #include "data/Globals.h"
 #include "data/Numbers.h"
@@ -381,7 +383,7 @@ QByteArray CsvReport::RheologyFile() {
         file.comma();
         file.number(StressToDisplay(shearStress), stress);
         file.comma();
-        if (shearRate < 1e-05)
+        if (shearRate < visccutoff::kCsv)
             file.bytes(kZero.constData(), kZero.size());
         else
             file.number(100 * shearStress / shearRate, viscosity);
@@ -476,7 +478,7 @@ QByteArray CsvReport::LsmFile() {
                 file.text(shown);
         }
         file.comma();
-        if (sampleLength > 0) file.number(change / sampleLength, swellMask);
+        if (sampleLength > 0) file.number(swell::SwellFraction(change, sampleLength), swellMask);
         file.endLine();
     }
     return std::move(file).take();

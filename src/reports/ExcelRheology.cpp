@@ -4,6 +4,7 @@
 
 #include "analysis/PvYpRule.h"
 #include "analysis/ResultPoints.h"
+#include "analysis/ViscosityCutOffs.h"
 #include "data/Globals.h"
 #include "data/Numbers.h"
 #include "data/TestKindColumns.h"
@@ -201,7 +202,7 @@ void excel::RheologyDetailCells::fill(const ResultPoint& x, PreparedCell* cells)
         cells[6] = PreparedCell::Masked(speed / ratePerRpm_, rate_);
     cells[7] = PreparedCell::Masked(speed, rate_);
     cells[8] = PreparedCell::Masked(StressToDisplay(stress), rate_);
-    cells[9] = speed < 0.00002 ? PreparedCell::Of(0) : PreparedCell::Masked(stress / speed * 100, viscosity_);
+    cells[9] = speed < visccutoff::kDetailedExcel ? PreparedCell::Of(0) : PreparedCell::Masked(stress / speed * 100, viscosity_);
     cells[10] = PreparedCell::Masked(DialReading(x[rheology::result::Gel]), gel_);
     cells[11] = PreparedCell::Masked(DialReading(stress), rate_);
 }

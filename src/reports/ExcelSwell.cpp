@@ -3,6 +3,7 @@
 // its length change and swell).
 
 #include "analysis/ResultPoints.h"
+#include "analysis/SwellPercent.h"
 #include "data/Globals.h"
 #include "data/Numbers.h"
 #include "data/TestKindColumns.h"
@@ -58,7 +59,7 @@ QString ExcelReport::ExportLsmExcelDetail() {
             if (std::isfinite(change))
                 cells[6] = PreparedCell::Typed(Format(QVariant(LengthToDisplayText(change)), lengthMask));
             if (sampleLength > 0)
-                cells[7] = PreparedCell::Masked(change / sampleLength, swellMask);
+                cells[7] = PreparedCell::Masked(swell::SwellFraction(change, sampleLength), swellMask);
         });
     });
 }

@@ -1,5 +1,6 @@
 #include "rheology/RheologyChart.h"
 
+#include "analysis/ViscosityCutOffs.h"
 #include "data/Globals.h"
 #include "data/TestKindColumns.h"
 #include "data/Units.h"
@@ -73,7 +74,7 @@ double SampleValue(Quantity q, double shearRate, double shearStress, double samp
                    double shearRateFactor) {
     switch (q) {
         // cP, the same number as mPa·s: not converted between unit systems.
-        case Viscosity: return shearRate < 0.00002 ? 0.0 : 100 * shearStress / (shearRate + 0.00001);
+        case Viscosity: return shearRate < visccutoff::kLiveChart ? 0.0 : 100 * shearStress / (shearRate + 0.00001);
         case Speed: return shearRate / shearRateFactor;
         case Temperature: return TempToDisplay(sampleTemp);
         case Pressure: return pressure;  // psi in both unit systems

@@ -1,6 +1,7 @@
 #include "rheology/RheologyResultGrid.h"
 
 #include "analysis/ResultGridLines.h"
+#include "analysis/ViscosityCutOffs.h"
 #include "data/Globals.h"
 #include "data/Numbers.h"
 #include "data/TestKindColumns.h"
@@ -94,7 +95,8 @@ QStringList LiveResultCells(const LiveSample& s) {
     cells << cell(s.shearRate / s.shearRateFactor, QStringLiteral("###0.##"));
     cells << cell(StressToDisplay(s.shearStress), QStringLiteral("###0.####"));
     // The stress stays in dyn/cm²: cP in CGS, the same number as mPa·s in SI.
-    cells << (s.shearRate < 2e-5 ? QStringLiteral("0") : cell(100 * s.shearStress / s.shearRate, QStringLiteral("###0.##")));
+    cells << (s.shearRate < visccutoff::kLiveGrid ? QStringLiteral("0")
+                                                  : cell(100 * s.shearStress / s.shearRate, QStringLiteral("###0.##")));
     cells << cell(DialReading(s.gel), QStringLiteral("###0.###"));
     cells << cell(DialReading(s.shearStress), QStringLiteral("##0.####"));
     return cells;

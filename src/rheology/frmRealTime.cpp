@@ -78,9 +78,9 @@ void frmRealTime::createControls() {
     // Max Pressure
     Frame4 = controls::Frame(this, "Frame4", QStringLiteral("Max Pressure"), {650, 38, 110, 80});
     Option1 = controls::Named<QRadioButton>(Frame4, "Option1", {12, 24, 90, 22});
-    Option1->setText(QStringLiteral("20000"));
+    Option1->setText(QString::number(seqlimits::kLowerMaxPressPsi));
     Option2 = controls::Named<QRadioButton>(Frame4, "Option2", {12, 50, 90, 22});
-    Option2->setText(QStringLiteral("30000"));
+    Option2->setText(QString::number(seqlimits::kMaxPressPsi));
 
     // Sequence and test names
     Label22 = controls::Label(this, "Label22", QStringLiteral("Sequence Name:"), {650, 126, 120, 20});

@@ -217,8 +217,8 @@ public:
     QLabel* Label21;    // "(deg)"
 
     QGroupBox* Frame4;  // "Max Pressure"
-    QRadioButton* Option1;  // "20000"
-    QRadioButton* Option2;  // "30000"
+    QRadioButton* Option1;  // seqlimits::kLowerMaxPressPsi
+    QRadioButton* Option2;  // seqlimits::kMaxPressPsi
 
     QLabel* Label22;    // "Sequence Name:"
     QLabel* lblSelectSeq;

@@ -44,6 +44,7 @@
 // SequencePreview and the settings file's functions (data/Settings.h).
 
 #include "data/BobGeometry.h"
+#include "data/UnitPorts.h"
 #include "dialogs/ControlLayout.h"
 #include "sequences/SequenceGridTexts.h"
 #include "sequences/SequenceGrids.h"
@@ -165,7 +166,7 @@ public:
     QPushButton* cmdOk;
     QPushButton* cmdCancel;
 
-    std::array<QComboBox*, 9> cmbUnit{};  // [1..8]
+    unit::PerUnit<QComboBox*> cmbUnit{};  // [1 .. unit::kUnitCount]
     QRadioButton* optCGS;
     QRadioButton* OptSI;
     QRadioButton* OptK1;

@@ -216,7 +216,7 @@ void frmSetup::buildBuilderFrame(QFrame* tab) {
 
 void frmSetup::buildSettingsTab(QFrame* tab) {
     label(tab, "lblCommSetup", QStringLiteral("Comm port setup for Z3080:"), 20, 10, 300);
-    for (int i = 1; i <= 8; ++i) {
+    for (int i = 1; i <= unit::kUnitCount; ++i) {
         const int y = 40 + (i - 1) * 30;
         label(tab, "lblUnit", QStringLiteral("Unit %1:").arg(i), 20, y + 2, 60);
         cmbUnit[i] = new QComboBox(tab);
@@ -226,9 +226,9 @@ void frmSetup::buildSettingsTab(QFrame* tab) {
     QGroupBox* units = frame(tab, "fraUnitSelection", QStringLiteral("Unit Selection"), 260, 40, 220, 80);
     optCGS = option(units, "optCGS", QStringLiteral("CGS"), 10, 22);
     OptSI = option(units, "OptSI", QStringLiteral("SI"), 10, 46);
-    QGroupBox* kUnits = frame(tab, "fraKUnitSelection", QStringLiteral("k' Unit Selection"), 260, 130, 220, 80);
-    OptK1 = option(kUnits, "OptK1", QStringLiteral("lbf-s^n/100ft2"), 10, 22);
-    OptK2 = option(kUnits, "OptK2", QStringLiteral("lbf-s^n/ft2"), 10, 46);
+    QGroupBox* kUnitFrame = frame(tab, "fraKUnitSelection", QStringLiteral("k' Unit Selection"), 260, 130, 220, 80);
+    OptK1 = option(kUnitFrame, "OptK1", QStringLiteral("lbf-s^n/100ft2"), 10, 22);
+    OptK2 = option(kUnitFrame, "OptK2", QStringLiteral("lbf-s^n/ft2"), 10, 46);
     label(tab, "lblScreenSize", QStringLiteral("Adjust Screen size * "), 260, 222, 140);
     txtSF = box(tab, "txtSF", 400, 220, 80);
     cmdSave = button(tab, "cmdSave", QStringLiteral("&Save"), 260, 270, 100, 30);

@@ -20,7 +20,7 @@
 void frmSetup::LoadPortSettings() {
     SetupSettings s;
     ::LoadPortSettings(s);
-    for (int i = 1; i <= 8; ++i) {
+    for (int i = 1; i <= unit::kUnitCount; ++i) {
         cmbUnit[i]->clear();
         cmbUnit[i]->addItems(s.cmbUnitItems[i]);
         cmbUnit[i]->setCurrentIndex(s.cmbUnit[i]);
@@ -60,7 +60,7 @@ void frmSetup::cmdSave_Click() {
         return;
     }
     SetupSettings s;
-    for (int i = 1; i <= 8; ++i) {
+    for (int i = 1; i <= unit::kUnitCount; ++i) {
         for (int k = 0; k < cmbUnit[i]->count(); ++k) s.cmbUnitItems[i] << cmbUnit[i]->itemText(k);
         s.cmbUnit[i] = cmbUnit[i]->currentIndex();
     }

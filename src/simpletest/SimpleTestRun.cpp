@@ -9,16 +9,13 @@
 #include "platform/RunClock.h"
 #include "unitbase/TripMessage.h"
 
-namespace {
-constexpr double kSimpleMaxPress = 30000;  // psi, the over-pressure trip's maximum
-}  // namespace
-
 SimpleTestRun::SimpleTestRun() {
     reply.style.speedMask.clear();  // the speed as the unit sends it
     reply.style.shearRateMask = QStringLiteral("####.##");
     reply.style.viscosityMask = QStringLiteral("####.#");
-    // Fixed: the maximum-pressure option does not move it (readings above 30500 psi count).
-    reply.watch.SetMaxPressure(kSimpleMaxPress);
+    // Fixed at the most a unit takes: the maximum-pressure option does not
+    // move it (readings above it plus the trip's margin count).
+    reply.watch.SetMaxPressure(seqlimits::kMaxPressPsi);
     reply.SetBobRadius(BobRadius);
 }
 

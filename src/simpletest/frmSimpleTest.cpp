@@ -73,10 +73,10 @@ void frmSimpleTest::createControls() {
     // Max Pressure and the bob
     Frame4 = controls::Frame(this, "Frame4", QStringLiteral("Max Pressure"), {364, 40, 180, 80});
     Option1 = controls::Named<QRadioButton>(Frame4, "Option1", {12, 24, 150, 22});
-    Option1->setText(QStringLiteral("20000"));
+    Option1->setText(QString::number(seqlimits::kLowerMaxPressPsi));
     Option1->setToolTip(QStringLiteral("Set a maximum pressure reading of 20,000 psi"));
     Option2 = controls::Named<QRadioButton>(Frame4, "Option2", {12, 50, 150, 22});
-    Option2->setText(QStringLiteral("30000"));
+    Option2->setText(QString::number(seqlimits::kMaxPressPsi));
     Option2->setToolTip(
         QStringLiteral("Set a maximum pressure reading of30,000 psi - NOTE:  Not all Z3080/Z4090 hardware can attain "
                        "30,000 psi.  See the documentation that accompanied your hardware."));

@@ -101,15 +101,18 @@ void UnitWindow::ShowStatusPanel(const QString& key, const QString& text, std::i
 
 void UnitWindow::MaxPress(double psi) {
     maxPress_ = psi;
-    if (opt20000_ && opt30000_) (psi == 20000 ? opt20000_ : opt30000_)->setChecked(true);
+    if (optLower_ && optHighest_) (psi == seqlimits::kLowerMaxPressPsi ? optLower_ : optHighest_)->setChecked(true);
 }
 
-void UnitWindow::UseMaxPressureOptions(QRadioButton* opt20000, QRadioButton* opt30000) {
-    opt20000_ = opt20000;
-    opt30000_ = opt30000;
+void UnitWindow::UseMaxPressureOptions(QRadioButton* optLower, QRadioButton* optHighest) {
+    optLower_ = optLower;
+    optHighest_ = optHighest;
     MaxPress(maxPress_);
-    connect(opt20000, &QRadioButton::clicked, this, [this] { maxPress_ = opt20000_->isChecked() ? 20000 : 30000; });
-    connect(opt30000, &QRadioButton::clicked, this, [this] { maxPress_ = opt30000_->isChecked() ? 30000 : 20000; });
+    using seqlimits::kLowerMaxPressPsi, seqlimits::kMaxPressPsi;
+    connect(optLower, &QRadioButton::clicked, this,
+            [this] { maxPress_ = optLower_->isChecked() ? kLowerMaxPressPsi : kMaxPressPsi; });
+    connect(optHighest, &QRadioButton::clicked, this,
+            [this] { maxPress_ = optHighest_->isChecked() ? kMaxPressPsi : kLowerMaxPressPsi; });
 }
 
 UnitWindow::~UnitWindow() {
@@ -129,10 +132,10 @@ QStringList UnitWindow::UnitsRunningTests(const std::vector<UnitWindow*>& window
     std::vector<const UnitWindow*> running;
     for (const UnitWindow* w : windows)
         if (w->TestRunning()) running.push_back(w);
-    // Units 1 .. 8 by number; a label of another form after them.
+    // Units by number; a label of another form after them.
     auto order = [](const UnitWindow* w) {
         const int n = UnitOfCaption(w->UnitLabel());
-        return n > 0 ? n : 9;
+        return n > 0 ? n : unit::kUnitCount + 1;
     };
     std::stable_sort(running.begin(), running.end(),
                      [&](const UnitWindow* a, const UnitWindow* b) { return order(a) < order(b); });
@@ -183,7 +186,7 @@ UnitContainer* UnitWindow::Container() const { return containerObject_ ? contain
 void UnitWindow::InitialInst(clsConnection*) {}
 
 int UnitWindow::UnitOfCaption(const QString& caption) {
-    for (int n = 1; n <= 8; ++n)
+    for (int n = 1; n <= unit::kUnitCount; ++n)
         if (caption == QStringLiteral("Unit ") + QString::number(n)) return n;
     return 0;
 }

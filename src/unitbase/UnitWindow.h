@@ -9,6 +9,7 @@
 // Refresh, the sequence picker), the registry of the unit windows alive, the
 // ways out and the recorded points waiting for the database.
 
+#include "data/UnitPorts.h"
 #include "dialogs/ControlLayout.h"
 #include "platform/CommPort.h"
 #include "platform/TickTimer.h"
@@ -108,16 +109,18 @@ public:
     int Units() const { return units_; }
     void Units(int unitNumber) { units_ = unitNumber; }
 
-    // The maximum pressure of this unit (psi), 20000 or 30000, chosen in its
+    // The maximum pressure of this unit (psi), seqlimits::kLowerMaxPressPsi
+    // or kMaxPressPsi, chosen in its
     // window's Max Pressure options: it governs this unit alone (its
     // over-pressure trip, the sequences and set points checked in its
-    // window). A new window takes the start-up value (gMaxPress, 30000); a
+    // window). A new window takes the start-up value (gMaxPress); a
     // window without the options keeps it.
     double MaxPress() const { return maxPress_; }
     void MaxPress(double psi);
-    // The window's Max Pressure options: they show the value in force, and
-    // a click chooses the value of the option selected.
-    void UseMaxPressureOptions(QRadioButton* opt20000, QRadioButton* opt30000);
+    // The window's Max Pressure options (captioned with the two maximums,
+    // seqlimits::kLowerMaxPressPsi and kMaxPressPsi): they show the value in
+    // force, and a click chooses the value of the option selected.
+    void UseMaxPressureOptions(QRadioButton* optLower, QRadioButton* optHighest);
 
     // ---- the course of a test ---------------------------------------------------
     // Start, for the windows that run a stored sequence: nothing while a test
@@ -216,7 +219,7 @@ public:
     // window's torque run says its lost line so too.
     static QString LeftRunningNote(const comm::CommError& error);
 
-    // n for a label reading exactly "Unit n" (n = 1 .. 8), else 0.
+    // n for a label reading exactly "Unit n" (n = 1 .. unit::kUnitCount), else 0.
     static int UnitOfCaption(const QString& caption);
 
     // ---- the unit windows that are open ---------------------------------------------
@@ -422,7 +425,7 @@ protected:
     virtual void RedrawLiveChart() {}
 
     // Tells the container that this window of unit n closes (nothing for an
-    // n outside 1 .. 8 or without a container): the unit is offered again.
+    // n outside 1 .. unit::kUnitCount or without a container): the unit is offered again.
     void EnableContainerEntry(int unitNumber);
 
     // Exit: inside the container the frame closes (which asks the window
@@ -449,7 +452,7 @@ private:
     bool stopSentThisTick_ = false;  // the tick under way sent the stop frame
     bool rowsWaitingAnswered_ = false;
     double maxPress_;
-    QPointer<QRadioButton> opt20000_, opt30000_;
+    QPointer<QRadioButton> optLower_, optHighest_;
     QPointer<QLabel> progressPanel_;
     QString progressText_;  // the panel's own text
     bool latePlot_ = false;  // rows that waited were stored: the chart is redrawn

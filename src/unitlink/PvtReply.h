@@ -17,6 +17,7 @@
 // Units: temperatures °F, pressures psi, heights inches, lengths of the piston
 // cm, volumes cm³, densities g/cm³.
 
+#include "data/PvtPistons.h"
 #include "unitlink/UnitProtocol.h"
 
 #include <QString>
@@ -77,7 +78,7 @@ public:
 
     // ---- constants of the density ---------------------------------------------------
     double RefTemp = 72.0;            // °F, reference of the temperature corrections
-    double PistonRadius = 2.4772389;  // cm
+    double PistonRadius = pvtpiston::kLarge.RadiusCm();  // cm
     double ZeroOffset = 0;            // inch, subtracted from every height
     double iniVol = 0;                // cm³
     double iniDensity = 0;            // g/cm³

@@ -68,7 +68,6 @@ inline constexpr int kOverTemperatureTripCount = 10;
 // count, and this many in a row trip. The maximum stands at the default until
 // the caller sets one.
 inline constexpr double kPressMarginPsi = 500.0;
-inline constexpr double kDefaultMaxPressPsi = 30000.0;
 inline constexpr int kOverPressureTripCount = 10;
 // Magnet position: the shared count trips at each multiple of the top's
 // count on a reading at the top, of the bottom's on a reading at the bottom.
@@ -140,7 +139,7 @@ private:
     SafetyTrip tripped(SafetyTrip trip);
 
     WatchedTest test_;
-    double pressureLimit_ = kDefaultMaxPressPsi + kPressMarginPsi;
+    double pressureLimit_ = seqlimits::kMaxPressPsi + kPressMarginPsi;
     bool running_ = false;        // for the frame being read
     bool parseRunning_ = false;   // as the last parse began
     // The last reading was beyond the limit; the limit is held.

@@ -1,5 +1,6 @@
 #include "unitlink/UnitProtocol.h"
 
+#include "analysis/ViscosityCutOffs.h"
 #include "data/BobGeometry.h"
 #include "data/Globals.h"
 #include "data/Numbers.h"
@@ -213,7 +214,7 @@ ReplyResult UnitReplyParser::Parse(const QString& received, bool stepRunning) {
         texts.txtGelAngle = Format(DialReading(readings.mGel), QStringLiteral("##0.0"));
         texts.txtPressSetPoint = frame.field(8);
 
-        texts.txtVisc = readings.mShearRate < 2e-5
+        texts.txtVisc = readings.mShearRate < visccutoff::kLiveReading
                             ? QStringLiteral("0")
                             : Format(100.0 * readings.mShearStress / (readings.mShearRate + 1e-6), style.viscosityMask);
 

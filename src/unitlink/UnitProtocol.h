@@ -50,6 +50,10 @@ class CommPort;
 
 namespace unit {
 
+// The line's settings (comm::CommPort::Settings): every window that opens a
+// unit's port (the test container's unit windows, the calibration window).
+inline const QString kPortSettings = QStringLiteral("115200,n,8,1");
+
 // Control characters of the line.
 inline constexpr char kSetPointCode = 1;      // set points; alone: the download request
 inline constexpr char kEndOfTransfer = 2;     // ends a stored-test transfer

@@ -5,6 +5,7 @@
 namespace runloop {
 
 namespace {
+// Within the limit given, by default the readings' freshness.
 bool within(const std::optional<quint32>& since, quint32 now, quint32 limitMs = kReadingsMaxAgeMs) {
     return since && tick::MsBetween(*since, now) <= limitMs;
 }
@@ -38,17 +39,18 @@ void ReadingsAge::Outdated() { readingsMs_.reset(); }
 bool ReadingsAge::Silent() const {
     const quint32 now = tick::timeGetTime();
     const std::optional<quint32> since = lastFrameMs_ ? lastFrameMs_ : firstTickMs_;
-    if (since && !within(since, now)) return true;
+    if (since && !within(since, now, kNoResponseAfterMs)) return true;
     return unreadable_ && !within(readableMs_, now, kUnreadableMaxAgeMs);
 }
 
-bool ReadingsAge::Fresh() const { return within(readingsMs_, tick::timeGetTime()); }
+bool ReadingsAge::Fresh() const { return within(readingsMs_, tick::timeGetTime(), kReadingsMaxAgeMs); }
 
 bool ReadingsAge::SinceSetPoints() const { return readingsMs_.has_value(); }
 
 bool ReadingsAge::WithinRule(quint32 readMs, quint32 dueMs) {
     // Either way round, with the clock's wrap.
-    return tick::MsBetween(dueMs, readMs) <= kReadingsMaxAgeMs || tick::MsBetween(readMs, dueMs) <= kReadingsMaxAgeMs;
+    return tick::MsBetween(dueMs, readMs) <= kPointReadingsWindowMs ||
+           tick::MsBetween(readMs, dueMs) <= kPointReadingsWindowMs;
 }
 
 }  // namespace runloop

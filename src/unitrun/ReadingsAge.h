@@ -1,16 +1,19 @@
 #pragma once
 // Whether a unit is heard, and whether its last readings are still its
-// present ones: the one rule by which every unit window shows "No Response"
+// present ones: the rules by which every unit window shows "No Response"
 // and by which a run records a point (SequenceRun), whatever the test kind.
 //
 // The unit sends a frame a second of its own accord. At a tick a second, a
 // tick may find no frame (one a little late, or split across two ticks: the
 // next tick reads it), but two ticks in a row never do while the unit sends.
-// So the unit is silent once no frame has come for longer than
-// kReadingsMaxAgeMs, and readings read longer ago than that are no longer
-// the unit's present ones: a point holds readings read within
-// kReadingsMaxAgeMs of its own due moment, and a silence shows within three
-// seconds of the last frame.
+// Three rules follow from that, each with its own limit:
+//  - the unit is silent ("No Response") once no frame has come for longer
+//    than kNoResponseAfterMs: a silence shows within three seconds of the
+//    last frame;
+//  - readings read longer ago than kReadingsMaxAgeMs are no longer the
+//    unit's present ones (Fresh);
+//  - a waiting point holds readings read within kPointReadingsWindowMs of
+//    its own due moment, before or after it (WithinRule).
 //
 // A reading is as old as its bytes: the moment the program read them from
 // the port. Every tick reads every complete frame that has arrived (a frame
@@ -45,7 +48,13 @@
 namespace runloop {
 
 // One tick at a second without a frame is the line's way; two are silence.
+// No frame for longer than this: "No Response".
+inline constexpr quint32 kNoResponseAfterMs = 1500;
+// Readings read longer ago than this are no longer the unit's present ones.
 inline constexpr quint32 kReadingsMaxAgeMs = 1500;
+// A waiting point takes readings read within this of its due moment, before
+// or after it.
+inline constexpr quint32 kPointReadingsWindowMs = 1500;
 // Frames that all fail for longer than this since the last frame that could
 // be read are no answer: "No Response" shows on the first tick after it, 10
 // to 11 s after the first frame that failed. Well above the longest a good
@@ -68,8 +77,8 @@ public:
     // A set-point frame went out: the readings until now are of before it.
     void Outdated();
 
-    // No frame has come for longer than the limit, counted from the first
-    // tick when none ever came: "No Response". False before any tick.
+    // No frame has come for longer than kNoResponseAfterMs, counted from the
+    // first tick when none ever came: "No Response". False before any tick.
     bool Silent() const;
     // The readings are the unit's present ones and may be recorded: read
     // after the last set-point frame, within kReadingsMaxAgeMs of now.
@@ -80,7 +89,7 @@ public:
     // When the present readings were read (since the last set-point frame).
     std::optional<quint32> ReadAt() const { return readingsMs_; }
     // Readings read at `readMs` may stand for a point due at `dueMs`: read
-    // within kReadingsMaxAgeMs of it, before or after.
+    // within kPointReadingsWindowMs of it, before or after.
     static bool WithinRule(quint32 readMs, quint32 dueMs);
 
 private:

@@ -111,7 +111,7 @@ public:
     // step's, a cycle's, a ramp entry's): the unit's readings read after the
     // last set-point frame went out (SendSetPointFrame marks the readings of
     // before it old, and what came before it is read as such) and within
-    // kReadingsMaxAgeMs of the point's due moment, before or after it
+    // kPointReadingsWindowMs of the point's due moment, before or after it
     // (ReadingsAge). A point due on a tick without such readings while the
     // unit is heard (the tick after set points, a second tick in a row whose
     // frame line noise spoilt or that brought none) waits, and is taken with
@@ -134,7 +134,7 @@ public:
     void FramesParsed(int frames, int dropped, int before = 0);
     // Points fell due while the readings were not fresh and wait for them.
     bool PointWaiting() const { return !waitingDue_.empty(); }
-    // No frame came for longer than ReadingsAge's limit: the window shows "No
+    // No frame came for longer than kNoResponseAfterMs: the window shows "No
     // Response" (every kind checks it on every tick, after the input).
     bool NoResponse() const { return readings_.Silent(); }
     // Points of this run not recorded because the readings were no longer

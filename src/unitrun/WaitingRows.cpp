@@ -3,6 +3,7 @@
 #include "data/clsTEST_RESULT.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "platform/RunClock.h"
 #include "platform/TrapErrors.h"
 #include "unitrun/RowSpool.h"
 #include "unitrun/RunStates.h"
@@ -63,12 +64,14 @@ void WaitingRows::noneHeldInMemory() {
     ui::NotifyWhenShown(again, [again] { return InMemoryOnlyInProgram() > 0 ? QString() : again; });
 }
 
-void WaitingRows::BeginTick() { tick_.start(); }
+void WaitingRows::BeginTick() { tickStartMs_ = tick::ClockNow(); }
 
 int WaitingRows::waitLeft() const {
     // Storing outside a tick (or long after its start) has a tick's wait of its own.
-    if (!tick_.isValid() || tick_.elapsed() >= kTickMs) return kTickDatabaseWaitMs;
-    return int(std::max<qint64>(0, kTickDatabaseWaitMs - tick_.elapsed()));
+    if (!tickStartMs_) return kTickDatabaseWaitMs;
+    const quint32 spent = tick::MsBetween(*tickStartMs_, tick::ClockNow());
+    if (spent >= quint32(kTickMs)) return kTickDatabaseWaitMs;
+    return int(std::max<qint64>(0, qint64(kTickDatabaseWaitMs) - qint64(spent)));
 }
 
 bool WaitingRows::tryInsert(const RecordedRow& row, const Insert& insert) {

@@ -9,7 +9,8 @@
 // A tick never waits long on the database: all of one tick's storing waits
 // at most kTickDatabaseWaitMs for a database another connection holds (its
 // inserts are given what is left of that time as their busy wait), and rows
-// left when it is spent wait for the next tick.
+// left when it is spent wait for the next tick. The time spent is read on the
+// run loops' millisecond clock (tick::ClockNow), the clock a test sets.
 //
 // After a row is stored its `stored` follows (the window's samples, grid and
 // chart take it): with late = false for the row of the point just recorded,
@@ -35,10 +36,10 @@
 #include "platform/Database.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QString>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -141,7 +142,7 @@ private:
     int held_ = 0;  // of rows_, those held in memory only
     int reasonNumber_ = 0;
     QString reason_;
-    QElapsedTimer tick_;
+    std::optional<quint32> tickStartMs_;  // when this tick began (tick::ClockNow)
 };
 
 // The insert of a window's row through its TEST_RESULT record object (bound

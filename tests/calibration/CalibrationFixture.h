@@ -64,9 +64,9 @@ protected:
         w->cmbInstName_Click(tab);
     }
 
-    // Runs `step` until `done` holds or three seconds pass.
+    // Runs `step` until `done` holds, within Until's deadline.
     static bool until(const std::function<void()>& step, const std::function<bool()>& done) {
-        return testing_support::Until(step, done, std::chrono::seconds(3));
+        return testing_support::Until(step, done);
     }
 
     // Ticks the torque tab until its run is over (Start enabled again). The

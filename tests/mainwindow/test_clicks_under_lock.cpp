@@ -249,7 +249,7 @@ TEST_F(ClicksUnderALock, EachClickIsRefusedAtOnceNamingTheStateStoresNothingAndK
              lock.emplace(db.path());
              before = everything();
              dialogs.clear();
-             ASSERT_TRUE(testing_support::FinishTransfer(*w->mDownload));
+             ASSERT_TRUE(testing_support::FinishTransfer(*w->mDownload, nullptr, 1000, nullptr, &unit));
              EXPECT_EQ(shown, 2);
              EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
              storedWithAdditive("Stored run");

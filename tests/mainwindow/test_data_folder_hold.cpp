@@ -73,6 +73,34 @@ TEST(DataFolderHold, ASecondHoldOfTheFolderIsRefusedNamingTheFolderAndTheProcess
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// A start in a working folder removed after the shell entered it: the system
+// gives no path for it, and the refusal names it as the shell does ($PWD),
+// not as an empty name.
+TEST(DataFolderHold, AWorkingFolderRemovedIsNamedInTheRefusal) {
+    ScriptedDialogs dialogs;
+    const QString removed = QDir(QDir::tempPath()).filePath(QStringLiteral("z3080-removed-%1").arg(::getpid()));
+    ASSERT_TRUE(QDir().mkpath(removed));
+    const QByteArray before = QFile::encodeName(QDir::currentPath());
+    const QByteArray pwdBefore = qgetenv("PWD");
+    struct Back {
+        QByteArray folder, pwd;
+        ~Back() {
+            if (::chdir(folder.constData()) != 0) ADD_FAILURE() << "could not return to " << folder.constData();
+            qputenv("PWD", pwd);
+        }
+    } back{before, pwdBefore};
+    ASSERT_EQ(::chdir(QFile::encodeName(removed).constData()), 0);
+    qputenv("PWD", QFile::encodeName(removed));
+    ASSERT_TRUE(QDir().rmdir(removed));
+    ASSERT_TRUE(QDir::currentPath().isEmpty()) << "the system still gives the removed folder's path";
+
+    EXPECT_EQ(DataFolderHold::WorkingFolder(), removed);
+    EXPECT_FALSE(DataFolderHold::Take(DataFolderHold::WorkingFolder()));
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("The data folder %1 cannot be held: ").arg(removed)))
+        << dialogs.texts()[0].toStdString();
+}
+
 // The file dialogs refuse the folder's own files while it is held (the lock
 // file, the spool), as they refuse the database's: a file written there
 // would replace the spool's rows or the lock; once let go they are files

@@ -86,7 +86,8 @@ TEST_F(MultiUnitWindow, TheUnitsWithAPortHaveTheirEntriesEnabled) {
     writePorts({1, 0, 3});
     auto m = openContainer();
     EXPECT_EQ(m->windowTitle(), "Z3080DAQ Real Time Test & Monitoring");
-    for (int n = 1; n <= 8; ++n) {
+    // An entry per unit, whatever their number.
+    for (int n = 1; n <= unit::kUnitCount; ++n) {
         EXPECT_EQ(m->MenuAdd[n]->isEnabled(), n == 1 || n == 3) << n;
         EXPECT_EQ(m->MenuSimpleAdd[n]->isEnabled(), n == 1 || n == 3) << n;
         EXPECT_EQ(m->MenuPVTAdd[n]->isEnabled(), n == 1 || n == 3) << n;
@@ -100,7 +101,7 @@ TEST_F(MultiUnitWindow, TheUnitsWithAPortHaveTheirEntriesEnabled) {
     for (QAction* a : m->menuBar()->actions()) titles << a->text();
     EXPECT_EQ(titles, QStringList({"Regular Test", "Simple Test", "PVT Test", "LSM test", "Window", "E&xit"}));
     EXPECT_EQ(m->MenuWindowHorizontal->text(), "Tile &Horizontally");
-    EXPECT_EQ(m->findChildren<QAction*>("MenuAdd").size(), 8);
+    EXPECT_EQ(m->findChildren<QAction*>("MenuAdd").size(), unit::kUnitCount);
     EXPECT_TRUE(dialogs.messages.empty());
 
     // No settings file: the error, and no unit can be added.
@@ -108,7 +109,7 @@ TEST_F(MultiUnitWindow, TheUnitsWithAPortHaveTheirEntriesEnabled) {
     auto none = openContainer();
     EXPECT_EQ(dialogs.texts(), QStringList({"ERROR: 53, File not found"}));
     for (UnitWindowKind kind : kKinds)
-        for (int n = 1; n <= 8; ++n) EXPECT_FALSE(none->Entry(kind, n)->isEnabled());
+        for (int n = 1; n <= unit::kUnitCount; ++n) EXPECT_FALSE(none->Entry(kind, n)->isEnabled());
 }
 
 TEST_F(MultiUnitWindow, AddingAUnitOpensItsWindowOnItsPort) {

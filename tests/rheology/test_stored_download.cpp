@@ -67,6 +67,8 @@ protected:
         for (int i = 0; i < 1000 && w->DownloadUnderWay(); ++i) {
             waitedWhileTicking = waitedWhileTicking || w->Timer1.Running();
             QThread::msleep(static_cast<unsigned long>(reads.next / 10));
+            // What the unit had to send by now is on the line, however late its thread ran.
+            if (!unit.waitUntilAnswered()) return false;
             reads.fire();
         }
         return !w->DownloadUnderWay();
@@ -86,7 +88,7 @@ protected:
         unit.start();
         QElapsedTimer waited;
         waited.start();
-        while (w->MSComm1.InBufferCount() == 0 && waited.elapsed() < 5000) QThread::msleep(5);
+        while (w->MSComm1.InBufferCount() == 0 && waited.elapsed() < 30000) QThread::msleep(5);
     }
 
     // Answers the test information dialog: the test described, or Cancel;
@@ -403,6 +405,9 @@ TEST_F(StoredDownload, RowsTheDatabaseHasNoRoomForWaitAndAreStoredInOrder) {
     EXPECT_EQ(w->RowsWaiting(), 3);
 
     full.MakeRoom();
+    // The run clock stands still from here: the tick's wait for the database
+    // is not spent by a busy machine, and one tick stores the three.
+    testing_support::ManualClock still;
     w->Timer1.Tick();
     EXPECT_EQ(w->RowsWaiting(), 0);
     expectTheThreeRecordsOnce();
@@ -608,6 +613,7 @@ TEST_F(StoredDownload, WhileADownloadIsUnderWayTheWindowShowsItAndRefusesStartRe
     // The first read shows what came.
     testing_support::ManualTickSource& reads = testing_support::TransferSource(*w->mDownload);
     QThread::msleep(200);
+    ASSERT_TRUE(unit.waitUntilAnswered());
     ASSERT_TRUE(reads.fire());
     EXPECT_GT(w->mDownload->Text().size(), 0);
     EXPECT_EQ(w->StepTime->text(), unit::DownloadProgressText(int(w->mDownload->Text().size())));

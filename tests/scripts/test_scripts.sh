@@ -44,6 +44,9 @@ run build.sh Z3080_JOBS=
 calls | grep -q -- "--build .* --parallel $cores\$" || fail "build.sh without Z3080_JOBS: $(calls)"
 run build.sh Z3080_JOBS=2
 calls | grep -q -- "--build .* --parallel 2\$" || fail "build.sh with Z3080_JOBS=2: $(calls)"
+# A whole number with leading zeros is that number.
+run build.sh Z3080_JOBS=08
+calls | grep -q -- "--build .* --parallel 8\$" || fail "build.sh with Z3080_JOBS=08: $(calls)"
 
 run test.sh Z3080_JOBS=3
 calls | grep -q -- "^cmake --build .* --parallel 3\$" || fail "test.sh build with Z3080_JOBS=3: $(calls)"
@@ -53,7 +56,7 @@ calls | grep -q -- "^cmake -S .*-DZ3080_WARNINGS_AS_ERRORS=ON" || fail "test.sh 
 run test.sh Z3080_JOBS=
 calls | grep -q -- "^ctest .*--parallel $cores" || fail "test.sh ctest without Z3080_JOBS: $(calls)"
 
-for bad in 0 two -1 " 2"; do
+for bad in 0 00 two -1 " 2"; do
   if run build.sh "Z3080_JOBS=$bad"; then fail "build.sh took Z3080_JOBS='$bad'"; fi
   calls | grep -q . && fail "build.sh built with Z3080_JOBS='$bad'"
   grep -q "Z3080_JOBS" "$work/stderr" || fail "build.sh did not name Z3080_JOBS for '$bad'"
@@ -63,6 +66,9 @@ done
 # inside the checkout, with the empty database copied there.
 run run.sh Z3080_JOBS=1
 calls | grep -q -- "--build .* --parallel 1\$" || fail "run.sh with Z3080_JOBS=1: $(calls)"
+# The build it shares with test.sh: warnings are no errors for run.sh, even
+# after test.sh left the option on in the build folder's cache.
+calls | grep -q -- "^cmake -S .*-DZ3080_WARNINGS_AS_ERRORS=OFF" || fail "run.sh keeps warnings as errors: $(calls)"
 [ "$(cat "$work/started-in")" = "$root/data" ] || fail "run.sh started in $(cat "$work/started-in"), not $root/data"
 [ -e "$root/data/Z3080daq.accdb" ] || fail "run.sh left no database in $root/data"
 

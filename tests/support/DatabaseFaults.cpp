@@ -2,7 +2,10 @@
 
 #include "data/clsConnection.h"
 
+#include <QSqlError>
 #include <QVariant>
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace testing_support {
@@ -10,7 +13,15 @@ namespace testing_support {
 LockedDatabase::LockedDatabase(const QString& path) {
     other_.open(path);
     query_ = std::make_unique<QSqlQuery>(other_.handle());
-    EXPECT_TRUE(query_->exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    // Each try waits the connection's own busy wait; a writer that keeps the
+    // file longer is waited for again.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool locked = query_->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    while (!locked && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        locked = query_->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    }
+    EXPECT_TRUE(locked) << query_->lastError().text().toStdString();
 }
 
 LockedDatabase::~LockedDatabase() { Release(); }

@@ -15,7 +15,10 @@ namespace testing_support {
 
 // Another connection to the file holds it locked (BEGIN EXCLUSIVE) from its
 // making until Release (or its end): every write of another connection is
-// refused ("database is locked") once its busy wait is over.
+// refused ("database is locked") once its busy wait is over. Taking the
+// lock waits for a writer that holds the file (a program under test storing
+// its rows), however long a busy machine keeps it, within a deadline far
+// above any tick.
 class LockedDatabase {
 public:
     explicit LockedDatabase(const QString& path);

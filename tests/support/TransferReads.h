@@ -7,6 +7,7 @@
 
 #include "support/ManualClock.h"
 #include "support/ManualTicks.h"
+#include "support/UnitSimulator.h"
 #include "unitlink/StoredTransferRead.h"
 
 #include <QThread>
@@ -23,13 +24,16 @@ inline ManualTickSource& TransferSource(unit::StoredTransferRead& read) {
 // `limit` reads). Each read's time after the one before (or after the
 // request) is added to `times` when given. With a manual clock, the clock
 // moves on by each read's time before it fires, so that the timer's schedule
-// is the one asked for, however long the machine took meanwhile.
+// is the one asked for, however long the machine took meanwhile. With the
+// simulated unit given, each read waits until what the unit had to send by
+// then is on the line, however late its thread ran.
 inline bool FinishTransfer(unit::StoredTransferRead& read, std::vector<int>* times = nullptr, int limit = 1000,
-                           ManualClock* clock = nullptr) {
+                           ManualClock* clock = nullptr, UnitSimulator* unit = nullptr) {
     ManualTickSource& source = TransferSource(read);
     for (int i = 0; i < limit && read.Running(); ++i) {
         if (times) times->push_back(source.next);
         QThread::msleep(static_cast<unsigned long>(source.next / 10));
+        if (unit && !unit->waitUntilAnswered()) return false;
         if (clock) clock->advance(source.next);
         if (!source.fire()) return false;
     }

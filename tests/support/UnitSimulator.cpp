@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
@@ -21,21 +25,56 @@ std::runtime_error sysError(const char* what) {
 
 QByteArray number(double v, int decimals) { return QByteArray::number(v, 'f', decimals); }
 
+// Whether a live process holds the serial-port lock of the terminal device
+// `device` (/dev/pts/5: LCK..pts_5 in a lock folder, holding its pid). A
+// terminal's number is handed out again once its last holder closed it, but
+// a port the program still has open on it keeps the lock: a test process
+// whose unit vanished under its open port (this one, or another test
+// program ctest runs beside it). The program could not open that number.
+bool lockHeldByALiveProcess(const char* device) {
+    std::string name(device);
+    if (name.rfind("/dev/", 0) == 0) name.erase(0, 5);
+    std::replace(name.begin(), name.end(), '/', '_');
+    for (const char* folder : {"/var/lock", "/run/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp",
+                               "/var/tmp"}) {
+        FILE* f = std::fopen((std::string(folder) + "/LCK.." + name).c_str(), "r");
+        if (!f) continue;
+        long pid = 0;
+        const bool read = std::fscanf(f, "%ld", &pid) == 1;
+        std::fclose(f);
+        if (read && pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 UnitSimulator::UnitSimulator() {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0) throw sysError("posix_openpt");
-    if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
-        const auto e = sysError("grantpt/unlockpt");
-        ::close(master_);
-        throw e;
-    }
+    // A terminal whose number another port still holds locked is kept aside
+    // (so that it is not handed out again at once) and another is taken.
+    std::vector<int> setAside;
+    struct CloseSetAside {
+        std::vector<int>& fds;
+        ~CloseSetAside() {
+            for (int fd : fds) ::close(fd);
+        }
+    } closeSetAside{setAside};
     char name[256] = {};
-    if (::ptsname_r(master_, name, sizeof name) != 0) {
-        const auto e = sysError("ptsname");
-        ::close(master_);
-        throw e;
+    for (;;) {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0) throw sysError("posix_openpt");
+        if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+            const auto e = sysError("grantpt/unlockpt");
+            ::close(master_);
+            throw e;
+        }
+        if (::ptsname_r(master_, name, sizeof name) != 0) {
+            const auto e = sysError("ptsname");
+            ::close(master_);
+            throw e;
+        }
+        if (setAside.size() >= 64 || !lockHeldByALiveProcess(name)) break;
+        setAside.push_back(master_);
     }
     slavePath_ = QString::fromLocal8Bit(name);
 
@@ -576,6 +615,25 @@ int UnitSimulator::pump(int timeoutMs) {
         }
     } while (Clock::now() < deadline);
     return handled;
+}
+
+bool UnitSimulator::waitUntilAnswered(int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (master_ < 0) return true;
+            pollfd pfd{master_, POLLIN, 0};
+            const bool unread = !refusingWrites_ && ::poll(&pfd, 1, 0) > 0 && (pfd.revents & POLLIN);
+            const bool due = !outQueue_.empty() && outQueue_.front().first <= Clock::now();
+            if (!unread && !due) return true;
+        }
+        if (Clock::now() >= deadline) return false;
+        if (running_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        else
+            serviceOnce(10);
+    }
 }
 
 bool UnitSimulator::waitForCommands(size_t count, int timeoutMs) {

@@ -197,8 +197,15 @@ public:
     // once at least one command was handled and nothing more is waiting).
     int pump(int timeoutMs);
     // Waits until at least count commands have been received (pumping when no
-    // thread runs); false on time-out.
-    bool waitForCommands(size_t count, int timeoutMs = 3000);
+    // thread runs); false on time-out. The default deadline lies far above
+    // any tick, so that only a command that never comes runs it out, however
+    // busy the machine.
+    bool waitForCommands(size_t count, int timeoutMs = 30000);
+    // Waits until the unit has read everything written to it and written
+    // everything it had to send by now (its answer to a command, the pieces
+    // of a transfer due so far), so that what a read of the line finds does
+    // not hang on how soon its thread ran; false on time-out.
+    bool waitUntilAnswered(int timeoutMs = 30000);
 
     std::vector<Command> commands() const;
     void clearCommands();

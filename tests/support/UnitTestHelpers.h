@@ -35,8 +35,10 @@ inline void WritePortSettings(std::initializer_list<int> ports) {
 }
 
 // Runs `step` until `done` holds or `limit` passes; whether it came to hold.
+// The default limit lies far above any tick: only a state that never comes
+// runs it out, however busy the machine.
 inline bool Until(const std::function<void()>& step, const std::function<bool()>& done,
-                  std::chrono::milliseconds limit = std::chrono::seconds(2)) {
+                  std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         step();

@@ -109,3 +109,38 @@ TEST(ReadingsAge, OneTickWithoutAFrameIsTheLinesWayTwoAreSilence) {
         }
     }
 }
+
+// The three limits are three rules: each moves its own answer and no other.
+// The moments are the program's own (a tick a second, one late frame
+// allowed); a change to one limit changes its row here and no other row.
+TEST(ReadingsAge, EachLimitDecidesItsOwnRule) {
+    const struct Case {
+        const char* rule;
+        quint32 lastMsTrue;  // the rule still holds this long after the frame
+    } cases[] = {
+        {"No Response after no frame", 1500},
+        {"readings still fresh", 1500},
+        {"a waiting point takes readings", 1500},
+    };
+    enum { NoResponse, Fresh, Window };
+    for (int rule = NoResponse; rule <= Window; ++rule) {
+        const Case& c = cases[rule];
+        SCOPED_TRACE(c.rule);
+        for (const quint32 after : {c.lastMsTrue, c.lastMsTrue + 1}) {
+            const bool holds = after == c.lastMsTrue;
+            ManualClock clock;
+            ReadingsAge age;
+            age.Parsed(1, 0);
+            const quint32 readMs = clock.ms;
+            clock.advance(after);
+            switch (rule) {
+            case NoResponse: EXPECT_EQ(age.Silent(), !holds) << after << " ms"; break;
+            case Fresh: EXPECT_EQ(age.Fresh(), holds) << after << " ms"; break;
+            case Window:
+                EXPECT_EQ(ReadingsAge::WithinRule(readMs, clock.ms), holds) << "due " << after << " ms after";
+                EXPECT_EQ(ReadingsAge::WithinRule(clock.ms, readMs), holds) << "due " << after << " ms before";
+                break;
+            }
+        }
+    }
+}

@@ -15,6 +15,7 @@
 #include "data/clsTEST_RESULT.h"
 #include "platform/Database.h"
 #include "support/DatabaseFaults.h"
+#include "support/ManualClock.h"
 #include "support/SavedGlobals.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDb.h"
@@ -42,6 +43,7 @@
 using namespace runloop;
 using testing_support::InFolder;
 using testing_support::LockedDatabase;
+using testing_support::ManualClock;
 using testing_support::SavedGlobals;
 using testing_support::ScriptedDialogs;
 using testing_support::TempDb;
@@ -170,6 +172,9 @@ protected:
     void lock() { locked = std::make_unique<LockedDatabase>(tmp.path()); }
     void unlock() { locked.reset(); }
 
+    // The run clock stands still: a tick's wait for the database is spent only
+    // by a locked database, never by a slow machine.
+    ManualClock clock;
     SavedGlobals saved;
     TempDb tmp;
     InFolder in{tmp.dir()};

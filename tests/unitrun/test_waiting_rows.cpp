@@ -16,21 +16,25 @@
 #include "data/clsTEST_RESULT.h"
 #include "platform/Database.h"
 #include "support/DatabaseFaults.h"
+#include "support/ManualClock.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDb.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 using namespace runloop;
 using testing_support::FullDatabase;
 using testing_support::InFolder;
 using testing_support::LockedDatabase;
+using testing_support::ManualClock;
 using testing_support::ScriptedDialogs;
 using testing_support::TempDb;
 
@@ -81,6 +85,8 @@ protected:
         return q.exec(text);
     }
 
+    // The run clock stands still: a tick's wait is spent only as the test moves it.
+    ManualClock clock;
     TempDb tmp;
     InFolder in{tmp.dir()};
     ScriptedDialogs dialogs;
@@ -140,15 +146,52 @@ TEST_P(RowsWhileTheDatabaseRefuses, RowsWaitInOrderAndAreStoredOnceWhenTheDataba
 
     (this->*fault.takeAgain)();
     if (HasFatalFailure()) return;
-    // A tick stores as many as its 50 ms of database work allow (all three,
-    // but for a loaded machine's slow syncs): within a few ticks every one.
-    bool allStored = false;
-    for (int t = 0; t < 10 && !allStored; ++t) allStored = tick();
-    EXPECT_TRUE(allStored);
+    // The run clock standing still, one tick stores them all, however slow the machine.
+    EXPECT_TRUE(tick());
     EXPECT_TRUE(record(40));
     EXPECT_EQ(rows.Count(), 0);
     EXPECT_EQ(storedTimes(), (std::vector<double>{0, 10, 20, 30, 40}));
     EXPECT_EQ(stored, (std::vector<std::pair<double, bool>>{{0, false}, {10, true}, {20, true}, {30, true}, {40, false}}));
+}
+
+// A tick's storing spends its wait on the run clock: the inserts are given
+// what is left of kTickDatabaseWaitMs since the tick began, and the rows left
+// once it is spent wait for the next tick. Time the run clock does not count
+// (a machine so busy that an insert takes longer than the whole wait) spends
+// none of it.
+TEST_F(StoringRows, ATicksStoringSpendsItsWaitOnTheRunClock) {
+    const struct {
+        const char* name;
+        int runClockMsPerInsert;  // the run clock moves by this in each insert
+        int wallMsPerInsert;      // the insert takes this long on the wall clock
+        std::vector<int> waits;   // the waits the tick's inserts were given
+    } cases[] = {
+        {"inserts that take the run clock's time", 20, 0, {50, 30, 10}},
+        {"a slow machine, the run clock standing still", 0, 60, {50, 50, 50, 50}},
+    };
+    static_assert(kTickDatabaseWaitMs == 50, "the waits above are those of a 50 ms tick");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WaitingRows waiting;
+        const WaitingRows::Insert refuse = [](const ResultPoint&, int) { throw std::runtime_error("no room"); };
+        for (double time : {10.0, 20.0, 30.0, 40.0}) EXPECT_FALSE(waiting.Record(row(time), refuse));
+        std::vector<int> waits;
+        const WaitingRows::Insert slow = [&](const ResultPoint&, int waitMs) {
+            waits.push_back(waitMs);
+            if (c.wallMsPerInsert > 0) QThread::msleep(c.wallMsPerInsert);
+            clock.advance(c.runClockMsPerInsert);
+        };
+        waiting.BeginTick();
+        EXPECT_EQ(waiting.StoreWaiting(slow), c.waits.size() == 4);
+        EXPECT_EQ(waits, c.waits);
+        EXPECT_EQ(waiting.Count(), 4 - int(c.waits.size()));
+        // The rest on the next tick, with a whole wait of its own.
+        clock.advance(1000);
+        waiting.BeginTick();
+        EXPECT_TRUE(waiting.StoreWaiting(slow));
+        EXPECT_EQ(waiting.Count(), 0);
+        stored.clear();
+    }
 }
 
 // The rows waiting may be dropped at the operator's word: none is stored after.
