@@ -29,14 +29,27 @@ void EndUnasked() {
     TrapErrors([] { EndWhatUnitsWereTold(Asked::Nobody); });
 }
 
+namespace {
+const EndOnSignals* gEndOnSignals = nullptr;
+}  // namespace
+
+bool EndedOnSignal() { return gEndOnSignals && gEndOnSignals->Ended(); }
+
 }  // namespace programend
 
 EndOnSignals::EndOnSignals()
-    : signals_([](int signal) {
+    : signals_([this](int signal) {
           const QString line = QStringLiteral("Z3080DAQ: %1 received: the running tests are stopped and the program ends.\n")
                                    .arg(EndSignals::Name(signal));
           std::fputs(line.toLocal8Bit().constData(), stderr);
           std::fflush(stderr);
+          nobody_ = std::make_unique<ui::NobodyToAnswer>();
           programend::EndUnasked();
           QCoreApplication::exit(0);
-      }) {}
+      }) {
+    programend::gEndOnSignals = this;
+}
+
+EndOnSignals::~EndOnSignals() {
+    if (programend::gEndOnSignals == this) programend::gEndOnSignals = nullptr;
+}

@@ -8,7 +8,10 @@
 // before that, what Exit would refuse or ask about is done without a
 // question (EndUnasked).
 
+#include "platform/Dialogs.h"
 #include "platform/EndSignals.h"
+
+#include <memory>
 
 namespace programend {
 
@@ -31,19 +34,30 @@ bool EndWhatUnitsWereTold(Asked asked);
 // the standard error (ui::NobodyToAnswer).
 void EndUnasked();
 
+// True once a signal has ended the program (EndOnSignals): what the start
+// still has under way (storing the last run's spool) stops there.
+bool EndedOnSignal();
+
 }  // namespace programend
 
 // SIGTERM and SIGINT end the program in order: EndUnasked, then every event
 // loop is left (a modal dialog's or question's too) and the program exits
-// with 0. A second signal changes nothing. SIGHUP ends nothing (EndSignals).
-// One for the program, made before anything that may show a box.
+// with 0. From the signal on, nobody answers a box: one shown later (by the
+// start, or while the program comes down) is written to the standard error
+// (ui::NobodyToAnswer). A second signal changes nothing. SIGHUP ends nothing
+// (EndSignals). One for the program, made before anything that may show a
+// box.
 class EndOnSignals {
 public:
     EndOnSignals();
+    ~EndOnSignals();
+    EndOnSignals(const EndOnSignals&) = delete;
+    EndOnSignals& operator=(const EndOnSignals&) = delete;
     // True once a signal has ended the program: an event loop not started
     // yet (the main one, after the start) must not be started.
     bool Ended() const { return signals_.Received() != 0; }
 
 private:
     EndSignals signals_;
+    std::unique_ptr<ui::NobodyToAnswer> nobody_;
 };

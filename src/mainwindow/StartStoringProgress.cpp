@@ -1,5 +1,7 @@
 #include "mainwindow/StartStoringProgress.h"
 
+#include "mainwindow/ProgramEnd.h"
+
 #include <QProgressDialog>
 
 StartStoringProgress::StartStoringProgress() = default;
@@ -25,5 +27,7 @@ bool StartStoringProgress::moveOn(int done, int total) {
     // Shown at the first value; from then on each value lets the dialog's events through (Qt's own).
     dialog_->setValue(done);
     if (done >= total) dialog_->hide();
-    return !dialog_->wasCanceled();
+    // A signal to end stops the storing as a cancel does: what it has not
+    // stored stays in the spool for the next start.
+    return !dialog_->wasCanceled() && !programend::EndedOnSignal();
 }

@@ -4,6 +4,7 @@
 
 #include "MainWindowFixture.h"
 
+#include "mainwindow/ProgramEnd.h"
 #include "mainwindow/StartStoringProgress.h"
 #include "unitrun/RowSpool.h"
 #include "support/Screenshots.h"
@@ -14,6 +15,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <csignal>
 
 using namespace testing_support;
 
@@ -94,6 +96,43 @@ TEST_F(StartStoring, ALongSpoolShowsItsProgressAndStoresEveryRowOnce) {
         QStringLiteral("Recorded points kept from the last run are stored now: %1 points (test \"Mud\": %1 points).")
             .arg(kRows)))
         << dialogs_.texts().join('\n').toStdString();
+}
+
+// A signal to end while the start stores a long spool: the storing stops
+// there, every row either stored once or still in the spool for the next
+// start, and no box waits for an operator who is not there (the start's
+// message about the spool goes to the standard error).
+TEST_F(StartStoring, ASignalWhileTheStartStoresStopsItAndNoBoxWaits) {
+    constexpr int kRows = 60000;
+    const qint64 testId = writeSpool(kRows);
+    {
+        const EndOnSignals endOnSignals;
+        bool raised = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* d = qobject_cast<QProgressDialog*>(w);
+                if (raised || !d || !d->isVisible() || d->objectName() != "StartStoringProgress") continue;
+                raised = true;
+                std::raise(SIGTERM);
+            }
+        });
+        look.start(0);
+        const auto w = start();
+        look.stop();
+        ASSERT_TRUE(raised) << "no progress was shown";
+        EXPECT_TRUE(endOnSignals.Ended());
+        EXPECT_TRUE(dialogs_.texts().isEmpty()) << dialogs_.texts().join('\n').toStdString();
+    }
+    const int stored = Seeder(db_.path()).count("TEST_RESULT", QStringLiteral("TEST_ID = %1").arg(testId));
+    EXPECT_LT(stored, kRows) << "the storing went on after the signal";
+    ASSERT_TRUE(QFile::exists(file(runloop::kSpoolFileName)));
+    // The next start stores each row once.
+    const auto next = start();
+    Seeder read(db_.path());
+    EXPECT_EQ(read.count("TEST_RESULT", QStringLiteral("TEST_ID = %1").arg(testId)), kRows);
+    EXPECT_EQ(read.count("(SELECT DISTINCT RESULT_TIME FROM TEST_RESULT WHERE TEST_ID = " + QString::number(testId) + ")"),
+              kRows);
 }
 
 // A spool of a moment's work is stored without a progress dialog.
