@@ -78,7 +78,13 @@ Connection::FileState Connection::checkFile() const {
         // A folder that may no longer be searched tells nothing of the file.
         return errno == ENOENT || errno == ENOTDIR ? FileState::Deleted : FileState::InPlace;
     if (quint64(st.st_dev) != fileId_.device || quint64(st.st_ino) != fileId_.inode) return FileState::Replaced;
-    if (walId_.valid && !(idOf(fileName_ + QStringLiteral("-wal")) == walId_)) return FileState::WalGone;
+    // The -wal by its name alone: a stat of the log SQLite is writing slows the
+    // sync of every commit after it (by a third of a point's store on ext4),
+    // while whether its name is there costs next to nothing. A log deleted
+    // under the connection is what this finds.
+    if (walId_.valid && ::faccessat(folderFd_, QFile::encodeName(fileName_ + QStringLiteral("-wal")).constData(), F_OK, 0) != 0 &&
+        errno == ENOENT)
+        return FileState::WalGone;
     return FileState::InPlace;
 }
 
