@@ -23,6 +23,7 @@
 #include "data/clsConnection.h"
 #include "data/clsTEST_INFO.h"
 #include "data/clsTEST_RESULT.h"
+#include "analysis/ResultGridLines.h"
 #include "mainwindow/ResultGrids.h"
 #include "platform/FlexGrid.h"
 #include "platform/Workbook.h"
@@ -86,15 +87,18 @@ void storeTest(clsConnection& conn, bool lineEachRow) {
     c->commit();
 }
 
-// The test as the main window opens it (the bob's radius in the row the
-// grid reads).
+// The test as the main window opens it: the bob's radius in the row the grid
+// reads, and the shear rate per rpm it gives, which the rpm column of the
+// detail needs (without it that column would stay empty).
 OpenedTest openedTest() {
+    constexpr double kBobRadius = 1.7245;
     OpenedTest opened;
     opened.OpenedTestName = QStringLiteral("Bench");
     opened.OpenedTestId = 1;
     opened.TestType = 0;
     opened.OpenedTestInfo = RowArray(12);
-    opened.OpenedTestInfo[7] = 1.7245;
+    opened.OpenedTestInfo[7] = kBobRadius;
+    opened.ShearRatePerRpm = ShearRatePerRpmFor(kBobRadius);
     return opened;
 }
 
@@ -182,6 +186,12 @@ void BM_XlsxwriterDetailCells100000(benchmark::State& state) {
     constexpr int kWidth = excel::RheologyDetailCells::kWidth;
     std::vector<excel::PreparedCell> cells(points.size() * kWidth);
     for (std::size_t i = 0; i < points.size(); ++i) detail.fill(points[i], cells.data() + i * kWidth);
+    // Every detail cell of this test is a number in the report: so it must be here.
+    for (const excel::PreparedCell& cell : cells)
+        if (cell.kind != excel::PreparedCell::Number) {
+            state.SkipWithError("a detail cell is no number: the floor would write fewer cells than the report");
+            return;
+        }
 
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("floor.xlsx")));
     double cellsWritten = 0;
