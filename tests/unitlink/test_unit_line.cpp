@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
+#include <sys/stat.h>
 
 using namespace unit;
 using testing_support::ScriptedDialogs;
@@ -370,6 +372,8 @@ TEST_F(UnitLineTest, FaultsOnDemand) {
     EXPECT_EQ(unit.readings().status, 1);  // the run does not change the unit's own status
 
     // The port vanishing: one read error, then a closed port.
+    timespec vanishedAt{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &vanishedAt);  // the clock a terminal's node is stamped by
     unit.vanish();
     EXPECT_TRUE(unit.vanished());
     try {
@@ -384,5 +388,18 @@ TEST_F(UnitLineTest, FaultsOnDemand) {
     unit.sendStatusFrame();  // nothing to send to: nothing happens
     comm::CommPort again;
     again.PortNumber(kPort);
-    EXPECT_THROW(again.PortOpen(true), comm::CommError);  // the device is gone
+    try {
+        again.PortOpen(true);
+        // Another test program beside this one may have been handed the
+        // freed terminal number since: then the open found its new terminal,
+        // made after the vanish, never the vanished one.
+        struct stat node {};
+        ASSERT_EQ(::stat(unit.slavePath().toLocal8Bit().constData(), &node), 0);
+        EXPECT_TRUE(node.st_ctim.tv_sec > vanishedAt.tv_sec ||
+                    (node.st_ctim.tv_sec == vanishedAt.tv_sec && node.st_ctim.tv_nsec >= vanishedAt.tv_nsec))
+            << "the vanished unit's terminal opened again";
+        again.PortOpen(false);
+    } catch (const comm::CommError&) {
+        // The device is gone.
+    }
 }
