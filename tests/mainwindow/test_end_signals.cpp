@@ -11,12 +11,10 @@
 // sequence on a fast clock against the simulated unit, ending on a signal as
 // the program does); the start is the real program's.
 
-#include "support/UnitWindowFixture.h"
-#include "support/StoredSequences.h"
-
 #include "MainWindowFixture.h"
 #include "platform/Database.h"
 #include "support/DatabaseFaults.h"
+#include "support/RunDriverFixture.h"
 #include "support/UnitSimulator.h"
 #include "unitrun/RowSpool.h"
 
@@ -36,30 +34,9 @@ using testing_support::UnitSimulator;
 
 namespace {
 
-// Far above anything a loaded machine needs: only a fault reaches it.
-constexpr auto kDeadline = std::chrono::seconds(60);
-
-// Reads the process's output until `enough` says so (or the deadline, or its end).
-void readUntil(QProcess& p, QByteArray& out, const std::function<bool()>& enough) {
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-    while (!enough() && std::chrono::steady_clock::now() < deadline && p.state() == QProcess::Running)
-        if (p.waitForReadyRead(100)) out += p.readAllStandardOutput();
-    out += p.readAllStandardOutput();
-}
-
-// The driver's lines "<word> <count> <time>": the times.
-std::set<double> reportedTimes(const QByteArray& out, const char* word) {
-    std::set<double> times;
-    for (const QByteArray& line : out.split('\n')) {
-        const QList<QByteArray> f = line.trimmed().split(' ');
-        if (f.size() == 3 && f[0] == word) times.insert(f[2].toDouble());
-    }
-    return times;
-}
-
 // Ended by itself: NormalExit with its code; -1 when killed by a signal or still running.
 int endedWith(QProcess& p) {
-    if (!p.waitForFinished(int(std::chrono::milliseconds(kDeadline).count())) && p.state() != QProcess::NotRunning)
+    if (!p.waitForFinished(int(std::chrono::milliseconds(kProcessDeadline).count())) && p.state() != QProcess::NotRunning)
         return -1;
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
@@ -71,54 +48,14 @@ void sendSignal(const QProcess& p, int sig) {
     ASSERT_EQ(::kill(pid_t(pid), sig), 0);
 }
 
-// The run driver's processes on the fixture's data folder, against a
-// simulated unit on port 1 sending every 5 ms, with a stored sequence of one
-// half-hour step recording every second.
-class SignalledRun : public UnitWindowFixture {
+// The driver recording a half-hour step every second, on a unit sending
+// every 5 ms.
+class SignalledRun : public RunDriverFixture {
 protected:
     void SetUp() override {
-        UnitWindowFixture::SetUp();
-        unit.setPeriod(5);
-        unit.attachToPort(1);
-        unit.start();
-        writePorts({1});
-        SeqStep step;
-        step.minutes = 30;
-        step.temp = 75;  // the unit's sample temperature
-        step.tolerance = 5;
-        step.interval = 1;
-        StoreSequence(conn, "Half an hour", {step});
+        RunDriverFixture::SetUp();
+        StartUnitAndSequence();
     }
-    void StartDriver(QProcess& p, const QStringList& args) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setWorkingDirectory(db.dir());
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(Z3080_RUN_DRIVER), args);
-        ASSERT_TRUE(p.waitForStarted(30000));
-    }
-    static qint32 StartedTest(const QByteArray& out) {
-        qint32 testId = 0;
-        for (const QByteArray& line : out.split('\n'))
-            if (line.startsWith("STARTED ")) testId = line.mid(8).trimmed().toInt();
-        return testId;
-    }
-    // The test's stored RESULT_TIMEs, each with how often it is stored.
-    std::map<double, int> StoredTimes(qint32 testId) {
-        std::map<double, int> times;
-        db::Command rows(conn.ADOConnection(), "SELECT RESULT_TIME FROM TEST_RESULT WHERE TEST_ID = ?");
-        rows.appendParameter("pTEST_ID", db::adDouble, 0, testId);
-        const auto found = rows.execute();
-        for (const QVariant& t : found->columns[0]) ++times[t.toDouble()];
-        return times;
-    }
-    int StopFrames() const {
-        int n = 0;
-        for (const UnitSimulator::Command& c : unit.commands()) n += c.code == 4 ? 1 : 0;
-        return n;
-    }
-
-    UnitSimulator unit;
 };
 
 struct SignalCase {
@@ -150,9 +87,7 @@ TEST_P(SignalDuringARecording, StopsTheTestStoresEveryDuePointOnceAndExits) {
     sendSignal(app, c.second);
     const int code = endedWith(app);
     out += app.readAllStandardOutput();
-    const QByteArray err = app.readAllStandardError();
-    EXPECT_EQ(code, 0) << "exit status " << int(app.exitStatus()) << ", code " << app.exitCode() << "\n"
-                       << err.toStdString();
+    EXPECT_EQ(code, 0) << "exit status " << int(app.exitStatus()) << ", code " << app.exitCode();
     if (c.modal) {
         EXPECT_TRUE(out.contains("MODAL CLOSED")) << out.toStdString();
     }
@@ -201,7 +136,7 @@ TEST_F(SignalledRun, PointsWaitingAtTheSignalStayInTheSpoolForTheNextStart) {
     ASSERT_GE(out.count("WAIT "), 10) << out.toStdString();
 
     sendSignal(app, SIGTERM);
-    EXPECT_EQ(endedWith(app), 0) << app.readAllStandardError().toStdString();
+    EXPECT_EQ(endedWith(app), 0);
     out += app.readAllStandardOutput();
     ASSERT_TRUE(unit.waitForCommands(1, 60000));
     EXPECT_EQ(StopFrames(), 1);
@@ -276,7 +211,7 @@ private:
 };
 
 bool until(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    const auto deadline = std::chrono::steady_clock::now() + kProcessDeadline;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         QThread::msleep(20);

@@ -4,7 +4,7 @@
 // due is found once (in the database, the file the program wrote out, or
 // the spool) and a file put in the database's place is never written.
 
-#include "KilledRunFixture.h"
+#include "support/RunDriverFixture.h"
 
 #include "data/Globals.h"
 #include "platform/Database.h"
@@ -18,6 +18,8 @@
 #include <cstdio>
 
 using namespace unit_tests;
+
+using KilledRun = RunDriverFixture;
 
 namespace {
 

@@ -6,7 +6,7 @@
 // points wait for a database another connection holds locked, the next start
 // on the same folder stores each of them once.
 
-#include "KilledRunFixture.h"
+#include "support/RunDriverFixture.h"
 
 #include "data/Globals.h"
 #include "platform/Database.h"
@@ -19,6 +19,8 @@
 #include <set>
 
 using namespace unit_tests;
+
+using KilledRun = RunDriverFixture;
 
 TEST_F(KilledRun, EveryPointStoredBeforeTheKillIsInTheDatabase) {
     StartUnitAndSequence();

@@ -1,8 +1,9 @@
 #pragma once
 // The run driver's processes on a fixture's data folder (tests/drivers/
 // run_driver.cpp): a rheology window recording a stored sequence on a fast
-// clock against the simulated unit, which a test kills, or whose database
-// files it takes away, in the middle of its run.
+// clock against the simulated unit, which a test kills, signals, or whose
+// database files it takes away, in the middle of its run. A test target that
+// includes it defines Z3080_RUN_DRIVER, the driver's path.
 
 #include "support/StoredSequences.h"
 #include "support/UnitSimulator.h"
@@ -17,10 +18,14 @@
 
 namespace unit_tests {
 
+// How long a test waits on a child process at the most: far above anything
+// a loaded machine needs, so that only a fault reaches it.
+constexpr auto kProcessDeadline = std::chrono::seconds(60);
+
 // The run driver's processes on the fixture's data folder, against a
 // simulated unit on port 1 sending every 5 ms, with a stored sequence of one
 // half-hour step recording every second.
-class KilledRun : public UnitWindowFixture {
+class RunDriverFixture : public UnitWindowFixture {
 protected:
     void StartUnitAndSequence() {
         unit.setPeriod(5);
@@ -42,7 +47,7 @@ protected:
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(QStringLiteral(Z3080_RUN_DRIVER), args);
-        ASSERT_TRUE(p.waitForStarted(10000));
+        ASSERT_TRUE(p.waitForStarted(int(std::chrono::milliseconds(kProcessDeadline).count())));
     }
     // The test the driver said it started ("STARTED <key>"), 0 when none.
     static qint32 StartedTest(const QByteArray& out) {
@@ -60,6 +65,12 @@ protected:
         for (const QVariant& t : found->columns[0]) ++times[t.toDouble()];
         return times;
     }
+    // The stop frames the unit was sent.
+    int StopFrames() const {
+        int n = 0;
+        for (const testing_support::UnitSimulator::Command& c : unit.commands()) n += c.code == 4 ? 1 : 0;
+        return n;
+    }
 
     testing_support::UnitSimulator unit;
 };
@@ -74,11 +85,12 @@ inline std::set<double> reportedTimes(const QByteArray& out, const char* word) {
     return times;
 }
 
-// Reads the driver's output until `enough` says so (or 30 s, or its end).
+// Reads the driver's output until `enough` says so (or the deadline, or its end).
 inline void readUntil(QProcess& app, QByteArray& out, const std::function<bool()>& enough) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + kProcessDeadline;
     while (!enough() && std::chrono::steady_clock::now() < deadline && app.state() == QProcess::Running)
         if (app.waitForReadyRead(100)) out += app.readAllStandardOutput();
+    out += app.readAllStandardOutput();
 }
 
 }  // namespace unit_tests
