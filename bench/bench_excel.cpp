@@ -30,6 +30,7 @@
 #include "reports/ExcelFrame.h"
 #include "reports/ExcelReports.h"
 #include "ProcMemory.h"
+#include "StoredRheologyRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +38,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cmath>
 #include <vector>
 #include <xlsxwriter.h>
 
@@ -58,32 +58,7 @@ void storeTest(clsConnection& conn, bool lineEachRow) {
                              "ROTOR_NO, BOB_NO, BOB_RADIUS, BOB_EFF_LENGTH, PRETEST_PH, POSTTEST_PH, SAFETY) "
                              "VALUES (1, 'Bench', 'F', '2024-01-01 10:00:00', 'R', 'R1', 'B1', 1.7245, 3.8, 7, "
                              "7, 'bench')"));
-    QSqlQuery q(c->handle());
-    q.prepare(QStringLiteral(
-        "INSERT INTO TEST_RESULT (TEST_ID, RAMP_NO, RAMP_STEP_NO, RESULT_TIME, RESULT_SAMPLE_TEMP, RESULT_PRESS, "
-        "RESULT_SPEED, RESULT_SHEAR_STRESS, RESULT_TYPE_ID, RESULT_BATH_TEMP, CYCLE_NO) "
-        "VALUES (1, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?)"));
-    const int perRampStep = lineEachRow ? 1 : 200;
-    const int rampSteps = lineEachRow ? 1000 : 10;
-    const int cycles = lineEachRow ? 10 : 5;
-    for (int i = 0; i < kRows; ++i) {
-        const int rampIndex = i / perRampStep;
-        const int rampStep = rampIndex % rampSteps + 1;
-        const int cycle = (rampIndex / rampSteps) % cycles + 1;
-        const int step = rampIndex / rampSteps / cycles + 1;
-        const double rate = 5.11 * rampStep * (lineEachRow ? 0.6 : 60);
-        const double stress = 12.0 * std::pow(rate, 0.6) * (1 + 0.001 * (i % 17));
-        q.addBindValue(double(step));
-        q.addBindValue(double(rampStep));
-        q.addBindValue(double(i));
-        q.addBindValue(150.0 + (i % 100) * 0.5);
-        q.addBindValue(1000.0 + i % 50);
-        q.addBindValue(rate);
-        q.addBindValue(stress);
-        q.addBindValue(stress / 5.11);
-        q.addBindValue(double(cycle));
-        q.exec();
-    }
+    benchrows::storeRheologyRows(c, kRows, lineEachRow);
     c->commit();
 }
 

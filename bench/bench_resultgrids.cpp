@@ -33,6 +33,7 @@
 #include "platform/ModalShow.h"
 #include "platform/PeChart.h"
 #include "ProcMemory.h"
+#include "StoredRheologyRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
-#include <cmath>
 #include <memory>
 
 namespace {
@@ -65,32 +65,7 @@ public:
 
         db::Connection* c = conn_.ADOConnection();
         c->beginTransaction();
-        QSqlQuery q(c->handle());
-        q.prepare(QStringLiteral(
-            "INSERT INTO TEST_RESULT (TEST_ID, RAMP_NO, RAMP_STEP_NO, RESULT_TIME, RESULT_SAMPLE_TEMP, RESULT_PRESS, "
-            "RESULT_SPEED, RESULT_SHEAR_STRESS, RESULT_TYPE_ID, RESULT_BATH_TEMP, CYCLE_NO) "
-            "VALUES (1, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?)"));
-        const int perRampStep = lineEachRow ? 1 : 200;
-        const int rampSteps = lineEachRow ? 1000 : 10;
-        for (int i = 0; i < kRows; ++i) {
-            const int rampIndex = i / perRampStep;        // running ramp step over the test
-            const int rampStep = rampIndex % rampSteps + 1;
-            const int cycleIndex = rampIndex / rampSteps;
-            const int cycle = cycleIndex % (lineEachRow ? 10 : 5) + 1;
-            const int step = cycleIndex / (lineEachRow ? 10 : 5) + 1;
-            const double rate = 5.11 * rampStep * (lineEachRow ? 0.6 : 60);
-            const double stress = 12.0 * std::pow(rate, 0.6) * (1 + 0.001 * (i % 17));
-            q.addBindValue(double(step));
-            q.addBindValue(double(rampStep));
-            q.addBindValue(double(i));
-            q.addBindValue(150.0 + (i % 100) * 0.5);
-            q.addBindValue(1000.0 + i % 50);
-            q.addBindValue(rate);
-            q.addBindValue(stress);
-            q.addBindValue(stress / 5.11);
-            q.addBindValue(double(cycle));
-            q.exec();
-        }
+        benchrows::storeRheologyRows(c, kRows, lineEachRow);
         QSqlQuery info(c->handle());
         info.exec(QStringLiteral(
             "INSERT INTO TEST_INFO (TEST_ID, TEST_NAME, FLUID_ID, TEST_TIME, RESEARCHER_NAME, ROTOR_NO, BOB_NO, "
