@@ -12,6 +12,7 @@
 #include "data/Settings.h"
 #include "support/XlsxSheet.h"
 #include "support/DatabaseFaults.h"
+#include "support/GarbledReadings.h"
 #include "platform/PeChart.h"
 
 #include <QCheckBox>
@@ -422,37 +423,28 @@ TEST_F(PvtWindow, ZeroAndSaveRefuseAReadingFromBeforeASilence) {
     EXPECT_TRUE(lines[0].contains(", 600 ,")) << lines[0].toStdString();
 }
 
-// Frames whose temperature or pressure line noise garbled ("1Z0.0",
-// "15O0", blank) are spoilt: among fourteen frames over a limit, the trip
-// and its stop frame come with the tenth good one, the twelfth frame.
+// Frames whose temperature or pressure line noise garbled are spoilt: the
+// trip and its stop frame come with the tenth good frame over the limit.
 TEST_F(PvtWindow, GarbledFramesNeitherFeedNorResetATrip) {
+    using namespace testing_support;
     QStringList sent;
     w->SendHook = [&](const QString& frame) { sent << frame; };
     auto frame = [](const char* temp, const char* press) {
         return QStringLiteral("#00,%1,75.0,0,0,%2,0,0,0,").arg(QLatin1String(temp), QLatin1String(press)) +
                QChar(26);
     };
-    struct Series {
-        const char* what;
-        QString over, garbled;
-    } series[] = {
-        {"over-temperature", frame("650", "100"), frame("1Z0.0", "100")},
-        {"over-temperature, blank", frame("650", "100"), frame("", "100")},
-        {"over-pressure", frame("75", "31000"), frame("75", "15O0")},
-        {"over-pressure, blank", frame("75", "31000"), frame("75", " ")},
-    };
-    for (const Series& k : series) {
+    for (const GarbledReadingSeries& k : kGarbledReadingSeries) {
         // A frame within the limits ends the hold of the trip before.
         w->reply.buffer.text += frame("75", "100");
         tick();
         sent.clear();
         int stopAt = 0;
-        for (int i = 1; i <= 14 && stopAt == 0; ++i) {
-            w->reply.buffer.text += i == 3 || i == 7 ? k.garbled : k.over;
+        for (int i = 1; i <= kGarbledSeriesFrames && stopAt == 0; ++i) {
+            w->reply.buffer.text += garbledFrameAt(i) ? frame(k.garbledTemp, k.garbledPress) : frame(k.overTemp, k.overPress);
             tick();
             if (sent.contains(unit::StopFrame())) stopAt = i;
         }
-        EXPECT_EQ(stopAt, 12) << k.what;
+        EXPECT_EQ(stopAt, kGarbledSeriesTripAt) << k.what;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "dialogs/frmNameSeq.h"
 #include "rheology/frmRealTime.h"
 #include "support/UnitSimulator.h"
+#include "support/GarbledReadings.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -331,35 +332,26 @@ TEST_F(RealTimeWindow, TemperatureTripsOnTheTenthFrameAboveTheLimitNotTheNinth) 
     EXPECT_EQ(w->txtSampleTemp->text(), "650.0");
 }
 
-// Frames whose temperature or pressure line noise garbled ("1Z0.0",
-// "15O0", blank) are spoilt: among fourteen frames over a limit, the trip
-// and its stop frame come with the tenth good one, the twelfth frame.
+// Frames whose temperature or pressure line noise garbled are spoilt: the
+// trip and its stop frame come with the tenth good frame over the limit.
 TEST_F(RealTimeWindow, GarbledFramesNeitherFeedNorResetATrip) {
+    using namespace testing_support;
     auto frame = [](const char* temp, const char* press) {
         return QByteArray("#01,") + temp + ",75.0,0,0," + press + ",0,0,0," + char(26);
     };
-    struct Series {
-        const char* what;
-        QByteArray over, garbled;
-    } series[] = {
-        {"over-temperature", frame("650", "100"), frame("1Z0.0", "100")},
-        {"over-temperature, blank", frame("650", "100"), frame("", "100")},
-        {"over-pressure", frame("75", "31000"), frame("75", "15O0")},
-        {"over-pressure, blank", frame("75", "31000"), frame("75", " ")},
-    };
-    for (const Series& k : series) {
+    for (const GarbledReadingSeries& k : kGarbledReadingSeries) {
         UnitSimulator unit;
         auto w = open();
         connect(*w, unit);
         int stopAt = 0;
-        for (int i = 1; i <= 14 && stopAt == 0; ++i) {
-            unit.sendRaw(i == 3 || i == 7 ? k.garbled : k.over);
+        for (int i = 1; i <= kGarbledSeriesFrames && stopAt == 0; ++i) {
+            unit.sendRaw(garbledFrameAt(i) ? frame(k.garbledTemp, k.garbledPress) : frame(k.overTemp, k.overPress));
             ASSERT_TRUE(tickUntilParsed(*w)) << k.what << i;
             unit.pump(20);
             for (const UnitSimulator::Command& c : unit.commands())
                 if (c.code == 4) stopAt = i;
         }
-        EXPECT_EQ(stopAt, 12) << k.what;
+        EXPECT_EQ(stopAt, kGarbledSeriesTripAt) << k.what;
         dialogs.clear();
     }
 }

@@ -7,6 +7,7 @@
 
 #include "multiunit/frmMDIRealTime.h"
 #include "support/UnitSimulator.h"
+#include "support/GarbledReadings.h"
 #include "simpletest/SimpleTestRun.h"
 #include "simpletest/frmDynamic.h"
 #include "simpletest/frmSimpleTest.h"
@@ -217,32 +218,23 @@ TEST_F(SimpleTest, TheWindowShowsTheReadingsAndKeepsTheTypedSetPoints) {
     EXPECT_EQ(w.txtPressSetPoint->text(), "4567");
 }
 
-// Frames whose temperature or pressure line noise garbled ("1Z0.0",
-// "15O0", blank) are spoilt: among fourteen frames over a limit, the trip
-// and its message come with the tenth good one, the twelfth frame.
+// Frames whose temperature or pressure line noise garbled are spoilt: the
+// trip and its message come with the tenth good frame over the limit.
 TEST_F(SimpleTest, GarbledFramesNeitherFeedNorResetATrip) {
-    auto garbled = [](const char* temp, const char* press) {
+    using namespace testing_support;
+    auto textFrame = [](const char* temp, const char* press) {
         return QStringLiteral("#01,%1,350.0,100,10,%2,0,0,0,").arg(QLatin1String(temp), QLatin1String(press)) +
                QChar(kEnd);
     };
-    struct Series {
-        const char* what;
-        QString over, garbled;
-    } series[] = {
-        {"over-temperature", frame(1, 650, 100, 10, 100), garbled("1Z0.0", "100")},
-        {"over-temperature, blank", frame(1, 650, 100, 10, 100), garbled("", "100")},
-        {"over-pressure", frame(1, 75, 100, 10, 31000), garbled("75", "15O0")},
-        {"over-pressure, blank", frame(1, 75, 100, 10, 31000), garbled("75", " ")},
-    };
-    for (const Series& k : series) {
+    for (const GarbledReadingSeries& k : kGarbledReadingSeries) {
         RecordedRun r;
         int stopAt = 0;
-        for (int i = 1; i <= 14 && stopAt == 0; ++i) {
-            r.received += i == 3 || i == 7 ? k.garbled : k.over;
+        for (int i = 1; i <= kGarbledSeriesFrames && stopAt == 0; ++i) {
+            r.received += garbledFrameAt(i) ? textFrame(k.garbledTemp, k.garbledPress) : textFrame(k.overTemp, k.overPress);
             r.run.Tick();
             if (!dialogs.messages.empty()) stopAt = i;
         }
-        EXPECT_EQ(stopAt, 12) << k.what;
+        EXPECT_EQ(stopAt, kGarbledSeriesTripAt) << k.what;
         EXPECT_EQ(dialogs.texts().size(), 1) << k.what;
         dialogs.clear();
     }

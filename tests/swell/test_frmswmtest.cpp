@@ -17,6 +17,7 @@
 #include "swell/SwellRun.h"
 #include "support/UnitSimulator.h"
 #include "support/DatabaseFaults.h"
+#include "support/GarbledReadings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -1111,9 +1112,8 @@ TEST_F(SwellWindow, ZeroRefusesAVoltageFromBeforeASilence) {
     EXPECT_DOUBLE_EQ(w->reply.state.SampleLength, 0.65);
 }
 
-// Frames whose temperature or pressure line noise garbled ("1Z0.0",
-// "15O0", blank) are spoilt: among fourteen frames over a limit, the trip
-// and its stop frame come with the tenth good one, the twelfth frame.
+// Frames whose temperature or pressure line noise garbled are spoilt: the
+// trip and its stop frame come with the tenth good frame over the limit.
 TEST_F(SwellWindow, GarbledFramesNeitherFeedNorResetATrip) {
     auto w = open(1);
     QStringList sent;
@@ -1121,23 +1121,15 @@ TEST_F(SwellWindow, GarbledFramesNeitherFeedNorResetATrip) {
     auto frame = [](const char* temp, const char* press) {
         return QStringLiteral("#01,%1,0,0,0,%2,0,0,1,0").arg(QLatin1String(temp), QLatin1String(press));
     };
-    struct Series {
-        const char* what;
-        QString over, garbled;
-    } series[] = {
-        {"over-temperature", frame("650", "100"), frame("1Z0.0", "100")},
-        {"over-temperature, blank", frame("650", "100"), frame("", "100")},
-        {"over-pressure", frame("75", "31000"), frame("75", "15O0")},
-        {"over-pressure, blank", frame("75", "31000"), frame("75", " ")},
-    };
-    for (const Series& k : series) {
+    using namespace testing_support;
+    for (const GarbledReadingSeries& k : kGarbledReadingSeries) {
         tick(*w, frame("75", "100"));  // within the limits: the hold of the trip before ends
         sent.clear();
         int stopAt = 0;
-        for (int i = 1; i <= 14 && stopAt == 0; ++i) {
-            tick(*w, i == 3 || i == 7 ? k.garbled : k.over);
+        for (int i = 1; i <= kGarbledSeriesFrames && stopAt == 0; ++i) {
+            tick(*w, garbledFrameAt(i) ? frame(k.garbledTemp, k.garbledPress) : frame(k.overTemp, k.overPress));
             if (sent.contains(unit::StopFrame())) stopAt = i;
         }
-        EXPECT_EQ(stopAt, 12) << k.what;
+        EXPECT_EQ(stopAt, kGarbledSeriesTripAt) << k.what;
     }
 }

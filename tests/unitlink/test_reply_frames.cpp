@@ -4,6 +4,7 @@
 
 #include "data/Globals.h"
 #include "support/QtPrint.h"
+#include "support/GarbledReadings.h"
 #include "support/SavedGlobals.h"
 #include "unitlink/PvtReply.h"
 #include "unitlink/SwellReply.h"
@@ -207,32 +208,22 @@ TEST(ReplyFrames, AFrameWithAReadingThatIsNoNumberIsSpoiltInEveryReader) {
 TEST(ReplyFrames, AGarbledFrameNeitherFeedsNorResetsATripCount) {
     testing_support::SavedGlobals saved;
     gUnitSystem = 1;
-    struct Series {
-        const char* what;
-        QString over;     // a frame over the limit
-        QString garbled;  // a garbled frame whose leading digits read within it
-        unit::SafetyTrip trip;
-    };
-    const std::vector<Series> series = {
-        {"over-temperature", frame("650", "1000"), frame("1Z0.0", "1000"), unit::SafetyTrip::OverTemperature},
-        {"over-temperature, blank", frame("650", "1000"), frame("", "1000"), unit::SafetyTrip::OverTemperature},
-        {"over-pressure", frame("100", "31000"), frame("100", "15O0"), unit::SafetyTrip::OverPressure},
-        {"over-pressure, blank", frame("100", "31000"), frame("100", ""), unit::SafetyTrip::OverPressure},
-    };
-    for (const Series& s : series) {
+    using namespace testing_support;
+    for (const GarbledReadingSeries& s : kGarbledReadingSeries) {
+        const unit::SafetyTrip trip =
+            s.overTemperature ? unit::SafetyTrip::OverTemperature : unit::SafetyTrip::OverPressure;
         for (const Reader& r : readers()) {
             SCOPED_TRACE(std::string(r.name) + ", " + s.what);
-            // Fourteen frames, two of them garbled: the trip comes with the
-            // tenth good frame over the limit, the twelfth frame.
             int tripAt = 0;
-            for (int i = 1; i <= 14 && tripAt == 0; ++i) {
-                const unit::StatusReplyResult result = r.parse(i == 3 || i == 7 ? s.garbled : s.over);
+            for (int i = 1; i <= kGarbledSeriesFrames && tripAt == 0; ++i) {
+                const unit::StatusReplyResult result =
+                    r.parse(garbledFrameAt(i) ? frame(s.garbledTemp, s.garbledPress) : frame(s.overTemp, s.overPress));
                 if (!result.trips.empty()) {
-                    EXPECT_EQ(result.trips, std::vector<unit::SafetyTrip>{s.trip});
+                    EXPECT_EQ(result.trips, std::vector<unit::SafetyTrip>{trip});
                     tripAt = i;
                 }
             }
-            EXPECT_EQ(tripAt, 12);
+            EXPECT_EQ(tripAt, kGarbledSeriesTripAt);
         }
     }
 }
