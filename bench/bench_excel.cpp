@@ -49,18 +49,31 @@ using benchmem::procStatusMiB;
 
 using benchmem::resetPeak;
 
-// Stores the test of 100,000 points in one transaction (TEST_ID 1).
-void storeTest(clsConnection& conn, bool lineEachRow) {
-    db::Connection* c = conn.ADOConnection();
-    c->beginTransaction();
-    QSqlQuery info(c->handle());
-    info.exec(QStringLiteral("INSERT INTO TEST_INFO (TEST_ID, TEST_NAME, FLUID_ID, TEST_TIME, RESEARCHER_NAME, "
-                             "ROTOR_NO, BOB_NO, BOB_RADIUS, BOB_EFF_LENGTH, PRETEST_PH, POSTTEST_PH, SAFETY) "
-                             "VALUES (1, 'Bench', 'F', '2024-01-01 10:00:00', 'R', 'R1', 'B1', 1.7245, 3.8, 7, "
-                             "7, 'bench')"));
-    benchrows::storeRheologyRows(c, kRows, lineEachRow);
-    c->commit();
-}
+// A scratch data folder whose database holds the test of 100,000 points
+// (TEST_ID 1, stored in one transaction), open, in US units.
+struct StoredBenchTest {
+    QTemporaryDir dir;
+    clsConnection conn;
+
+    explicit StoredBenchTest(bool lineEachRow) {
+        QFile::copy(QStringLiteral(Z3080_EMPTY_DB), dir.filePath(QStringLiteral("Z3080daq.accdb")));
+        const QString old = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        conn.OpenDB();
+        QDir::setCurrent(old);
+        gUnitSystem = 1;
+        SetUnitLabels();
+        db::Connection* c = conn.ADOConnection();
+        c->beginTransaction();
+        QSqlQuery info(c->handle());
+        info.exec(QStringLiteral("INSERT INTO TEST_INFO (TEST_ID, TEST_NAME, FLUID_ID, TEST_TIME, RESEARCHER_NAME, "
+                                 "ROTOR_NO, BOB_NO, BOB_RADIUS, BOB_EFF_LENGTH, PRETEST_PH, POSTTEST_PH, SAFETY) "
+                                 "VALUES (1, 'Bench', 'F', '2024-01-01 10:00:00', 'R', 'R1', 'B1', 1.7245, 3.8, 7, "
+                                 "7, 'bench')"));
+        benchrows::storeRheologyRows(c, kRows, lineEachRow);
+        c->commit();
+    }
+};
 
 // The test as the main window opens it: the bob's radius in the row the grid
 // reads, and the shear rate per rpm it gives, which the rpm column of the
@@ -78,15 +91,10 @@ OpenedTest openedTest() {
 }
 
 void excelDetail(benchmark::State& state, bool lineEachRow) {
-    QTemporaryDir dir;
-    QFile::copy(QStringLiteral(Z3080_EMPTY_DB), dir.filePath(QStringLiteral("Z3080daq.accdb")));
+    StoredBenchTest test(lineEachRow);
+    clsConnection& conn = test.conn;
     const QString old = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    clsConnection conn;
-    conn.OpenDB();
-    gUnitSystem = 1;
-    SetUnitLabels();
-    storeTest(conn, lineEachRow);
+    QDir::setCurrent(test.dir.path());  // the workbook is written there
 
     OpenedTest opened = openedTest();
     FlexGrid grid;
@@ -142,16 +150,8 @@ void BM_ExcelDetail100000(benchmark::State& state) { excelDetail(state, false); 
 // then closing the file. The report adds its header and grid blocks, the
 // reading of the rows and the making of the cells.
 void BM_XlsxwriterDetailCells100000(benchmark::State& state) {
-    QTemporaryDir dir;
-    QFile::copy(QStringLiteral(Z3080_EMPTY_DB), dir.filePath(QStringLiteral("Z3080daq.accdb")));
-    const QString old = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    clsConnection conn;
-    conn.OpenDB();
-    QDir::setCurrent(old);
-    gUnitSystem = 1;
-    SetUnitLabels();
-    storeTest(conn, false);
+    StoredBenchTest test(false);
+    clsConnection& conn = test.conn;
     const OpenedTest opened = openedTest();
     clsTEST_RESULT results;
     results.Test_Id(1);
@@ -168,7 +168,7 @@ void BM_XlsxwriterDetailCells100000(benchmark::State& state) {
             return;
         }
 
-    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("floor.xlsx")));
+    const QByteArray path = QFile::encodeName(test.dir.filePath(QStringLiteral("floor.xlsx")));
     double cellsWritten = 0;
     for (auto _ : state) {
         lxw_workbook_options options{};
