@@ -61,6 +61,13 @@ void expectEachPointOnce(const std::set<double>& reported, const std::map<double
     EXPECT_LE(a.size() + b.size(), reported.size() + 1);
 }
 
+// The points the driver reported, stored ("ROW") or waiting ("WAIT").
+std::set<double> reportedOrWaiting(const QByteArray& out) {
+    std::set<double> reported = reportedTimes(out, "ROW");
+    for (double t : reportedTimes(out, "WAIT")) reported.insert(t);
+    return reported;
+}
+
 }  // namespace
 
 class DatabaseTakenAway : public KilledRun {
@@ -93,6 +100,24 @@ protected:
         EXPECT_TRUE(next.waitForFinished(30000));
         return next.readAllStandardOutput();
     }
+    // `message` said at once: before the first point that waits, and no
+    // point stored after it.
+    static void ExpectSaidAtOnce(const QByteArray& out, const QByteArray& message) {
+        const qsizetype said = out.indexOf(message);
+        ASSERT_GE(said, 0) << out.toStdString();
+        EXPECT_LT(said, out.indexOf("WAIT ")) << out.toStdString();
+        EXPECT_EQ(out.indexOf("ROW ", said), -1) << out.toStdString();
+    }
+    // The points stored before are in the file written out, those recorded
+    // after in the spool, each once; what the spool holds of the test.
+    static std::map<double, int> ExpectEachPointWrittenOutOrSpooled(const QByteArray& out, const QString& kept,
+                                                                    qint32 testId) {
+        const std::map<double, int> inKept = timesIn(kept, testId);
+        const std::map<double, int> inSpool = spooledTimes(testId);
+        for (double t : reportedTimes(out, "ROW")) EXPECT_EQ(inKept.count(t), 1u) << "stored point at " << t << " s";
+        expectEachPointOnce(reportedOrWaiting(out), inKept, inSpool, "written out", "spool");
+        return inSpool;
+    }
     // The one file the driver wrote out.
     QString KeptFile() {
         const QStringList kept = QDir(db.dir()).entryList({"Z3080daq-kept-*.accdb"}, QDir::Files);
@@ -113,11 +138,7 @@ TEST_F(DatabaseTakenAway, ADeletedDatabaseIsSaidAtOnceAndEveryPointIsFoundOnce) 
     KillWhen(app, out, [&] { return out.count("WAIT ") >= 5; });
     ASSERT_GE(out.count("WAIT "), 5) << out.toStdString();
 
-    // Said at once: before the first point that waits, and no point stored after it.
-    const qsizetype said = out.indexOf("MSG The database " + db.path().toUtf8() + " was deleted while the program held it.");
-    ASSERT_GE(said, 0) << out.toStdString();
-    EXPECT_LT(said, out.indexOf("WAIT ")) << out.toStdString();
-    EXPECT_EQ(out.indexOf("ROW ", said), -1) << out.toStdString();
+    ExpectSaidAtOnce(out, "MSG The database " + db.path().toUtf8() + " was deleted while the program held it.");
 
     const QString kept = KeptFile();
     ASSERT_FALSE(kept.isEmpty());
@@ -125,12 +146,7 @@ TEST_F(DatabaseTakenAway, ADeletedDatabaseIsSaidAtOnceAndEveryPointIsFoundOnce) 
     EXPECT_FALSE(QFile::exists(db.path()));
     const qint32 testId = StartedTest(out);
     ASSERT_GT(testId, 0);
-    std::set<double> reported = reportedTimes(out, "ROW");
-    for (double t : reportedTimes(out, "WAIT")) reported.insert(t);
-    const std::map<double, int> inKept = timesIn(kept, testId);
-    const std::map<double, int> inSpool = spooledTimes(testId);
-    for (double t : reportedTimes(out, "ROW")) EXPECT_EQ(inKept.count(t), 1u) << "stored point at " << t << " s";
-    expectEachPointOnce(reported, inKept, inSpool, "written out", "spool");
+    const std::map<double, int> inSpool = ExpectEachPointWrittenOutOrSpooled(out, kept, testId);
 
     // The next start: no database, and what became of the last one is said.
     const QByteArray next = NextStart();
@@ -169,21 +185,13 @@ TEST_F(DatabaseTakenAway, ADatabaseMovedOverItIsNeverWrittenAndEveryPointIsFound
     ASSERT_GE(out.count("WAIT "), 5) << out.toStdString();
 
     EXPECT_EQ(hashOf(db.path()), otherHash);
-    const qsizetype said = out.indexOf("MSG Another file took the place of the database " + db.path().toUtf8());
-    ASSERT_GE(said, 0) << out.toStdString();
-    EXPECT_LT(said, out.indexOf("WAIT ")) << out.toStdString();
-    EXPECT_EQ(out.indexOf("ROW ", said), -1) << out.toStdString();
+    ExpectSaidAtOnce(out, "MSG Another file took the place of the database " + db.path().toUtf8());
 
     const QString kept = KeptFile();
     ASSERT_FALSE(kept.isEmpty());
     const qint32 testId = StartedTest(out);
     ASSERT_GT(testId, 0);
-    std::set<double> reported = reportedTimes(out, "ROW");
-    for (double t : reportedTimes(out, "WAIT")) reported.insert(t);
-    const std::map<double, int> inKept = timesIn(kept, testId);
-    const std::map<double, int> inSpool = spooledTimes(testId);
-    for (double t : reportedTimes(out, "ROW")) EXPECT_EQ(inKept.count(t), 1u) << "stored point at " << t << " s";
-    expectEachPointOnce(reported, inKept, inSpool, "written out", "spool");
+    ExpectEachPointWrittenOutOrSpooled(out, kept, testId);
 
     // The next start opens the database now in the folder: it says what
     // became of the last one, and the other database holds its own row
@@ -214,7 +222,5 @@ TEST_F(DatabaseTakenAway, AWalDeletedIsMadeAgainAndAKillLosesNoPoint) {
     const std::set<double> stored = reportedTimes(out, "ROW");
     const std::map<double, int> inDb = StoredTimes(testId);
     for (double t : stored) EXPECT_EQ(inDb.count(t) ? inDb.at(t) : 0, 1) << "stored point at " << t << " s";
-    std::set<double> reported = stored;
-    for (double t : reportedTimes(out, "WAIT")) reported.insert(t);
-    expectEachPointOnce(reported, inDb, spooledTimes(testId), "database", "spool");
+    expectEachPointOnce(reportedOrWaiting(out), inDb, spooledTimes(testId), "database", "spool");
 }
