@@ -127,10 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
 // next start stores each of them once.
 TEST_F(SignalledRun, PointsWaitingAtTheSignalStayInTheSpoolForTheNextStart) {
     QProcess app;
-    StartDriver(app, {"Half an hour", "Waiting run"});
     QByteArray out;
-    readUntil(app, out, [&] { return out.count("ROW ") >= 5; });
-    ASSERT_GE(out.count("ROW "), 5) << out.toStdString();
+    StartRecording(app, out, "Waiting run");
     testing_support::LockedDatabase lock(db.path());
     readUntil(app, out, [&] { return out.count("WAIT ") >= 10; });
     ASSERT_GE(out.count("WAIT "), 10) << out.toStdString();
@@ -152,10 +150,7 @@ TEST_F(SignalledRun, PointsWaitingAtTheSignalStayInTheSpoolForTheNextStart) {
     StartDriver(next, {"--start"});
     ASSERT_TRUE(next.waitForFinished(60000));
     EXPECT_EQ(next.exitCode(), 0);
-    const std::map<double, int> stored = StoredTimes(testId);
-    for (double t : storedBefore) EXPECT_EQ(stored.count(t), 1u) << "point at " << t << " s is missing";
-    for (double t : waiting) EXPECT_EQ(stored.count(t), 1u) << "waiting point at " << t << " s is missing";
-    for (const auto& [t, n] : stored) EXPECT_EQ(n, 1) << "point at " << t << " s is stored " << n << " times";
+    const std::map<double, int> stored = ExpectEachStoredOnce(testId, storedBefore, waiting);
     EXPECT_EQ(stored.size(), storedBefore.size() + waiting.size());
     EXPECT_FALSE(QFile::exists(QDir(db.dir()).filePath(runloop::kSpoolFileName)));
 }
@@ -164,10 +159,8 @@ TEST_F(SignalledRun, PointsWaitingAtTheSignalStayInTheSpoolForTheNextStart) {
 // ends it in order.
 TEST_F(SignalledRun, SighupEndsNothingAndTheRecordingGoesOn) {
     QProcess app;
-    StartDriver(app, {"Half an hour", "Hung up run"});
     QByteArray out;
-    readUntil(app, out, [&] { return out.count("ROW ") >= 5; });
-    ASSERT_GE(out.count("ROW "), 5) << out.toStdString();
+    StartRecording(app, out, "Hung up run");
 
     sendSignal(app, SIGHUP);
     const qsizetype before = out.count("ROW ");

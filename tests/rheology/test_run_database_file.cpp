@@ -79,20 +79,6 @@ protected:
         StartUnitAndSequence();
         conn.ADOConnection()->handle().close();
     }
-    // The driver started on a test of that name, a few points stored.
-    void StartRecording(QProcess& app, QByteArray& out, const QString& test) {
-        StartDriver(app, {"Half an hour", test});
-        readUntil(app, out, [&] { return out.count("ROW ") >= 5; });
-        ASSERT_GE(out.count("ROW "), 5) << out.toStdString();
-    }
-    // The kill, once `enough` holds.
-    void KillWhen(QProcess& app, QByteArray& out, const std::function<bool()>& enough) {
-        readUntil(app, out, enough);
-        app.kill();
-        ASSERT_TRUE(app.waitForFinished(10000));
-        out += app.readAllStandardOutput();
-        EXPECT_EQ(app.exitStatus(), QProcess::CrashExit);
-    }
     // The next start's output.
     QByteArray NextStart() {
         QProcess next;

@@ -25,61 +25,37 @@ using KilledRun = RunDriverFixture;
 TEST_F(KilledRun, EveryPointStoredBeforeTheKillIsInTheDatabase) {
     StartUnitAndSequence();
     QProcess app;
-    StartDriver(app, {"Half an hour", "Killed run"});
-
     QByteArray out;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (out.count("ROW ") < 40 && std::chrono::steady_clock::now() < deadline && app.state() == QProcess::Running)
-        if (app.waitForReadyRead(100)) out += app.readAllStandardOutput();
-    ASSERT_GE(out.count("ROW "), 40) << out.toStdString();
-    app.kill();  // SIGKILL: no handler, no flush, no clean-up
-    ASSERT_TRUE(app.waitForFinished(10000));
-    out += app.readAllStandardOutput();
-    EXPECT_EQ(app.exitStatus(), QProcess::CrashExit);
+    StartRecording(app, out, "Killed run", 40);
+    KillWhen(app, out, [] { return true; });
     EXPECT_FALSE(out.contains("DONE")) << "the run ended before the kill";
     EXPECT_FALSE(out.contains("MSG")) << out.toStdString();
 
-    qint32 testId = 0;
-    std::set<double> reported;
-    for (const QByteArray& line : out.split('\n')) {
-        const QList<QByteArray> f = line.trimmed().split(' ');
-        if (f.size() == 2 && f[0] == "STARTED") testId = f[1].toInt();
-        if (f.size() == 3 && f[0] == "ROW") reported.insert(f[2].toDouble());
-    }
+    const qint32 testId = StartedTest(out);
+    const std::set<double> reported = reportedTimes(out, "ROW");
     ASSERT_GT(testId, 0) << out.toStdString();
 
     // The database is whole, and holds every reported point (and at most the
     // one the kill came between storing and reporting).
     db::Command check(conn.ADOConnection(), "PRAGMA integrity_check");
     EXPECT_EQ(check.execute()->columns[0][0].toString(), "ok");
-    db::Command rows(conn.ADOConnection(), "SELECT RESULT_TIME FROM TEST_RESULT WHERE TEST_ID = ? ORDER BY RESULT_TIME");
-    rows.appendParameter("pTEST_ID", db::adDouble, 0, testId);
-    std::set<double> stored;
-    const auto found = rows.execute();
-    for (const QVariant& t : found->columns[0]) stored.insert(t.toDouble());
+    const std::map<double, int> stored = StoredTimes(testId);
     for (double t : reported) EXPECT_TRUE(stored.count(t)) << "point at " << t << " s is missing";
     EXPECT_GE(stored.size(), reported.size());
     EXPECT_LE(stored.size(), reported.size() + 1);
 }
 
-
 TEST_F(KilledRun, PointsWaitingAtTheKillAreStoredOnceAtTheNextStart) {
     StartUnitAndSequence();
 
     QProcess app;
-    StartDriver(app, {"Half an hour", "Spooled run"});
     QByteArray out;
-    readUntil(app, out, [&] { return out.count("ROW ") >= 5; });
-    ASSERT_GE(out.count("ROW "), 5) << out.toStdString();
+    StartRecording(app, out, "Spooled run");
 
     // Another program holds the database: the rows wait, kept in the spool.
     testing_support::LockedDatabase lock(db.path());
-    readUntil(app, out, [&] { return out.count("WAIT ") >= 20; });
+    KillWhen(app, out, [&] { return out.count("WAIT ") >= 20; });  // while the rows wait
     ASSERT_GE(out.count("WAIT "), 20) << out.toStdString();
-    app.kill();  // SIGKILL while the rows wait
-    ASSERT_TRUE(app.waitForFinished(10000));
-    out += app.readAllStandardOutput();
-    EXPECT_EQ(app.exitStatus(), QProcess::CrashExit);
     const std::set<double> storedBefore = reportedTimes(out, "ROW");
     const std::set<double> waiting = reportedTimes(out, "WAIT");
     lock.Release();
@@ -96,10 +72,7 @@ TEST_F(KilledRun, PointsWaitingAtTheKillAreStoredOnceAtTheNextStart) {
     const QByteArray said = next.readAllStandardOutput();
     EXPECT_EQ(next.exitCode(), 0);
 
-    const std::map<double, int> stored = storedTimes();
-    for (double t : storedBefore) EXPECT_EQ(stored.count(t), 1u) << "point at " << t << " s is missing";
-    for (double t : waiting) EXPECT_EQ(stored.count(t), 1u) << "waiting point at " << t << " s is missing";
-    for (const auto& [t, n] : stored) EXPECT_EQ(n, 1) << "point at " << t << " s is stored " << n << " times";
+    const std::map<double, int> stored = ExpectEachStoredOnce(testId, storedBefore, waiting);
     // At most the row the kill came between keeping and reporting besides.
     EXPECT_GE(stored.size(), storedBefore.size() + waiting.size());
     EXPECT_LE(stored.size(), storedBefore.size() + waiting.size() + 1);
@@ -133,10 +106,8 @@ TEST_F(KilledRun, PointsHeldInMemoryReachTheSpoolOnceItCanBeWrittenAndSurviveAKi
     StartUnitAndSequence();
 
     QProcess app;
-    StartDriver(app, {"Half an hour", "Held run"});
     QByteArray out;
-    readUntil(app, out, [&] { return out.count("ROW ") >= 5; });
-    ASSERT_GE(out.count("ROW "), 5) << out.toStdString();
+    StartRecording(app, out, "Held run");
 
     // Another program holds the database, and the spool's device is full.
     testing_support::LockedDatabase lock(db.path());
@@ -153,14 +124,10 @@ TEST_F(KilledRun, PointsHeldInMemoryReachTheSpoolOnceItCanBeWrittenAndSurviveAKi
         QFile f(spool);
         return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) - 1 : 0;
     };
-    readUntil(app, out, [&] {
+    KillWhen(app, out, [&] {
         const int waits = int(out.count("WAIT "));
         return spooled() >= waits && waits >= 15;
     });
-    app.kill();
-    ASSERT_TRUE(app.waitForFinished(10000));
-    out += app.readAllStandardOutput();
-    EXPECT_EQ(app.exitStatus(), QProcess::CrashExit);
     EXPECT_TRUE(out.contains(("MSG " + runloop::SpoolWritableAgainMessage("Z3080daq.spool")).toUtf8()))
         << out.toStdString();
     const std::set<double> storedBefore = reportedTimes(out, "ROW");
@@ -176,10 +143,7 @@ TEST_F(KilledRun, PointsHeldInMemoryReachTheSpoolOnceItCanBeWrittenAndSurviveAKi
     ASSERT_TRUE(next.waitForFinished(30000));
     EXPECT_EQ(next.exitCode(), 0);
 
-    const std::map<double, int> stored = StoredTimes(testId);
-    for (double t : storedBefore) EXPECT_EQ(stored.count(t), 1u) << "point at " << t << " s is missing";
-    for (double t : waiting) EXPECT_EQ(stored.count(t), 1u) << "waiting point at " << t << " s is missing";
-    for (const auto& [t, n] : stored) EXPECT_EQ(n, 1) << "point at " << t << " s is stored " << n << " times";
+    ExpectEachStoredOnce(testId, storedBefore, waiting);
     EXPECT_FALSE(QFile::exists(spool));
 }
 
@@ -191,10 +155,8 @@ TEST_F(KilledRun, PointsHeldInMemoryReachTheSpoolOnceItCanBeWrittenAndSurviveAKi
 TEST_F(KilledRun, ARenamedFolderKeepsItsPointsThroughAKill) {
     StartUnitAndSequence();
     QProcess app;
-    StartDriver(app, {"Half an hour", "Moved run"});
     QByteArray out;
-    readUntil(app, out, [&] { return out.count("ROW ") >= 5; });
-    ASSERT_GE(out.count("ROW "), 5) << out.toStdString();
+    StartRecording(app, out, "Moved run");
 
     const QString named = db.dir();
     const QString moved = named + QStringLiteral(".moved");
@@ -210,12 +172,8 @@ TEST_F(KilledRun, ARenamedFolderKeepsItsPointsThroughAKill) {
     } putBack{named, moved};
 
     testing_support::LockedDatabase lock(QDir(moved).filePath(kDatabaseFileName));
-    readUntil(app, out, [&] { return out.count("WAIT ") >= 20; });
+    KillWhen(app, out, [&] { return out.count("WAIT ") >= 20; });  // while the rows wait
     ASSERT_GE(out.count("WAIT "), 20) << out.toStdString();
-    app.kill();  // SIGKILL while the rows wait
-    ASSERT_TRUE(app.waitForFinished(10000));
-    out += app.readAllStandardOutput();
-    EXPECT_EQ(app.exitStatus(), QProcess::CrashExit);
     lock.Release();
     EXPECT_EQ(QDir(named).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
               QStringList());
@@ -230,10 +188,7 @@ TEST_F(KilledRun, ARenamedFolderKeepsItsPointsThroughAKill) {
     const QByteArray said = next.readAllStandardOutput();
     EXPECT_EQ(next.exitCode(), 0) << said.toStdString();
 
-    const std::map<double, int> stored = StoredTimes(testId);
-    for (double t : storedBefore) EXPECT_EQ(stored.count(t), 1u) << "point at " << t << " s is missing";
-    for (double t : waiting) EXPECT_EQ(stored.count(t), 1u) << "waiting point at " << t << " s is missing";
-    for (const auto& [t, n] : stored) EXPECT_EQ(n, 1) << "point at " << t << " s is stored " << n << " times";
+    const std::map<double, int> stored = ExpectEachStoredOnce(testId, storedBefore, waiting);
     // At most the row the kill came between keeping and reporting besides.
     EXPECT_LE(stored.size(), storedBefore.size() + waiting.size() + 1);
     EXPECT_FALSE(QFile::exists(QDir(moved).filePath(runloop::kSpoolFileName))) << said.toStdString();

@@ -22,6 +22,24 @@ namespace unit_tests {
 // a loaded machine needs, so that only a fault reaches it.
 constexpr auto kProcessDeadline = std::chrono::seconds(60);
 
+// The driver's lines "<word> <count> <time>": the times.
+inline std::set<double> reportedTimes(const QByteArray& out, const char* word) {
+    std::set<double> times;
+    for (const QByteArray& line : out.split('\n')) {
+        const QList<QByteArray> f = line.trimmed().split(' ');
+        if (f.size() == 3 && f[0] == word) times.insert(f[2].toDouble());
+    }
+    return times;
+}
+
+// Reads the driver's output until `enough` says so (or the deadline, or its end).
+inline void readUntil(QProcess& app, QByteArray& out, const std::function<bool()>& enough) {
+    const auto deadline = std::chrono::steady_clock::now() + kProcessDeadline;
+    while (!enough() && std::chrono::steady_clock::now() < deadline && app.state() == QProcess::Running)
+        if (app.waitForReadyRead(100)) out += app.readAllStandardOutput();
+    out += app.readAllStandardOutput();
+}
+
 // The run driver's processes on the fixture's data folder, against a
 // simulated unit on port 1 sending every 5 ms, with a stored sequence of one
 // half-hour step recording every second.
@@ -49,6 +67,31 @@ protected:
         p.start(QStringLiteral(Z3080_RUN_DRIVER), args);
         ASSERT_TRUE(p.waitForStarted(int(std::chrono::milliseconds(kProcessDeadline).count())));
     }
+    // The driver started on the half-hour sequence as a test of that name,
+    // once it has stored `rows` points.
+    void StartRecording(QProcess& app, QByteArray& out, const QString& test, int rows = 5) {
+        StartDriver(app, {"Half an hour", test});
+        readUntil(app, out, [&] { return out.count("ROW ") >= rows; });
+        ASSERT_GE(out.count("ROW "), rows) << out.toStdString();
+    }
+    // SIGKILL (no handler, no flush, no clean-up), once `enough` holds.
+    static void KillWhen(QProcess& app, QByteArray& out, const std::function<bool()>& enough) {
+        readUntil(app, out, enough);
+        app.kill();
+        ASSERT_TRUE(app.waitForFinished(int(std::chrono::milliseconds(kProcessDeadline).count())));
+        out += app.readAllStandardOutput();
+        EXPECT_EQ(app.exitStatus(), QProcess::CrashExit);
+    }
+    // Every point stored before and every point that waited is stored once,
+    // and no point twice; what is stored of the test.
+    std::map<double, int> ExpectEachStoredOnce(qint32 testId, const std::set<double>& storedBefore,
+                                               const std::set<double>& waiting) {
+        const std::map<double, int> stored = StoredTimes(testId);
+        for (double t : storedBefore) EXPECT_EQ(stored.count(t), 1u) << "point at " << t << " s is missing";
+        for (double t : waiting) EXPECT_EQ(stored.count(t), 1u) << "waiting point at " << t << " s is missing";
+        for (const auto& [t, n] : stored) EXPECT_EQ(n, 1) << "point at " << t << " s is stored " << n << " times";
+        return stored;
+    }
     // The test the driver said it started ("STARTED <key>"), 0 when none.
     static qint32 StartedTest(const QByteArray& out) {
         qint32 testId = 0;
@@ -74,23 +117,5 @@ protected:
 
     testing_support::UnitSimulator unit;
 };
-
-// The driver's lines "<word> <count> <time>": the times.
-inline std::set<double> reportedTimes(const QByteArray& out, const char* word) {
-    std::set<double> times;
-    for (const QByteArray& line : out.split('\n')) {
-        const QList<QByteArray> f = line.trimmed().split(' ');
-        if (f.size() == 3 && f[0] == word) times.insert(f[2].toDouble());
-    }
-    return times;
-}
-
-// Reads the driver's output until `enough` says so (or the deadline, or its end).
-inline void readUntil(QProcess& app, QByteArray& out, const std::function<bool()>& enough) {
-    const auto deadline = std::chrono::steady_clock::now() + kProcessDeadline;
-    while (!enough() && std::chrono::steady_clock::now() < deadline && app.state() == QProcess::Running)
-        if (app.waitForReadyRead(100)) out += app.readAllStandardOutput();
-    out += app.readAllStandardOutput();
-}
 
 }  // namespace unit_tests
