@@ -21,6 +21,7 @@
 #include "support/SavedGlobals.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDb.h"
+#include "ProgramProcess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -43,6 +44,9 @@ using testing_support::InFolder;
 using testing_support::SavedGlobals;
 using testing_support::ScriptedDialogs;
 using testing_support::TempDb;
+using unit_tests::kNobody;
+using unit_tests::Program;
+using unit_tests::StartAs;
 
 namespace {
 
@@ -209,77 +213,6 @@ TEST(DataFolderHold, ARenamedFolderKeepsEveryFileTheProgramReachesByItself) {
 
 // ---------------------------------------------------------------- the real program
 
-// How the program is started: as this user or as the unprivileged user
-// nobody, under a umask of its own, offscreen or on the X server of the tests.
-struct StartAs {
-    bool nobody = false;
-    int umask = -1;  // -1: this process's
-    bool onTheXServer = false;
-};
-
-constexpr uid_t kNobody = 65534;
-
-// The program started in a data folder, offscreen.
-class Program {
-public:
-    explicit Program(const QString& folder, StartAs as = {}) {
-        process_.setWorkingDirectory(folder);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), as.onTheXServer ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
-        if (as.nobody) {
-            env.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
-            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-        }
-        process_.setProcessEnvironment(env);
-        process_.setChildProcessModifier([as] {
-            if (as.umask >= 0) ::umask(mode_t(as.umask));
-            if (as.nobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-                _exit(126);
-        });
-        process_.start(QStringLiteral(Z3080_PROGRAM), {});
-        EXPECT_TRUE(process_.waitForStarted(30000));
-    }
-    ~Program() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(30000);
-        }
-    }
-    qint64 pid() const { return process_.processId(); }
-    bool running() const { return process_.state() == QProcess::Running; }
-    // Ended by itself: its exit code (-1 when it did not end, or was killed).
-    int endedWith(int waitMs) {
-        if (!process_.waitForFinished(waitMs) && process_.state() != QProcess::NotRunning) return -1;
-        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-    }
-    void kill() {
-        process_.kill();  // SIGKILL
-        EXPECT_TRUE(process_.waitForFinished(30000));
-    }
-    // What it wrote on stderr, once it holds `text` (or after a generous wait).
-    QString stderrHolding(const QString& text) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!err_.contains(text) && waited.elapsed() < 60000 && process_.state() != QProcess::NotRunning) {
-            process_.waitForReadyRead(200);
-            err_ += QString::fromLocal8Bit(process_.readAllStandardError());
-        }
-        err_ += QString::fromLocal8Bit(process_.readAllStandardError());
-        return err_;
-    }
-    // The files it has open now.
-    QStringList openFiles() const {
-        QStringList files;
-        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid()));
-        for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System))
-            files << QFileInfo(fds.filePath(fd)).symLinkTarget();
-        return files;
-    }
-
-private:
-    QProcess process_;
-    QString err_;
-};
 
 bool until(const std::function<bool()>& done) {
     QElapsedTimer waited;

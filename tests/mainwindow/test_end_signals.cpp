@@ -12,6 +12,7 @@
 // the program does); the start is the real program's.
 
 #include "MainWindowFixture.h"
+#include "ProgramProcess.h"
 #include "platform/Database.h"
 #include "support/DatabaseFaults.h"
 #include "support/RunDriverFixture.h"
@@ -179,29 +180,6 @@ TEST_F(SignalledRun, SighupEndsNothingAndTheRecordingGoesOn) {
 // ---------------------------------------------------------------- the program itself
 
 namespace {
-
-// The real program started in a data folder, offscreen.
-class Program {
-public:
-    explicit Program(const QString& folder) {
-        process_.setWorkingDirectory(folder);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process_.setProcessEnvironment(env);
-        process_.start(QStringLiteral(Z3080_PROGRAM), {});
-        EXPECT_TRUE(process_.waitForStarted(30000));
-    }
-    ~Program() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(30000);
-        }
-    }
-    QProcess& process() { return process_; }
-
-private:
-    QProcess process_;
-};
 
 bool until(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + kProcessDeadline;
