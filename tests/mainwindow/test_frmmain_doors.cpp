@@ -53,6 +53,20 @@ protected:
         return w->TestId;
     }
 
+    // Unit 4's simple test window oscillating from its panel; `sent` gets
+    // the frames it sends.
+    static void startOscillation(frmSimpleTest& simple, QStringList& sent) {
+        simple.lblInstName->setText("Unit 4");
+        simple.PortOpenHook = [] { return true; };
+        simple.SendHook = [&sent](const QString& f) { sent << f; };
+        simple.cmdDynamic->click();
+        ASSERT_TRUE(simple.Dynamic);
+        simple.Dynamic->txtStrain->setText("100");
+        simple.Dynamic->txtFreq->setText("2");
+        simple.Dynamic->txtTempSetPoint->setText("200");
+        simple.Dynamic->cmdStart_Stop->click();
+    }
+
     int rows(qint32 testId) {
         return sql(QStringLiteral("SELECT COUNT(*) FROM TEST_RESULT WHERE TEST_ID = %1").arg(testId))
             ->columns[0][0]
@@ -321,16 +335,8 @@ TEST_P(ExitWithPointsWaiting, EveryWayOutAsksNamingEachTest) {
 // No to the exit question sends nothing.
 TEST_F(RunningUnitDoors, ExitEndsAnOscillationWithTheOffFrame) {
     frmSimpleTest simple;
-    simple.lblInstName->setText("Unit 4");
-    simple.PortOpenHook = [] { return true; };
     QStringList sent;
-    simple.SendHook = [&](const QString& f) { sent << f; };
-    simple.cmdDynamic->click();
-    ASSERT_TRUE(simple.Dynamic);
-    simple.Dynamic->txtStrain->setText("100");
-    simple.Dynamic->txtFreq->setText("2");
-    simple.Dynamic->txtTempSetPoint->setText("200");
-    simple.Dynamic->cmdStart_Stop->click();
+    startOscillation(simple, sent);
     ASSERT_EQ(sent.size(), 1);
     auto m = openMain();
 
@@ -354,16 +360,8 @@ TEST_F(RunningUnitDoors, ExitEndsAnOscillationWithTheOffFrame) {
 TEST_F(RunningUnitDoors, TheEndNobodyIsAskedAboutStopsTheTestAndTheOscillation) {
     const qint32 id = startRecording("Run A");
     frmSimpleTest simple;
-    simple.lblInstName->setText("Unit 4");
-    simple.PortOpenHook = [] { return true; };
     QStringList sent;
-    simple.SendHook = [&](const QString& f) { sent << f; };
-    simple.cmdDynamic->click();
-    ASSERT_TRUE(simple.Dynamic);
-    simple.Dynamic->txtStrain->setText("100");
-    simple.Dynamic->txtFreq->setText("2");
-    simple.Dynamic->txtTempSetPoint->setText("200");
-    simple.Dynamic->cmdStart_Stop->click();
+    startOscillation(simple, sent);
     ASSERT_EQ(sent.size(), 1);
 
     // Points wait for a database another program holds.
