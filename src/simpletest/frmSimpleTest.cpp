@@ -213,7 +213,11 @@ void frmSimpleTest::cmdDynamic_Click() {
         Dynamic->setAttribute(Qt::WA_DeleteOnClose);
         Dynamic->lblInstName->setText(lblInstName->text());
         Dynamic->send = [this](const QString& f) {
-            if (f == osc::OffFrame())
+            // An end of the program that still runs code ends an
+            // oscillation with the off frame, before the stop frame.
+            const bool off = f == osc::OffFrame();
+            OffFrameAtEnd(off ? QString() : osc::OffFrame());
+            if (off)
                 SendToUnit(f);
             else
                 SendOutput(f);

@@ -215,16 +215,26 @@ bool UnitWindow::RequirePort(const QString& refused) {
 }
 
 void UnitWindow::SendToUnit(const QString& frame) {
-    if (frame == unit::StopFrame()) {
+    const bool stop = frame == unit::StopFrame();
+    if (stop) {
         unwatched_.StopSent();
         stopSentThisTick_ = true;
+        offAtEnd_.clear();
     }
     if (SendHook) {
         SendHook(frame);
         return;
     }
     MSComm1.Output(frame);  // raises 8018 on a port that is not open
+    // What an end of the program writes to the unit: nothing once it has
+    // its stop; its stop frame (the off frame before it) once it was sent
+    // anything that sets it going. The zero frame sets nothing going.
+    if (stop)
+        MSComm1.UnitStopped();
+    else if (frame != unit::ZeroFrame())
+        MSComm1.UnitSetGoing(unit::StopFrame(), offAtEnd_);
 }
+
 
 void UnitWindow::PortLost(const comm::CommError& error, bool wasRunning) {
     // A stop frame that fails while this failure is handled is part of it.

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sys/resource.h>
 
 namespace unit_tests {
 
@@ -40,6 +41,14 @@ inline void readUntil(QProcess& app, QByteArray& out, const std::function<bool()
     out += app.readAllStandardOutput();
 }
 
+// How the driver is started, beyond its arguments. It writes no core file
+// when it crashes.
+struct DriverStart {
+    QString folder;          // the fixture's data folder when empty
+    bool errorRead = false;  // its standard error on a pipe the test reads (else this process's)
+    QString xDisplay;        // ":7": on that X server (xcb); empty: offscreen
+};
+
 // The run driver's processes on the fixture's data folder, against a
 // simulated unit on port 1 sending every 5 ms, with a stored sequence of one
 // half-hour step recording every second.
@@ -59,18 +68,29 @@ protected:
     }
     // The driver started in `folder` (the fixture's data folder when empty).
     void StartDriver(QProcess& p, const QStringList& args, const QString& folder = QString()) {
+        DriverStart how;
+        how.folder = folder;
+        StartDriver(p, args, how);
+    }
+    void StartDriver(QProcess& p, const QStringList& args, const DriverStart& how) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setWorkingDirectory(folder.isEmpty() ? db.dir() : folder);
+        env.insert("QT_QPA_PLATFORM", how.xDisplay.isEmpty() ? "offscreen" : "xcb");
+        if (!how.xDisplay.isEmpty()) env.insert("DISPLAY", how.xDisplay);
+        p.setWorkingDirectory(how.folder.isEmpty() ? db.dir() : how.folder);
         p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.setProcessChannelMode(how.errorRead ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
+        p.setChildProcessModifier([] {
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+        });
         p.start(QStringLiteral(Z3080_RUN_DRIVER), args);
         ASSERT_TRUE(p.waitForStarted(int(std::chrono::milliseconds(kProcessDeadline).count())));
     }
     // The driver started on the half-hour sequence as a test of that name,
     // once it has stored `rows` points.
-    void StartRecording(QProcess& app, QByteArray& out, const QString& test, int rows = 5) {
-        StartDriver(app, {"Half an hour", test});
+    void StartRecording(QProcess& app, QByteArray& out, const QString& test, int rows = 5,
+                        const DriverStart& how = DriverStart()) {
+        StartDriver(app, {"Half an hour", test}, how);
         readUntil(app, out, [&] { return out.count("ROW ") >= rows; });
         ASSERT_GE(out.count("ROW "), rows) << out.toStdString();
     }
@@ -91,6 +111,23 @@ protected:
         for (double t : waiting) EXPECT_EQ(stored.count(t), 1u) << "waiting point at " << t << " s is missing";
         for (const auto& [t, n] : stored) EXPECT_EQ(n, 1) << "point at " << t << " s is stored " << n << " times";
         return stored;
+    }
+    // Every point the driver said it stored ("ROW") is stored once, and no
+    // point twice; with `nothingUnseen`, no point is stored that it did not
+    // say (a crash may come between a point stored and its line).
+    void ExpectReportedStoredOnce(const QByteArray& out, bool nothingUnseen) {
+        const qint32 testId = StartedTest(out);
+        ASSERT_GT(testId, 0) << out.toStdString();
+        const std::set<double> reported = reportedTimes(out, "ROW");
+        ASSERT_FALSE(reported.empty()) << out.toStdString();
+        const std::map<double, int> stored = StoredTimes(testId);
+        for (double t : reported) EXPECT_EQ(stored.count(t), 1u) << "point at " << t << " s is missing";
+        for (const auto& [t, n] : stored) {
+            EXPECT_EQ(n, 1) << "point at " << t << " s is stored " << n << " times";
+            if (nothingUnseen) {
+                EXPECT_EQ(reported.count(t), 1u) << "point at " << t << " s was stored unseen";
+            }
+        }
     }
     // The test the driver said it started ("STARTED <key>"), 0 when none.
     static qint32 StartedTest(const QByteArray& out) {
