@@ -16,7 +16,6 @@
 #include "MainWindowFixture.h"
 #include "ProgramProcess.h"
 #include "platform/Database.h"
-#include "platform/EndSignals.h"
 #include "support/DatabaseFaults.h"
 #include "support/RunDriverFixture.h"
 #include "support/UnitSimulator.h"
@@ -29,6 +28,7 @@
 #include <QThread>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -170,9 +170,7 @@ TEST_P(CrashDuringARecording, TheUnitGetsItsStopFrameAndEveryStoredPointStaysOnc
 }
 
 INSTANTIATE_TEST_SUITE_P(Crashes, CrashDuringARecording, ::testing::Values(SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return EndSignals::Name(info.param).mid(3).toStdString();
-                         });
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(::sigabbrev_np(info.param)); });
 
 // Points waiting for a database another program holds when the signal
 // comes: the program ends all the same, leaving them in the spool, and the
