@@ -130,9 +130,9 @@ TEST_F(SignalledRun, SigtermAfterTheStandardErrorLostItsReaderEndsTheProgramInOr
     QProcess app;
     QByteArray out;
     DriverStart teed;
-    teed.errorRead = true;
+    teed.errorPiped = true;
     StartRecording(app, out, "Teed run", 10, teed);
-    app.closeReadChannel(QProcess::StandardError);
+    LoseErrorReader();
     ASSERT_EQ(StopFrames(), 0);
 
     sendSignal(app, SIGTERM);

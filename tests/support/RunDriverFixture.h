@@ -15,7 +15,9 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace unit_tests {
 
@@ -45,7 +47,7 @@ inline void readUntil(QProcess& app, QByteArray& out, const std::function<bool()
 // when it crashes.
 struct DriverStart {
     QString folder;          // the fixture's data folder when empty
-    bool errorRead = false;  // its standard error on a pipe the test reads (else this process's)
+    bool errorPiped = false;  // its standard error on a pipe of the test's (LoseErrorReader), else this process's
     QString xDisplay;        // ":7": on that X server (xcb); empty: offscreen
 };
 
@@ -78,13 +80,30 @@ protected:
         if (!how.xDisplay.isEmpty()) env.insert("DISPLAY", how.xDisplay);
         p.setWorkingDirectory(how.folder.isEmpty() ? db.dir() : how.folder);
         p.setProcessEnvironment(env);
-        p.setProcessChannelMode(how.errorRead ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
-        p.setChildProcessModifier([] {
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        LoseErrorReader();
+        if (how.errorPiped) {
+            ASSERT_EQ(::pipe2(errorPipe_, O_CLOEXEC), 0);
+        }
+        const int errorWriter = errorPipe_[1];
+        p.setChildProcessModifier([errorWriter] {
             const rlimit noCore{0, 0};
             ::setrlimit(RLIMIT_CORE, &noCore);
+            if (errorWriter >= 0) ::dup2(errorWriter, STDERR_FILENO);
         });
         p.start(QStringLiteral(Z3080_RUN_DRIVER), args);
+        closeFd(errorPipe_[1]);
         ASSERT_TRUE(p.waitForStarted(int(std::chrono::milliseconds(kProcessDeadline).count())));
+    }
+    // The reader of the driver's standard error (DriverStart::errorPiped)
+    // goes, unread: from now on a write there meets no reader.
+    void LoseErrorReader() {
+        closeFd(errorPipe_[0]);
+        closeFd(errorPipe_[1]);
+    }
+    void TearDown() override {
+        LoseErrorReader();
+        UnitWindowFixture::TearDown();
     }
     // The driver started on the half-hour sequence as a test of that name,
     // once it has stored `rows` points.
@@ -153,6 +172,13 @@ protected:
     }
 
     testing_support::UnitSimulator unit;
+
+private:
+    static void closeFd(int& fd) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    int errorPipe_[2] = {-1, -1};
 };
 
 }  // namespace unit_tests
