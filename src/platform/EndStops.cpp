@@ -124,11 +124,13 @@ void Clear(int fd) {
     if (!tEnding) waitWhile([] { return gEndState.load() == 1; }, kWritesLeaveMs + 4 * kFrameWaitMs);
 }
 
-bool Registered(int fd) {
-    if (fd < 0) return false;
+std::string WrittenAtEnd(int fd) {
+    if (fd < 0) return {};
+    const std::lock_guard<std::mutex> lock(gRegistering);
     for (const Entry& e : gEntries)
-        if (e.fdPlusOne.load(std::memory_order_acquire) == fd + 1) return true;
-    return false;
+        if (e.fdPlusOne.load(std::memory_order_acquire) == fd + 1)
+            return std::string(e.off, size_t(e.offLength)) + std::string(e.stop, size_t(e.stopLength));
+    return {};
 }
 
 bool WritesBarred() { return gBarred.load(); }

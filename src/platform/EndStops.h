@@ -23,6 +23,7 @@
 // on any thread, while the others still run. What the end runs is
 // async-signal-safe. The ends that call it: platform/EndHandlers.
 
+#include <string>
 #include <string_view>
 
 namespace endstops {
@@ -48,8 +49,9 @@ bool Register(int fd, std::string_view stop, std::string_view off = {});
 // has written (a bounded wait), so that the descriptor is not closed under
 // it.
 void Clear(int fd);
-// True while `fd` has an entry.
-bool Registered(int fd);
+// What an end would write to `fd` now, in order (the off frame, then the
+// stop frame); empty while it has no entry.
+std::string WrittenAtEnd(int fd);
 
 // True once an end has barred every other write to a unit.
 bool WritesBarred();

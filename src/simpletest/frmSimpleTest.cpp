@@ -214,13 +214,15 @@ void frmSimpleTest::cmdDynamic_Click() {
         Dynamic->lblInstName->setText(lblInstName->text());
         Dynamic->send = [this](const QString& f) {
             // An end of the program that still runs code ends an
-            // oscillation with the off frame, before the stop frame.
-            const bool off = f == osc::OffFrame();
-            OffFrameAtEnd(off ? QString() : osc::OffFrame());
-            if (off)
+            // oscillation with the off frame, before the stop frame; the
+            // off frame sent ends what the panel told the unit.
+            if (f == osc::OffFrame()) {
                 SendToUnit(f);
-            else
+                OffFrameAtEnd(QString());
+            } else {
+                OffFrameAtEnd(osc::OffFrame());
                 SendOutput(f);
+            }
         };
     }
     Dynamic->show();

@@ -227,9 +227,10 @@ void UnitWindow::SendToUnit(const QString& frame) {
     }
     MSComm1.Output(frame);  // raises 8018 on a port that is not open
     // What an end of the program writes to the unit: nothing once it has
-    // its stop; its stop frame (the off frame before it) once it was sent
-    // anything that sets it going. The zero frame sets nothing going.
-    if (stop)
+    // its stop, or the off frame that ends what it was told; its stop frame
+    // (the off frame before it) once it was sent anything that sets it
+    // going. The zero frame sets nothing going.
+    if (stop || (!offAtEnd_.isEmpty() && frame == offAtEnd_))
         MSComm1.UnitStopped();
     else if (frame != unit::ZeroFrame())
         MSComm1.UnitSetGoing(unit::StopFrame(), offAtEnd_);

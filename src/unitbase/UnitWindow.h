@@ -190,14 +190,16 @@ public:
     // frames through SendHook instead.
     // Once the frame has gone, an end of the program that still runs code
     // (a crash, a lost display) writes the unit its stop frame, as long as
-    // the last frame it was sent is not the stop frame (the zero frame
-    // aside): comm::CommPort::UnitSetGoing, UnitStopped.
+    // the last frame it was sent is neither the stop frame nor the off frame
+    // of OffFrameAtEnd (the zero frame aside): comm::CommPort::UnitSetGoing,
+    // UnitStopped.
     void SendToUnit(const QString& frame);
     std::function<void(const QString& frame)> SendHook;
     // The frame an end of the program writes before the stop frame while
     // the unit runs what it was told outside its set points (the oscillatory
     // panel's off frame while the panel oscillates), from the next frame
-    // sent on; empty: none. The stop frame sent clears it.
+    // sent on; empty: none. The stop frame sent clears it; that frame sent
+    // ends what the unit was told, as the stop frame does.
     void OffFrameAtEnd(const QString& off) { offAtEnd_ = off; }
 
     // The port failure path of every unit window: the port went away, refused

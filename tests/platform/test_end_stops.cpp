@@ -115,12 +115,15 @@ TEST(EndStops, OneEntryADescriptorAndWhatCannotBeOneIsRefused) {
     EXPECT_FALSE(endstops::Register(-1, "\x04\r"));
     EXPECT_FALSE(endstops::Register(1000, ""));
     EXPECT_FALSE(endstops::Register(1000, std::string(endstops::kMaxFrame + 1, 'x')));
-    EXPECT_FALSE(endstops::Registered(1000));
+    EXPECT_EQ(endstops::WrittenAtEnd(1000), "");
     ASSERT_TRUE(endstops::Register(1000, "\x04\r"));
+    EXPECT_EQ(endstops::WrittenAtEnd(1000), "\x04\r");
     ASSERT_TRUE(endstops::Register(1000, "\x04\r", "\x0b"));
-    EXPECT_TRUE(endstops::Registered(1000));
+    EXPECT_EQ(endstops::WrittenAtEnd(1000), "\x0b\x04\r");
+    ASSERT_TRUE(endstops::Register(1000, "\x04\r"));
+    EXPECT_EQ(endstops::WrittenAtEnd(1000), "\x04\r");
     endstops::Clear(1000);
-    EXPECT_FALSE(endstops::Registered(1000));
+    EXPECT_EQ(endstops::WrittenAtEnd(1000), "");
     // Room for every entry; one more is refused, and a cleared one frees it.
     for (int fd = 2000; fd < 2000 + endstops::kEntries; ++fd) ASSERT_TRUE(endstops::Register(fd, "\x04\r"));
     EXPECT_FALSE(endstops::Register(3000, "\x04\r"));
