@@ -46,12 +46,21 @@ EndSignals::EndSignals(std::function<void(int signal)> ended, QObject* parent)
     notifier_ = std::make_unique<QSocketNotifier>(gPipe[0], QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { readPipe(); });
     endstops::InstallEndHandlers();
-    for (const int signal : EndingSignals()) install(signal, onEndSignal);
+    for (const int signal : EndingSignals()) {
+        // A handler of another part already there (a profiler's SIGPROF)
+        // is left to it.
+        struct sigaction before {};
+        ::sigaction(signal, nullptr, &before);
+        if ((before.sa_flags & SA_SIGINFO) == 0 && (before.sa_handler == SIG_DFL || before.sa_handler == SIG_IGN)) {
+            install(signal, onEndSignal);
+            taken_.push_back(signal);
+        }
+    }
     install(SIGHUP, onIgnoredSignal);
 }
 
 EndSignals::~EndSignals() {
-    for (const int signal : EndingSignals()) install(signal, SIG_DFL);
+    for (const int signal : taken_) install(signal, SIG_DFL);
     install(SIGHUP, SIG_DFL);
     notifier_.reset();
     // What came meanwhile belongs to no one now.

@@ -9,7 +9,8 @@
 // pipe's other end hands the first of them to the event loop, in whatever
 // loop runs then (the main one, or a modal dialog's). A signal after the
 // first changes nothing. SIGHUP (the terminal closed) ends nothing: it is
-// taken and dropped.
+// taken and dropped. A signal another part of the process handles already
+// (a profiler's SIGPROF) is left to it.
 //
 // The crashes (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) and SIGPIPE are not
 // among them: the first object installs, once for the process, the handlers
@@ -53,5 +54,6 @@ private:
 
     std::function<void(int)> ended_;
     std::unique_ptr<QSocketNotifier> notifier_;
+    std::vector<int> taken_;  // the EndingSignals this object handles
     int received_ = 0;
 };
