@@ -64,7 +64,7 @@ protected:
     // the run stored, the one its stop stored too, is in the database once,
     // none is stored that the run did not store, and none waits.
     void ExpectStoppedInOrder(const QByteArray& out) {
-        ASSERT_TRUE(unit.waitForCommands(1, 60000));
+        ASSERT_TRUE(StopFrameArrives());
         EXPECT_EQ(StopFrames(), 1);
         EXPECT_EQ(unit.readings().status, 0);
         ExpectReportedStoredOnce(out, true);
@@ -163,7 +163,7 @@ TEST_P(CrashDuringARecording, TheUnitGetsItsStopFrameAndEveryStoredPointStaysOnc
     EXPECT_EQ(app.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(app.exitCode(), GetParam());
 
-    ASSERT_TRUE(unit.waitForCommands(1, 60000));
+    ASSERT_TRUE(StopFrameArrives());
     EXPECT_EQ(StopFrames(), 1);
     EXPECT_EQ(unit.readings().status, 0);
     ExpectReportedStoredOnce(out, false);
@@ -186,7 +186,7 @@ TEST_F(SignalledRun, PointsWaitingAtTheSignalStayInTheSpoolForTheNextStart) {
     sendSignal(app, SIGTERM);
     EXPECT_EQ(endedWith(app), 0);
     out += app.readAllStandardOutput();
-    ASSERT_TRUE(unit.waitForCommands(1, 60000));
+    ASSERT_TRUE(StopFrameArrives());
     EXPECT_EQ(StopFrames(), 1);
     lock.Release();
 
@@ -222,7 +222,7 @@ TEST_F(SignalledRun, SighupEndsNothingAndTheRecordingGoesOn) {
 
     sendSignal(app, SIGTERM);
     EXPECT_EQ(endedWith(app), 0);
-    ASSERT_TRUE(unit.waitForCommands(1, 60000));
+    ASSERT_TRUE(StopFrameArrives());
     EXPECT_EQ(StopFrames(), 1);
 }
 

@@ -79,7 +79,7 @@ TEST_F(XDisplayLost, UnderARecordingTheUnitGetsItsStopFrameAndEveryStoredPointSt
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 1);
 
-    ASSERT_TRUE(unit.waitForCommands(1, 60000));
+    ASSERT_TRUE(StopFrameArrives());
     EXPECT_EQ(StopFrames(), 1);
     EXPECT_EQ(unit.readings().status, 0);
     ExpectReportedStoredOnce(out, false);

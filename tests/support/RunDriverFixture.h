@@ -164,6 +164,14 @@ protected:
         for (const QVariant& t : found->columns[0]) ++times[t.toDouble()];
         return times;
     }
+    // True once the unit has been sent a stop frame (waited for until the
+    // deadline at most: a process that ends writes it as it goes).
+    bool StopFrameArrives() {
+        const auto deadline = std::chrono::steady_clock::now() + kProcessDeadline;
+        while (StopFrames() == 0 && std::chrono::steady_clock::now() < deadline)
+            unit.waitForCommands(unit.commands().size() + 1, 100);
+        return StopFrames() > 0;
+    }
     // The stop frames the unit was sent.
     int StopFrames() const {
         int n = 0;
