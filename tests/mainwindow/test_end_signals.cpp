@@ -28,6 +28,7 @@
 #include <QThread>
 #include <chrono>
 #include <csignal>
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -43,6 +44,13 @@ int endedWith(QProcess& p) {
     if (!p.waitForFinished(int(std::chrono::milliseconds(kProcessDeadline).count())) && p.state() != QProcess::NotRunning)
         return -1;
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// "Term", "Usr1", "Abrt": a signal's name as a test's name ends.
+std::string signalName(int signal) {
+    std::string name = ::sigabbrev_np(signal);
+    for (size_t i = 1; i < name.size(); ++i) name[i] = char(std::tolower(static_cast<unsigned char>(name[i])));
+    return name;
 }
 
 // Never to process 0 (this test's whole group) once the process has ended.
@@ -170,7 +178,7 @@ TEST_P(CrashDuringARecording, TheUnitGetsItsStopFrameAndEveryStoredPointStaysOnc
 }
 
 INSTANTIATE_TEST_SUITE_P(Crashes, CrashDuringARecording, ::testing::Values(SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(::sigabbrev_np(info.param)); });
+                         [](const ::testing::TestParamInfo<int>& info) { return signalName(info.param); });
 
 // Points waiting for a database another program holds when the signal
 // comes: the program ends all the same, leaving them in the spool, and the
@@ -286,7 +294,5 @@ TEST_P(ProgramSignals, SighupEndsNothingAndTheSignalAfterItEndsTheProgram) {
     EXPECT_EQ(endedWith(program.process()), 0) << program.process().readAllStandardError().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignals, ::testing::Values(SIGTERM, SIGINT),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == SIGTERM ? "Term" : "Int");
-                         });
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignals, ::testing::Values(SIGTERM, SIGINT, SIGQUIT, SIGUSR1),
+                         [](const ::testing::TestParamInfo<int>& info) { return signalName(info.param); });
