@@ -236,7 +236,6 @@ void UnitWindow::SendToUnit(const QString& frame) {
         MSComm1.UnitSetGoing(unit::StopFrame(), offAtEnd_);
 }
 
-
 void UnitWindow::PortLost(const comm::CommError& error, bool wasRunning) {
     // A stop frame that fails while this failure is handled is part of it.
     if (inPortFailure_) return;
