@@ -63,6 +63,7 @@ extern "C" void onProfilerTick(int) { ++gProfilerTicks; }
 }  // namespace
 
 TEST(EndSignals, ASignalAnotherPartHandlesIsLeftToItAndSigpipeEndsNothing) {
+    gProfilerTicks = 0;
     struct sigaction profiler {}, before {};
     profiler.sa_handler = onProfilerTick;
     sigemptyset(&profiler.sa_mask);
