@@ -24,6 +24,14 @@ ListTyping::ListTyping(FlexGrid& list, QLineEdit& nameBox, NameBox nameBoxRule, 
     connect(&list_, &FlexGrid::KeyPress, this, [this](int ascii) { keyPress(ascii); });
     if (nameBoxRule == NameBox::TypeAhead)
         connect(&nameBox_, &QLineEdit::textChanged, this, [this] { TrapErrors([this] { nameChanged(); }); });
+    else
+        // A name typed into the box names its test itself: the highlight,
+        // left where it was, is not that test.
+        connect(&nameBox_, &QLineEdit::textEdited, this, [this] { rowChosen_ = false; });
+}
+
+void ListTyping::ActOnHighlightedRow() {
+    if (nameBox_.text().isEmpty() || rowChosen_) TakeHighlightedRow();
 }
 
 bool ListTyping::TakeHighlightedRow() {
@@ -44,7 +52,6 @@ void ListTyping::keyDown(int key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
             typed_.clear();
-            if (rowChosen_) TakeHighlightedRow();
             if (confirm_) confirm_();
             return;
         case Qt::Key_Backspace:

@@ -204,7 +204,13 @@ void frmRealTime::RefreshRun() {
     } else {
         RunState = kIdle;
         ShutDown();
+        RefreshEnded(CurStep, mStepCount);
     }
+}
+
+QString frmRealTime::RefreshRefusal() const {
+    if (RunState != kRampRunning) return UnitWindow::RefreshRefusal();
+    return runloop::RefreshNotNowMessage(QStringLiteral("The shear-rate ramp of step %1 is running").arg(CurStep));
 }
 
 // ---- the run's hooks -------------------------------------------------------------------

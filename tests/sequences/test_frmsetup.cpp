@@ -237,6 +237,13 @@ TEST_F(Setup, EmptyListAndSequenceWithoutSteps) {
     EXPECT_EQ(w->StepGrid().Rows(), 1);
     EXPECT_EQ(w->StepGrid().TextMatrix(0, colSpeed), "Speed (RPM)");  // by speed
     EXPECT_EQ(w->RampDefineGrid().TextMatrix(0, 1), "Speed \r(RPM)");
+
+    // Export with no entry selected says one thing and asks nothing.
+    w->lstSeqName->clearSelection();
+    dialogs.clear();
+    w->cmdExport->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"Currently no valid sequence selected."});
+    EXPECT_TRUE(dialogs.fileRequests.empty());
 }
 
 TEST_F(Setup, LoadsWithoutADatabase) {
