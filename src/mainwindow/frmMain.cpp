@@ -425,7 +425,7 @@ void frmMain::Form_Load() {
 void frmMain::SayPortMapRefused() {
     TrapErrors([&] {
         if (const std::optional<comm::CommError> e = comm::PortMapError(gAppPath))
-            ui::MsgBox(e->fullText() + QStringLiteral(" - ") + QString::number(e->number()), ui::vbExclamation);
+            ui::MsgBox(e->fullText() + QStringLiteral(" - ") + Str(e->number()), ui::vbExclamation);
     });
 }
 

@@ -106,7 +106,7 @@ TEST_F(MainWindowTest, StartUpSaysAPortMapLineInAnotherForm) {
         EXPECT_EQ(dialogs_.messages[0].prompt,
                   "Invalid port number (" + QString::fromLatin1(c.line).arg(QDir(db_.dir()).filePath("ports.txt")) +
                       ". A line in another form refuses the whole map, whichever port it is about: no port of the "
-                      "map is used until that line is mended (a note line begins with \"#\")) - 8002");
+                      "map is used until that line is mended (a note line begins with \"#\")) -  8002");
     }
 }
 

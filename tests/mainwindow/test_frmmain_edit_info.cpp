@@ -160,14 +160,15 @@ TEST_F(EditTestInfoTest, ADescriptionOnlyEditStoresEveryNumberAsItWas) {
     const struct {
         const char* what;
         const char* bob;
+        const char* rotor;
         double radius, length;
         const char* column;  // the column whose value a box shows rounded
         const char* stored;  // that value as SQL writes it
     } cases[] = {
-        {"an SI swell test's sample length", "LSM", 12.5, 0.123456789, "BOB_EFF_LENGTH", "0.123456789"},
-        {"a rheology test's bob radius of 17 digits", "B1", 1.7245000000000012, 3.8, "BOB_RADIUS",
+        {"an SI swell test's sample length", "LSM", "30", 12.5, 0.123456789, "BOB_EFF_LENGTH", "0.123456789"},
+        {"a rheology test's bob radius of 17 digits", "B1", "R1", 1.7245000000000012, 3.8, "BOB_RADIUS",
          "1.7245000000000012"},
-        {"a PVT test's initial density of 17 digits", "PVT", 100.0, 1.2000000000000002, "BOB_EFF_LENGTH",
+        {"a PVT test's initial density of 17 digits", "PVT", "1.5", 100.0, 1.2000000000000002, "BOB_EFF_LENGTH",
          "1.2000000000000002"},
     };
     for (const auto& c : cases) {
@@ -175,7 +176,7 @@ TEST_F(EditTestInfoTest, ADescriptionOnlyEditStoresEveryNumberAsItWas) {
         {
             Seeder seed(db_.path());
             seed.run("DELETE FROM TEST_INFO");
-            seed.test("T", c.bob, "R1", c.radius, c.length);
+            seed.test("T", c.bob, c.rotor, c.radius, c.length);
         }
         auto w = start();
         gUnitSystem = 2;  // SI: the sample length shown in mm

@@ -220,7 +220,7 @@ TEST_F(MultiUnitWindow, APortMapLineInAnotherFormIsSaidWhenAWindowOpensItsPort) 
     EXPECT_TRUE(said.contains("Invalid port number (port 11 (no device): line 2 of the port map " + map.fileName() +
                               " is not \"N=device\": \"Unit 2 moved to the USB hub, see log book\". A line in "
                               "another form refuses the whole map, whichever port it is about: no port of the map "
-                              "is used until that line is mended (a note line begins with \"#\")) - 8002"))
+                              "is used until that line is mended (a note line begins with \"#\")) -  8002"))
         << said.toStdString();
     map.remove();
 }
