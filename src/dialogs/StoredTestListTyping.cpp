@@ -25,9 +25,11 @@ ListTyping::ListTyping(FlexGrid& list, QLineEdit& nameBox, NameBox nameBoxRule, 
     if (nameBoxRule == NameBox::TypeAhead)
         connect(&nameBox_, &QLineEdit::textChanged, this, [this] { TrapErrors([this] { nameChanged(); }); });
     else
-        // A name typed into the box names its test itself: the highlight,
-        // left where it was, is not that test.
-        connect(&nameBox_, &QLineEdit::textEdited, this, [this] { rowChosen_ = false; });
+        // A name put into the box otherwise than from the list names its
+        // test itself: the highlight, left where it was, is not that test.
+        connect(&nameBox_, &QLineEdit::textChanged, this, [this] {
+            if (!fromList_) rowChosen_ = false;
+        });
 }
 
 void ListTyping::ActOnHighlightedRow() {
@@ -39,12 +41,18 @@ bool ListTyping::TakeHighlightedRow() {
     if (grid.Rows() < 2 || grid.Row() < 1 || grid.Row() >= grid.Rows()) return false;  // the header holds no name
     const int taken = grid.Row();
     grid.Col(0);
-    nameBox_.setText(grid.Text());  // a type-ahead may stop at a namesake above
+    setFromList(grid.Text());  // a type-ahead may stop at a namesake above
     grid.Row(taken);
     grid.Col(0);
     rowChosen_ = true;
     typed_.clear();
     return true;
+}
+
+void ListTyping::setFromList(const QString& text) {
+    fromList_ = true;
+    nameBox_.setText(text);
+    fromList_ = false;
 }
 
 void ListTyping::keyDown(int key) {
@@ -88,7 +96,7 @@ void ListTyping::nameChanged() {
 // The name box shows what was typed on the list, which highlights its row,
 // brought into view (CellRect scrolls to the current cell).
 void ListTyping::showTyped() {
-    nameBox_.setText(typed_);
+    setFromList(typed_);
     nameChanged();
     list_.CellRect();
 }

@@ -62,12 +62,15 @@ private:
     void keyPress(int ascii);
     void nameChanged();
     void showTyped();
+    // The name box set from the list (a row taken, what was typed on it).
+    void setFromList(const QString& text);
 
     FlexGrid& list_;
     QLineEdit& nameBox_;
     std::function<void()> confirm_;
     QString typed_;
     bool rowChosen_ = true;
+    bool fromList_ = false;
 };
 
 }  // namespace storedtests

@@ -623,8 +623,9 @@ TEST_F(MainWindowTest, RefusedAndKindlessOpens) {
     const int rows = w->MSFlexGrid1->Rows();
     ASSERT_GT(rows, 1);
 
-    // A name not in the list: the message, the dialog stays, the result grid is emptied.
-    EXPECT_FALSE(open(*w, "Goo"));
+    // A name no listed name begins with: the message, the dialog stays, the
+    // result grid is emptied. ("Goo" would highlight and open "Good".)
+    EXPECT_FALSE(open(*w, "Gox"));
     EXPECT_EQ(dialogs_.texts(), QStringList{"Your test name is not found.  Please try again."});
     EXPECT_EQ(dialogs_.messages[0].style, ui::vbOKOnly);
     EXPECT_EQ(w->Opened().OpenedTestName, "Good");
