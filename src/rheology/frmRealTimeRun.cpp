@@ -208,8 +208,8 @@ void frmRealTime::RefreshRun() {
     }
 }
 
-QString frmRealTime::RefreshRefusal() const {
-    if (RunState != kRampRunning) return UnitWindow::RefreshRefusal();
+QString frmRealTime::RefreshNotNow() const {
+    if (RunState != kRampRunning) return UnitWindow::RefreshNotNow();
     return runloop::RefreshNotNowMessage(QStringLiteral("The shear-rate ramp of step %1 is running").arg(CurStep));
 }
 

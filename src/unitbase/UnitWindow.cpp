@@ -311,7 +311,7 @@ void UnitWindow::StopRunOrPortLost(bool running) {
 
 void UnitWindow::RefreshClicked() {
     if (!RefreshAllowed()) {
-        ui::MsgBox(RefreshRefusal());
+        ui::MsgBox(RefreshNotNow());
         return;
     }
     try {
@@ -321,7 +321,7 @@ void UnitWindow::RefreshClicked() {
     }
 }
 
-QString UnitWindow::RefreshRefusal() const {
+QString UnitWindow::RefreshNotNow() const {
     if (!TestRunning()) return runloop::RefreshIdleMessage();
     return runloop::RefreshNotNowMessage(QStringLiteral("The test is not in one of its steps now"));
 }

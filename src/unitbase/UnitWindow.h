@@ -143,7 +143,7 @@ public:
     // Refresh: while the run's steps run (RefreshAllowed), the window reloads
     // the running sequence and restarts the current step (RefreshRun); a
     // frame the line does not take is a port failure. At any other time it
-    // says why it takes nothing (RefreshRefusal) and the run goes on.
+    // says why it takes nothing (RefreshNotNow) and the run goes on.
     void RefreshClicked();
     // Select and the picker's OK while a test runs: refused with the reason,
     // the running test's steps are never replaced. True when refused.
@@ -398,7 +398,7 @@ protected:
     virtual bool RefreshAllowed() const { return false; }
     virtual void RefreshRun() {}
     // Why a Refresh takes nothing now: no test runs, or it is not in a step.
-    virtual QString RefreshRefusal() const;
+    virtual QString RefreshNotNow() const;
     // Says that the refreshed sequence, `stepsNow` steps long, ended the test
     // that was running `runningStep` (after the window's ShutDown).
     void RefreshEnded(int runningStep, int stepsNow);

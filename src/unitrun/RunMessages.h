@@ -52,7 +52,7 @@ QString PressureInactiveMessage();   // "pressure inactive, test will be stopped
 // Select Sequence refused while a test runs.
 QString SequenceLockedMessage();
 // Refresh Test Sequence that takes nothing, the test going on with the steps
-// it has (RefreshRefusal): the sequence no longer stored, holding no steps,
+// it has (RefreshRefusal, SequenceLoading.h): the sequence no longer stored, holding no steps,
 // or changed in a step the test has already run (`step`, the first).
 QString SequenceGoneMessage(const QString& name);
 QString SequenceWithoutStepsMessage(const QString& name);
