@@ -826,7 +826,9 @@ TEST_F(RunEndToEnd, ARunEndedWhileAPointWaitsStoresItOrCountsIt) {
         // in the hold after the set points, are neither stored nor counted.
         EXPECT_EQ(w->PointsNotRecorded, trip ? 0 : 1);
         EXPECT_EQ(run.stops(), c.end == End::Trip ? 1 : 0);
-        EXPECT_EQ(run.unexpectedCommands(), 0u);
+        // A unit whose stop frame the line refused runs on, on a line that
+        // stays open here: five readings after it, the stop goes again.
+        EXPECT_EQ(run.unexpectedCommands(), c.end == End::Refused ? 1u : 0u);
     }
 }
 
