@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 using namespace unit_tests;
 using testing_support::ManualTickSource;
@@ -310,14 +311,14 @@ TEST_F(WatchAfterStop, AUnitThatRunsOnAfterItsRunsTripIsToldAgainAndSaidSo) {
     const struct Case {
         const char* name;
         UnitWindowKind kind;
-        int stopsIgnored;  // the unit obeys the stop frame after these
-        int stopsSent;     // the stop frames it gets
+        int stopsIgnored;          // the unit obeys the stop frame after these
+        std::vector<int> againAt;  // the seconds after the notice the stop frame goes again
     } cases[] = {
-        {"rheology, never obeyed", UnitWindowKind::RealTime, 100, 1 + unit::UnwatchedRun::kStopsAgain},
-        {"PVT, never obeyed", UnitWindowKind::Pvt, 100, 1 + unit::UnwatchedRun::kStopsAgain},
-        {"simple test, never obeyed", UnitWindowKind::Simple, 100, 1 + unit::UnwatchedRun::kStopsAgain},
-        {"rheology, obeys the stop sent again", UnitWindowKind::RealTime, 1, 2},
-        {"simple test, obeys the stop sent again", UnitWindowKind::Simple, 1, 2},
+        {"rheology, never obeyed", UnitWindowKind::RealTime, 100, {5, 10}},
+        {"PVT, never obeyed", UnitWindowKind::Pvt, 100, {5, 10}},
+        {"simple test, never obeyed", UnitWindowKind::Simple, 100, {5, 10}},
+        {"rheology, obeys the stop sent again", UnitWindowKind::RealTime, 1, {}},
+        {"simple test, obeys the stop sent again", UnitWindowKind::Simple, 1, {}},
     };
     testing_support::ManualClock clock;
     pvt_tests::AnswerCalibration calibration;
@@ -401,9 +402,18 @@ TEST_F(WatchAfterStop, AUnitThatRunsOnAfterItsRunsTripIsToldAgainAndSaidSo) {
         EXPECT_EQ(boxes(notice), 1) << dialogs.texts().join(" | ").toStdString();
         EXPECT_EQ(stops(), 2);
 
-        // Five seconds apart while it runs on, and no more.
-        for (int i = 0; i < 30; ++i) ASSERT_NO_FATAL_FAILURE(second(clock));
-        EXPECT_EQ(stops(), c.stopsSent);
+        // Five seconds apart while it runs on, and no more: the seconds after
+        // the notice at which the stop frame went again.
+        std::vector<int> againAt;
+        for (int s = 1, before = stops(); s <= 30; ++s) {
+            ASSERT_NO_FATAL_FAILURE(second(clock));
+            if (const int now = stops(); now > before) {
+                againAt.push_back(s);
+                before = now;
+            }
+        }
+        EXPECT_EQ(againAt, c.againAt);
+        EXPECT_EQ(stops(), 2 + int(c.againAt.size()));
         EXPECT_EQ(boxes(notice), 1);
         EXPECT_EQ(boxes(tripWords), 1);
         for (const QString& text : dialogs.texts())
