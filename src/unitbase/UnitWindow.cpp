@@ -8,6 +8,7 @@
 #include "dialogs/frmTestRelatedInfo.h"
 #include "platform/Dialogs.h"
 #include "platform/ModalShow.h"
+#include "platform/RunClock.h"
 #include "platform/StatusBarPanel.h"
 #include "platform/TrapErrors.h"
 #include "unitrun/RunRecords.h"
@@ -76,12 +77,23 @@ void UnitWindow::MakeHeadingLabels(const QString& unitCaption, const QRect& unit
     lblActiveFlag->setFont(big);
 }
 
-void UnitWindow::HeardUnit(const std::optional<QString>& caption, int framesAfterMark) {
+void UnitWindow::HeardUnit(const std::optional<QString>& caption, int framesAfterMark,
+                           const unit::LastReadings& last) {
     // Every tick parses before it sends: a stop frame sent on this tick went
     // out after every frame its parse read.
     if (stopSentThisTick_ || framesAfterMark <= 0 || !caption) return;
-    if (unwatched_.Reading(*caption, RunActive() || UnitLeftGoing()))
-        ui::Notify(unit::UnwatchedRunMessage(UnitLabel(), *caption));
+    using Heard = unit::UnwatchedRun::Heard;
+    const Heard heard = unwatched_.Reading(*caption, RunActive() || UnitLeftGoing(), tick::timeGetTime());
+    if (heard == Heard::LeftRunning) ui::Notify(unit::UnwatchedRunMessage(UnitLabel(), *caption));
+    if (heard != Heard::StopNotObeyed && heard != Heard::StopAgain) return;
+    // Said before the frame goes: a line that refuses it is a port failure
+    // of its own (the tick's), after the notice.
+    if (heard == Heard::StopNotObeyed) {
+        if (const auto stopAt = unwatched_.StopNotHeeded())
+            ui::Notify(unit::StopNotObeyedMessage(UnitLabel(), *stopAt, *caption, last));
+    }
+    unwatched_.StopSentAgain(tick::timeGetTime());
+    sendFrame(unit::StopFrame());
 }
 
 void UnitWindow::SetTickInterval(int ms, bool enable) {
@@ -217,10 +229,14 @@ bool UnitWindow::RequirePort(const QString& refused) {
 void UnitWindow::SendToUnit(const QString& frame) {
     const bool stop = frame == unit::StopFrame();
     if (stop) {
-        unwatched_.StopSent();
+        unwatched_.StopSent(tick::CurrentDateTime(), tick::timeGetTime());
         stopSentThisTick_ = true;
         offAtEnd_.clear();
     }
+    sendFrame(frame);
+}
+
+void UnitWindow::sendFrame(const QString& frame) {
     if (SendHook) {
         SendHook(frame);
         return;
@@ -230,7 +246,7 @@ void UnitWindow::SendToUnit(const QString& frame) {
     // its stop, or the off frame that ends what it was told; its stop frame
     // (the off frame before it) once it was sent anything that sets it
     // going. The zero frame sets nothing going.
-    if (stop || (!offAtEnd_.isEmpty() && frame == offAtEnd_))
+    if (frame == unit::StopFrame() || (!offAtEnd_.isEmpty() && frame == offAtEnd_))
         MSComm1.UnitStopped();
     else if (frame != unit::ZeroFrame())
         MSComm1.UnitSetGoing(unit::StopFrame(), offAtEnd_);
@@ -320,12 +336,24 @@ void UnitWindow::StopRunOrPortLost(bool running) {
 }
 
 void UnitWindow::RefreshClicked() {
-    if (!RefreshAllowed()) return;
+    if (!RefreshAllowed()) {
+        ui::MsgBox(RefreshNotNow());
+        return;
+    }
     try {
         RefreshRun();
     } catch (const comm::CommError& e) {
         PortLost(e, true);
     }
+}
+
+QString UnitWindow::RefreshNotNow() const {
+    if (!TestRunning()) return runloop::RefreshIdleMessage();
+    return runloop::RefreshNotNowMessage(QStringLiteral("The test is not in one of its steps now"));
+}
+
+void UnitWindow::RefreshEnded(int runningStep, int stepsNow) {
+    ui::MsgBox(runloop::RefreshEndedTestMessage(RunningSequenceName(), stepsNow, runningStep));
 }
 
 bool UnitWindow::SequenceLocked() const {
