@@ -186,23 +186,23 @@ bool SameResultRow(const ResultPoint& a, const ResultPoint& b) {
     return true;
 }
 
-int CountStoredAlike(db::Connection* connection, const ResultPoint& row) {
+namespace {
+// A statement on the rows of TEST_RESULT equal to `row` (kAlikeWhere), run.
+std::shared_ptr<db::RowSet> onRowsAlike(db::Connection* connection, const QString& sql, const ResultPoint& row) {
     if (!connection || !connection->isOpen())
         throw db::DbError(db::ErrNotOpen, QStringLiteral("the database is not open"));
-    db::Command count(connection, kCountAlikeSql);
-    addRowParameters(count);
-    bindRow(count, row);
-    return count.execute()->columns[0][0].toInt();
+    db::Command command(connection, sql);
+    addRowParameters(command);
+    bindRow(command, row);
+    return command.execute();
+}
+}  // namespace
+
+int CountStoredAlike(db::Connection* connection, const ResultPoint& row) {
+    return onRowsAlike(connection, kCountAlikeSql, row)->columns[0][0].toInt();
 }
 
-void TakeOutStoredRow(db::Connection* connection, const ResultPoint& row) {
-    if (!connection || !connection->isOpen())
-        throw db::DbError(db::ErrNotOpen, QStringLiteral("the database is not open"));
-    db::Command takeOut(connection, kTakeOutSql);
-    addRowParameters(takeOut);
-    bindRow(takeOut, row);
-    takeOut.execute();
-}
+void TakeOutStoredRow(db::Connection* connection, const ResultPoint& row) { onRowsAlike(connection, kTakeOutSql, row); }
 
 QString SpoolStoringText(int done, int total) {
     return QStringLiteral("Storing the recorded points kept from the last run: %1 of %2 ...")

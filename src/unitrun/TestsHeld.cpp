@@ -21,9 +21,9 @@ bool TestLookup::Holds(qint32 testId, const QString& name, const QString& starte
 }
 
 std::optional<TestsHeld::Stand> TestsHeld::standOf(db::Connection* connection) {
-    const std::optional<db::ChangeStamp> stamp = connection->changeStamp();
-    if (!stamp) return std::nullopt;
-    return Stand{connection, stamp->opening, stamp->dataVersion};
+    const std::optional<qint64> version = connection->dataVersion();
+    if (!version) return std::nullopt;
+    return Stand{connection, connection->opening(), *version};
 }
 
 void TestsHeld::Made(db::Connection* connection) {

@@ -8,9 +8,9 @@
 // test that is not its own, or to the next test given that number.
 //
 // A run looks a test up only when another connection has written to the
-// database since it last stored a row (PRAGMA data_version, through
-// db::Connection::changeStamp): a run that nothing else writes beside pays a
-// pragma per row, and no lookup.
+// database since it last stored a row (PRAGMA data_version,
+// db::Connection::dataVersion): a run that nothing else writes beside pays a
+// pragma before each row's insert and one after it, and no lookup.
 
 #include "platform/Database.h"
 

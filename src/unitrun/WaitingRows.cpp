@@ -43,7 +43,7 @@ int WaitingRows::InMemoryOnlyInProgram() { return g_inMemoryInProgram + RowSpool
 
 void WaitingRows::spoolHeld() {
     // The spool's file first: rows are appended only to the file that holds those before them.
-    if (!RowSpool::Program().KeepItsFile()) return;
+    if (!RowSpool::Program().KeepItsFile() || held_ == 0) return;
     int written = 0;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         RecordedRow& r = rows_[i];

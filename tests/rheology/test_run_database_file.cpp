@@ -265,8 +265,12 @@ TEST_F(KilledRun, ADatabaseRestoredUnderARunningTestGivesItsPointsToNoOtherTest)
     readUntil(app, out, [&] { return out.count("KEPT ") >= 8; });
     ASSERT_GE(out.count("KEPT "), 8) << out.toStdString();
 
-    // Stop, and a second test on the same unit.
+    // Stop, and a second test on the same unit. The unit sends no frame of
+    // its own meanwhile: none of a stopped unit is read by the new run.
+    unit.setPeriod(0);
     app.write("STOP\nSTART Second\n");
+    readUntil(app, out, [&] { return out.count("STARTED ") >= 2; });
+    unit.setPeriod(5);
     readUntil(app, out, [&] { return fromNth(out, "STARTED ", 2).count("ROW ") >= 5; });
     app.write("STOP\n");
     readUntil(app, out, [&] { return out.count("STOPPED") >= 2; });

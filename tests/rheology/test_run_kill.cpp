@@ -24,6 +24,16 @@ using namespace unit_tests;
 
 using KilledRun = RunDriverFixture;
 
+namespace {
+
+// The rows the spool file at `spool` holds: its lines after the format line.
+int spooledLines(const QString& spool) {
+    QFile f(spool);
+    return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) - 1 : 0;
+}
+
+}  // namespace
+
 TEST_F(KilledRun, EveryPointStoredBeforeTheKillIsInTheDatabase) {
     StartUnitAndSequence();
     QProcess app;
@@ -122,19 +132,15 @@ TEST_F(KilledRun, PointsHeldInMemoryReachTheSpoolOnceItCanBeWrittenAndSurviveAKi
 
     // Room again: once the file holds every point that waited, the kill.
     ASSERT_TRUE(QFile::remove(spool));
-    auto spooled = [&] {
-        QFile f(spool);
-        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) - 1 : 0;
-    };
     KillWhen(app, out, [&] {
         const int waits = int(out.count("WAIT "));
-        return spooled() >= waits && waits >= 15;
+        return spooledLines(spool) >= waits && waits >= 15;
     });
     EXPECT_TRUE(out.contains(("MSG " + runloop::SpoolWritableAgainMessage("Z3080daq.spool")).toUtf8()))
         << out.toStdString();
     const std::set<double> storedBefore = reportedTimes(out, "ROW");
     const std::set<double> waiting = reportedTimes(out, "WAIT");
-    ASSERT_GE(spooled(), int(waiting.size()));
+    ASSERT_GE(spooledLines(spool), int(waiting.size()));
     lock.Release();
 
     const qint32 testId = StartedTest(out);
@@ -253,14 +259,10 @@ TEST_P(SpoolTakenAway, ItIsWrittenAgainFromThePointsHeldAndAKillLosesNone) {
         ASSERT_TRUE(QDir().rmdir(spool));
     }
     // Once the file holds every point that waits, the kill.
-    auto spooled = [&] {
-        QFile f(spool);
-        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) - 1 : 0;
-    };
     const int waitsBefore = int(out.count("WAIT "));
     KillWhen(app, out, [&] {
         const int waits = int(out.count("WAIT "));
-        return waits >= waitsBefore + 5 && spooled() >= waits;
+        return waits >= waitsBefore + 5 && spooledLines(spool) >= waits;
     });
     EXPECT_TRUE(out.contains("MSG The file of recorded points waiting for the database, Z3080daq.spool, was deleted "
                              "or replaced while points waited in it. It is written again from the points the program "
