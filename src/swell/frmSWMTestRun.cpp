@@ -4,6 +4,7 @@
 
 #include "swell/frmSWMTest.h"
 
+#include "analysis/DisplayMasks.h"
 #include "data/DateText.h"
 #include "data/Globals.h"
 #include "data/Numbers.h"
@@ -340,14 +341,15 @@ void frmSWMTest::SaveSwellResultRow() {
 
 QStringList frmSWMTest::gridCells() const {
     const SwellState& s = reply.state;
+    using namespace displaymask::live;
     return {CStr(CurStep),
             CStr(CurCycle),
-            Format(double(ElapsedSeconds) / 60, QStringLiteral("#0.0")),
-            Format(TempToDisplay(s.SampleTemp), QStringLiteral("#0.#")),
-            Format(s.SamplePress, QStringLiteral("#0")),
-            Format(s.SampleSpeed, QStringLiteral("#0")),
-            Format(QVariant(LengthToDisplayText(s.LengthChange)), QStringLiteral("#0.####")),
-            Format(s.SwellPercent, QStringLiteral("#0.##"))};
+            Format(double(ElapsedSeconds) / 60, kSwellMinutes),
+            Format(TempToDisplay(s.SampleTemp), kSwellTemperature),
+            Format(s.SamplePress, kSwellPressure),
+            Format(s.SampleSpeed, kSwellSpeed),
+            Format(QVariant(LengthToDisplayText(s.LengthChange)), kSwellLength),
+            Format(s.SwellPercent, kSwellPercent)};
 }
 
 void frmSWMTest::addGridRow(const QStringList& cells) {
