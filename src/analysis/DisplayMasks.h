@@ -1,5 +1,5 @@
 #pragma once
-// The number masks of the result grids and the live boxes, one home each,
+// The number masks of the result grids and the test windows' boxes, one home each,
 // named by what they show. The main window's grid of a stored test
 // (ResultGridLines) and the live grid of a running test's window write the
 // same quantities with masks of their own, as each has always shown them: a
@@ -77,6 +77,12 @@ inline const QString kSwellPressure = QStringLiteral("#0");
 inline const QString kSwellSpeed = QStringLiteral("#0");
 inline const QString kSwellLength = QStringLiteral("#0.####");
 inline const QString kSwellPercent = QStringLiteral("#0.##");
+
+// The set-point boxes of the swell window's step (temperature, pressure,
+// speed), its sample length box, and the PVT window's speed set point box.
+inline const QString kSwellSetPointBox = QStringLiteral("###0");
+inline const QString kSwellSampleLengthBox = QStringLiteral("##.##");
+inline const QString kPvtSpeedSetPointBox = QStringLiteral("##0.##");
 }  // namespace live
 
 }  // namespace displaymask

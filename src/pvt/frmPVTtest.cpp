@@ -1,5 +1,6 @@
 #include "pvt/frmPVTtest.h"
 
+#include "analysis/DisplayMasks.h"
 #include "data/Globals.h"
 #include "data/Numbers.h"
 #include "data/PvtPistons.h"
@@ -292,4 +293,4 @@ void frmPVTtest::ShowPointNotRecorded(int) { lblActiveFlag->setText(unit::NoResp
 
 // In the format the step's speed is entered in (a speed from a shear rate
 // has many decimals: 99.8652581015019 shows as 99.87).
-void frmPVTtest::ShowSpeedSetPoint(double rpm) { txtspeedset->setText(Format(rpm, QStringLiteral("##0.##"))); }
+void frmPVTtest::ShowSpeedSetPoint(double rpm) { txtspeedset->setText(Format(rpm, displaymask::live::kPvtSpeedSetPointBox)); }
