@@ -1,7 +1,8 @@
 // The database's files in its folder: whether the file the connection opened
-// (and its -wal) is still the one the folder holds under its name, and what
-// the connection does when it is not (a -wal made again; a database gone or
-// replaced written out and never written again).
+// (and its -wal) is still the one the folder holds under its name, with the
+// content the connection left in it, and what the connection does when it is
+// not (a -wal made again; a database gone, replaced or changed written out
+// and never written again).
 
 #include "platform/Database.h"
 #include "platform/DatabaseHandle.h"
@@ -9,8 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +26,10 @@ namespace {
 std::function<void(const FileEvent&)>& fileEventHandler() {
     static std::function<void(const FileEvent&)> handler;
     return handler;
+}
+
+void tell(const FileEvent& event) {
+    if (const auto& handler = fileEventHandler()) handler(event);
 }
 
 // One statement of the connection that gives one row; its first column as
@@ -35,6 +44,14 @@ QString firstColumn(sqlite3* handle, const char* text, QString* second = nullptr
     }
     sqlite3_finalize(stmt);
     return value;
+}
+
+// PRAGMA data_version of the connection: it moves with every commit of
+// another connection (-1 when it cannot be read).
+qint64 dataVersionOf(sqlite3* handle) {
+    bool ok = false;
+    const qint64 v = firstColumn(handle, "PRAGMA data_version").toLongLong(&ok);
+    return ok ? v : -1;
 }
 
 // "<name>-kept-<yyyyMMdd-HHmmss>[-n].<suffix>": a name no file of the folder has.
@@ -56,10 +73,138 @@ QString throughFolder(int folder, const QString& name) {
     return QStringLiteral("/proc/self/fd/%1/%2").arg(folder).arg(name);
 }
 
-// The folder's path now (its name may have changed since it was opened).
-QString folderPathNow(int folder, const QString& before) {
+// The folder's present name (`before` when the system cannot tell it);
+// *gone: the folder was removed (then its name when it was opened).
+QString folderPathNow(int folder, const QString& before, bool* gone) {
+    struct stat st;
+    *gone = ::fstat(folder, &st) == 0 && st.st_nlink == 0;
+    if (*gone) return before;
     const QString now = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(folder)).symLinkTarget();
-    return now.isEmpty() ? before : now;
+    return now.isEmpty() || now.endsWith(QStringLiteral(" (deleted)")) ? before : now;
+}
+
+// The stamps the program's own checkpoints left on a file (by its device and
+// inode), for every connection of the program to that file: a checkpoint of
+// one connection explains the file's move to the others.
+std::mutex& checkpointsMutex() {
+    static std::mutex m;
+    return m;
+}
+template <class Stamp>
+std::map<std::pair<quint64, quint64>, Stamp>& checkpointStamps() {
+    static std::map<std::pair<quint64, quint64>, Stamp> stamps;
+    return stamps;
+}
+
+// The connections holding what a file gone held, not yet written out.
+std::vector<Connection*>& heldConnections() {
+    static std::vector<Connection*> held;
+    return held;
+}
+
+// A database file's methods that refuse every read and write of it: put in
+// place of SQLite's own for a file changed behind its back, so that the
+// connection reads only what it holds itself (its cache, its -wal) and never
+// writes into that file again.
+int refuseRead(sqlite3_file*, void*, int, sqlite3_int64) { return SQLITE_IOERR_READ; }
+int refuseWrite(sqlite3_file*, const void*, int, sqlite3_int64) { return SQLITE_IOERR_WRITE; }
+int refuseTruncate(sqlite3_file*, sqlite3_int64) { return SQLITE_IOERR_TRUNCATE; }
+
+void refuseFileAccess(sqlite3* handle) {
+    sqlite3_file* file = nullptr;
+    if (!handle || sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return;
+    static std::mutex m;
+    static std::map<const sqlite3_io_methods*, sqlite3_io_methods> refusing;
+    std::lock_guard<std::mutex> lock(m);
+    for (const auto& [original, methods] : refusing)
+        if (file->pMethods == &methods) return;  // refused already
+    sqlite3_io_methods& methods = refusing[file->pMethods];
+    methods = *file->pMethods;
+    methods.xRead = &refuseRead;
+    methods.xWrite = &refuseWrite;
+    methods.xTruncate = &refuseTruncate;
+    methods.iVersion = std::min(methods.iVersion, 2);  // no memory-mapped reads either
+    if (methods.iVersion >= 3) methods.xFetch = nullptr;
+    file->pMethods = &methods;
+}
+
+// A name quoted for SQL.
+QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace('"', "\"\"") + QLatin1Char('"'); }
+
+// Runs `text` on `handle`; "" or the engine's words.
+QString run(sqlite3* handle, const QString& text) {
+    char* error = nullptr;
+    if (sqlite3_exec(handle, text.toUtf8().constData(), nullptr, nullptr, &error) == SQLITE_OK) return QString();
+    const QString why = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errmsg(handle));
+    sqlite3_free(error);
+    return why.isEmpty() ? QStringLiteral("error") : why;
+}
+
+// Copies what `source` can still read into the empty database at `path`,
+// table by table: the tables it could not read, by name; "" and *why when
+// nothing could be copied.
+QString copyReadable(sqlite3* source, const QString& path, QString* why, QStringList* unread) {
+    QStringList tables, schema;
+    {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(source, "SELECT type, name, sql FROM main.sqlite_master WHERE sql NOT NULL ORDER BY rowid",
+                               -1, &stmt, nullptr) != SQLITE_OK) {
+            *why = QString::fromUtf8(sqlite3_errmsg(source));
+            return QString();
+        }
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+            if (type == QLatin1String("table")) tables << name;
+            if (!name.startsWith(QLatin1String("sqlite_")))
+                schema << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2)));
+        }
+        if (rc != SQLITE_DONE) *why = QString::fromUtf8(sqlite3_errmsg(source));
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) return QString();
+    }
+    sqlite3* dest = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &dest, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        *why = dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QStringLiteral("out of memory");
+        sqlite3_close(dest);
+        return QString();
+    }
+    QString failed;
+    for (const QString& statement : schema)
+        if (failed.isEmpty()) failed = run(dest, statement);
+    sqlite3_close(dest);
+    if (!failed.isEmpty()) {
+        *why = failed;
+        return QString();
+    }
+    sqlite3_stmt* attach = nullptr;
+    sqlite3_prepare_v2(source, "ATTACH DATABASE ? AS kept", -1, &attach, nullptr);
+    const QByteArray name = QFile::encodeName(path);
+    sqlite3_bind_text(attach, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    const int attached = sqlite3_step(attach);
+    sqlite3_finalize(attach);
+    if (attached != SQLITE_DONE) {
+        *why = QString::fromUtf8(sqlite3_errmsg(source));
+        return QString();
+    }
+    int copied = 0;
+    for (const QString& table : tables) {
+        const QString t = quoted(table);
+        // Each table whole or not at all: a page it cannot read stops it.
+        if (run(source, QStringLiteral("INSERT INTO kept.%1 SELECT * FROM main.%1").arg(t)).isEmpty())
+            ++copied;
+        else
+            *unread << table;
+    }
+    const QString detached = run(source, QStringLiteral("DETACH DATABASE kept"));
+    if (copied == 0 || !detached.isEmpty()) {
+        *why = detached.isEmpty() ? QStringLiteral("none of its tables could be read") : detached;
+        return QString();
+    }
+    return path;
 }
 }  // namespace
 
@@ -71,13 +216,100 @@ Connection::FileId Connection::idOf(const QString& name) const {
     return {quint64(st.st_dev), quint64(st.st_ino), true};
 }
 
-Connection::FileState Connection::checkFile() const {
+namespace {
+template <class Stamp>
+Stamp stampOf(const struct stat& st) {
+    return {qint64(st.st_size), qint64(st.st_ctim.tv_sec), qint64(st.st_ctim.tv_nsec), qint64(st.st_mtim.tv_sec),
+            qint64(st.st_mtim.tv_nsec)};
+}
+}  // namespace
+
+QByteArray Connection::readHeader() {
+    sqlite3_file* file = nullptr;
+    sqlite3* handle = sqliteHandle(db_);
+    QByteArray header(100, '\0');
+    if (!handle || sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return QByteArray();
+    // A file shorter than the header reads as zeros past its end.
+    const int rc = file->pMethods->xRead(file, header.data(), int(header.size()), 0);
+    return rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ ? header : QByteArray();
+}
+
+void Connection::takeStamp(bool withVersion) {
+    struct stat st;
+    if (folderFd_ < 0 || ::fstatat(folderFd_, QFile::encodeName(fileName_).constData(), &st, 0) != 0) return;
+    stamp_ = stampOf<FileStamp>(st);
+    header_ = readHeader();
+    if (sqlite3* handle = sqliteHandle(db_); handle && withVersion) {
+        dataVersion_ = dataVersionOf(handle);
+        ownChanges_ = sqlite3_total_changes64(handle);
+    }
+}
+
+bool Connection::movedAsExplained(const FileStamp& now) {
+    {
+        // The program's own checkpoint, of this connection or another.
+        std::lock_guard<std::mutex> lock(checkpointsMutex());
+        const auto& stamps = checkpointStamps<FileStamp>();
+        const auto found = stamps.find({fileId_.device, fileId_.inode});
+        if (found != stamps.end() && found->second == now) {
+            stamp_ = now;
+            return true;
+        }
+    }
+    sqlite3* handle = sqliteHandle(db_);
+    if (!handle) return true;
+    const QByteArray header = readHeader();
+    if (!header.startsWith(QByteArrayLiteral("SQLite format 3\0"))) return false;
+    // Another connection's commit (or, without a -wal, the connection's own).
+    const qint64 version = dataVersionOf(handle);
+    const qint64 changes = sqlite3_total_changes64(handle);
+    const bool explained = version != dataVersion_ || (!wal_ && changes != ownChanges_);
+    const bool written = now.size != stamp_.size || now.modifiedSec != stamp_.modifiedSec ||
+                         now.modifiedNsec != stamp_.modifiedNsec || header != header_;
+    if (!explained && written) return false;
+    // A change time alone: a chmod, a link, a backup tool's.
+    stamp_ = now;
+    header_ = header;
+    if (version >= 0) dataVersion_ = version;
+    ownChanges_ = changes;
+    return true;
+}
+
+int Connection::walHook(void* connection, ::sqlite3* handle, const char*, int frames) {
+    auto* self = static_cast<Connection*>(connection);
+    if (frames < kCheckpointFrames || self->folderFd_ < 0) return SQLITE_OK;
+    // Only into the file as the connection left it: one changed since is
+    // found by the next statement's check, and never written.
+    struct stat st;
+    if (::fstatat(self->folderFd_, QFile::encodeName(self->fileName_).constData(), &st, 0) != 0 ||
+        quint64(st.st_dev) != self->fileId_.device || quint64(st.st_ino) != self->fileId_.inode ||
+        stampOf<FileStamp>(st) != self->stamp_)
+        return SQLITE_OK;
+    sqlite3_wal_checkpoint_v2(handle, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    // No statement runs inside the hook: the data_version stays as it was.
+    self->checkpointed(false);
+    return SQLITE_OK;
+}
+
+void Connection::checkpointed(bool withVersion) {
+    takeStamp(withVersion);
+    std::lock_guard<std::mutex> lock(checkpointsMutex());
+    checkpointStamps<FileStamp>()[{fileId_.device, fileId_.inode}] = stamp_;
+}
+
+Connection::FileState Connection::checkFile() {
     if (!isOpen() || !fileId_.valid) return FileState::InPlace;
     struct stat st;
     if (::fstatat(folderFd_, QFile::encodeName(fileName_).constData(), &st, 0) != 0)
         // A folder that may no longer be searched tells nothing of the file.
         return errno == ENOENT || errno == ENOTDIR ? FileState::Deleted : FileState::InPlace;
     if (quint64(st.st_dev) != fileId_.device || quint64(st.st_ino) != fileId_.inode) return FileState::Replaced;
+    // Its content: the size and change time from the same stat, the header
+    // read only when they moved.
+    const FileStamp now = stampOf<FileStamp>(st);
+    if (now != stamp_ && !movedAsExplained(now)) return FileState::Changed;
     // The -wal by its name alone: a stat of the log SQLite is writing slows the
     // sync of every commit after it (by a third of a point's store on ext4),
     // while whether its name is there costs next to nothing. A log deleted
@@ -91,18 +323,20 @@ Connection::FileState Connection::checkFile() const {
 void Connection::guardFile() {
     switch (checkFile()) {
         case FileState::InPlace: return;
-        case FileState::WalGone:
+        case FileState::WalGone: {
             if (!makeWalAgain())
                 throw DbError(ErrWalGone, QStringLiteral("the -wal file of %1 was deleted, and another connection "
                                                          "holds the database")
                                               .arg(fileName_));
-            if (const auto& handler = fileEventHandler())
-                handler({FileEvent::WalMade,
-                         QDir(folderPathNow(folderFd_, QFileInfo(path_).absolutePath())).filePath(fileName_), QString(),
-                         QString()});
+            bool gone = false;
+            tell({FileEvent::WalMade,
+                  QDir(folderPathNow(folderFd_, QFileInfo(path_).absolutePath(), &gone)).filePath(fileName_), QString(),
+                  QString(), QString(), gone, false});
             return;
+        }
         case FileState::Deleted: abandon(FileEvent::Deleted); break;
         case FileState::Replaced: abandon(FileEvent::Replaced); break;
+        case FileState::Changed: abandon(FileEvent::Changed); break;
     }
     requireOpen();  // refused from now on
 }
@@ -114,6 +348,8 @@ bool Connection::makeWalAgain() {
     // or the -wal is not given up.
     QString log;
     const QString busy = firstColumn(handle, "PRAGMA wal_checkpoint(TRUNCATE)", &log);
+    // Written into the file, in part at least, whether or not it was whole.
+    checkpointed(true);
     if (busy != QLatin1String("0")) return false;
     // Leaving write-ahead logging closes the -wal (its name is gone: nothing
     // is deleted); taking it again makes a new one.
@@ -121,10 +357,14 @@ bool Connection::makeWalAgain() {
     const bool wal = firstColumn(handle, "PRAGMA journal_mode = WAL") == QLatin1String("wal");
     // Without it the rollback journal keeps every commit as safe.
     walId_ = wal ? idOf(fileName_ + QStringLiteral("-wal")) : FileId{};
+    shmId_ = wal ? idOf(fileName_ + QStringLiteral("-shm")) : FileId{};
+    wal_ = wal;
+    // The program's own writes into the file.
+    checkpointed(true);
     return true;
 }
 
-QString Connection::writeOut(QString* why) {
+QString Connection::writeOut(QString* why, QString* unread) {
     sqlite3* source = sqliteHandle(db_);
     if (!source) {
         *why = QStringLiteral("the connection is not SQLite's");
@@ -139,6 +379,15 @@ QString Connection::writeOut(QString* why) {
         return QString();
     }
     ::close(fd);
+    if (held_ && held_->kind == FileEvent::Changed) {
+        QStringList tables;
+        if (copyReadable(source, QString::fromLocal8Bit(name), why, &tables).isEmpty()) {
+            ::unlinkat(folderFd_, QFile::encodeName(keptAs).constData(), 0);
+            return QString();
+        }
+        *unread = tables.join(QStringLiteral(", "));
+        return keptAs;
+    }
     sqlite3* dest = nullptr;
     int rc = sqlite3_open_v2(name.constData(), &dest, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK) {
@@ -162,30 +411,99 @@ QString Connection::writeOut(QString* why) {
 }
 
 void Connection::abandon(FileEvent::Kind kind) {
-    const QString folder = folderPathNow(folderFd_, QFileInfo(path_).absolutePath());
-    FileEvent event{kind, QDir(folder).filePath(fileName_), QString(), QString()};
-    const QString keptAs = writeOut(&event.why);
-    if (!keptAs.isEmpty()) event.keptAs = QDir(folder).filePath(keptAs);
-    if (sqlite3* handle = sqliteHandle(db_)) {
+    bool gone = false;
+    const QString folder = folderPathNow(folderFd_, QFileInfo(path_).absolutePath(), &gone);
+    held_ = FileEvent{kind, QDir(folder).filePath(fileName_), QString(), QString(), QString(), gone, false};
+    sqlite3* handle = sqliteHandle(db_);
+    if (kind == FileEvent::Changed) {
+        // The file of that name is another's now, whatever it holds: not
+        // read from again (what it holds is not what the connection wrote)
+        // and never written. Our -wal and -shm go from beside it, so that no
+        // opening reads them into it; the connection keeps them open and
+        // reads what they hold until it is let go.
+        refuseFileAccess(handle);
+        for (const auto& [suffix, id] : {std::pair{QStringLiteral("-wal"), walId_}, std::pair{QStringLiteral("-shm"), shmId_}})
+            if (id.valid && idOf(fileName_ + suffix) == id)
+                ::unlinkat(folderFd_, QFile::encodeName(fileName_ + suffix).constData(), 0);
+    } else if (handle && walId_.valid && idOf(fileName_ + QStringLiteral("-wal")) == walId_) {
         // Our own -wal still by its name beside a file that is not ours
         // would be read into that file by the next opening: emptied into the
-        // file we hold. Another -wal of that name is not touched.
-        if (walId_.valid && idOf(fileName_ + QStringLiteral("-wal")) == walId_)
-            firstColumn(handle, "PRAGMA wal_checkpoint(TRUNCATE)");
+        // file we hold, which no name reaches any more.
+        firstColumn(handle, "PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    {
+        std::lock_guard<std::mutex> lock(checkpointsMutex());
+        heldConnections().push_back(this);
+    }
+    const bool written = tryWriteOut();
+    const FileEvent event = *held_;
+    if (written) letGo();
+    tell(event);
+}
+
+bool Connection::tryWriteOut() {
+    FileEvent& event = *held_;
+    bool gone = false;
+    const QString folder = folderPathNow(folderFd_, QFileInfo(path_).absolutePath(), &gone);
+    event.folderGone = gone;
+    if (!gone) event.path = QDir(folder).filePath(fileName_);
+    QString keptAs;
+    if (!isOpen())
+        event.why = QStringLiteral("the connection was closed");
+    else if (gone)
+        event.why = QStringLiteral("its folder is gone");
+    else
+        keptAs = writeOut(&event.why, &event.unread);
+    if (!keptAs.isEmpty()) {
+        event.keptAs = QDir(folder).filePath(keptAs);
+        event.why.clear();
+    }
+    const QString file = fileName_;
+    lost_ = (event.kind == FileEvent::Deleted  ? QStringLiteral("the database file %1 was deleted")
+             : event.kind == FileEvent::Changed ? QStringLiteral("the database file %1 was changed by another program")
+                                                : QStringLiteral("another file took the place of the database file %1"))
+                .arg(file) +
+            (event.keptAs.isEmpty()
+                 ? QStringLiteral("; what it held could not be written out yet (%1)").arg(event.why)
+                 : QStringLiteral("; what it held is in %1").arg(QFileInfo(event.keptAs).fileName()));
+    return !keptAs.isEmpty();
+}
+
+void Connection::letGo() {
+    if (sqlite3* handle = sqliteHandle(db_)) {
         // Closing would delete the -wal and -shm by their names.
         int keep = 1;
         sqlite3_file_control(handle, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+        // Nor is a file changed in place checkpointed into at the close.
+        if (held_ && held_->kind == FileEvent::Changed)
+            sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     }
     db_.close();
-    const QString file = fileName_;
-    lost_ = (kind == FileEvent::Deleted ? QStringLiteral("the database file %1 was deleted")
-                                        : QStringLiteral("another file took the place of the database file %1"))
-                .arg(file) +
-            (event.keptAs.isEmpty()
-                 ? QStringLiteral("; what it held could not be written out (%1)").arg(event.why)
-                 : QStringLiteral("; what it held is in %1").arg(QFileInfo(event.keptAs).fileName()));
-    fileId_ = walId_ = FileId{};
-    if (const auto& handler = fileEventHandler()) handler(event);
+    fileId_ = walId_ = shmId_ = FileId{};
+    held_.reset();
+    std::lock_guard<std::mutex> lock(checkpointsMutex());
+    auto& held = heldConnections();
+    held.erase(std::remove(held.begin(), held.end(), this), held.end());
+}
+
+int WriteOutHeld() {
+    std::vector<Connection*> held;
+    {
+        std::lock_guard<std::mutex> lock(checkpointsMutex());
+        held = heldConnections();
+    }
+    int still = 0;
+    for (Connection* c : held) {
+        if (!c->held_ || !c->tryWriteOut()) {
+            ++still;
+            continue;
+        }
+        FileEvent event = *c->held_;
+        event.later = true;
+        c->letGo();
+        tell(event);
+    }
+    return still;
 }
 
 }  // namespace db

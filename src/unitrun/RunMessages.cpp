@@ -5,6 +5,7 @@
 #include "data/Numbers.h"
 #include "platform/Dialogs.h"
 #include "platform/RunClock.h"
+#include "unitrun/DatabaseFileEvents.h"
 #include "unitrun/RowSpool.h"
 #include "unitrun/WaitingRows.h"
 
@@ -174,9 +175,12 @@ QStringList RowsWaitingShortTexts(int count, const QString& reason, int inMemory
 }
 
 QString RowsWaitingNotice(const QString& reason, bool inMemoryOnly) {
+    // A database gone takes none of them again: the next start stores them.
     const QString text = QStringLiteral("Recorded points wait for the database (") + reason +
-                         QStringLiteral("): each unit's status bar shows how many. They are stored once the database "
-                                        "takes them");
+                         QStringLiteral("): each unit's status bar shows how many. ") +
+                         (DatabaseGoneThisRun() ? QStringLiteral("They are stored at the next start, into the database "
+                                                                 "then in the folder")
+                                                : QStringLiteral("They are stored once the database takes them"));
     if (inMemoryOnly)
         return text + QStringLiteral("; those that cannot be kept in ") + kSpoolFileName +
                QStringLiteral(" are held in memory only, and are lost if the program ends before.");

@@ -6,6 +6,7 @@
 
 #include "data/Globals.h"
 #include "platform/Database.h"
+#include "support/DatabaseFaults.h"
 #include "support/SavedGlobals.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDb.h"
@@ -60,4 +61,55 @@ TEST(DatabaseFileEvents, ADeletedDatabaseIsSaidAtOnceAtExitAndOnceAtTheNextStart
     EXPECT_FALSE(QFile::exists(note));
     EXPECT_EQ(runloop::SayDatabaseLostAtStart(), "");
     EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
+// The database deleted while its folder refuses files: what is said at
+// each moment is true then. At once: held while the program runs, written
+// out once there is room, lost only if the program ends first (and the note
+// for the next start, which cannot be written either, waits). Once the
+// folder takes files again: written out now, named, and the note is written.
+TEST(DatabaseFileEvents, AKeptFileRefusedIsSaidHeldAndIsWrittenOutOnceTheFolderTakesFiles) {
+    SavedGlobals saved;
+    TempDb tmp;
+    gAppPath = tmp.dir();
+    ScriptedDialogs dialogs;
+    runloop::WatchDatabaseFile();
+    struct Unwatch {
+        ~Unwatch() { db::SetFileEventHandler(nullptr); }
+    } unwatch;
+
+    db::Connection c;
+    c.open(tmp.path());
+    db::Command insert(&c, "INSERT INTO TEST_RESULT (TEST_ID, RESULT_TIME) VALUES (7, 1)");
+    insert.execute();
+    ASSERT_TRUE(QFile::remove(tmp.path()));
+    testing_support::RefusingFolder refusing(tmp.dir());
+    if (!refusing.refusing) GTEST_SKIP() << "the folder cannot be made immutable here";
+    EXPECT_THROW(insert.execute(), db::DbError);
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const QString said = dialogs.messages[0].prompt;
+    EXPECT_TRUE(said.contains("What it held could not be written out yet (")) << said.toStdString();
+    EXPECT_TRUE(said.contains("the program holds it while it runs")) << said.toStdString();
+    EXPECT_TRUE(said.contains("it is lost only if the program ends first.")) << said.toStdString();
+    const QString note = QDir(tmp.dir()).filePath(runloop::kDatabaseLostNoteName);
+    EXPECT_FALSE(QFile::exists(note));
+
+    refusing.Allow();
+    EXPECT_EQ(db::WriteOutHeld(), 0);
+    const QStringList kept = QDir(tmp.dir()).entryList({"Z3080daq-kept-*.accdb"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    const QString keptPath = QDir(tmp.dir()).filePath(kept[0]);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].prompt,
+              QStringLiteral("What the program held of the database %1 is written out now. What it held, every point "
+                             "stored until then, is written out to %2.")
+                  .arg(tmp.path(), keptPath));
+    // The note is written with what is true at the next start, as is Exit.
+    dialogs.messages.clear();
+    const QString atExit = runloop::DatabaseLostAtExit();
+    EXPECT_TRUE(atExit.contains("is written out to " + keptPath)) << atExit.toStdString();
+    EXPECT_FALSE(atExit.contains("could not")) << atExit.toStdString();
+    const QString atStart = runloop::SayDatabaseLostAtStart();
+    EXPECT_TRUE(atStart.contains("is written out to " + keptPath)) << atStart.toStdString();
 }
