@@ -137,6 +137,9 @@ QString DatabaseFileMessage(const db::FileEvent& event, bool ended) {
 }
 
 void WatchDatabaseFile() {
+    // A run of its own: nothing of one watched before.
+    lostThisRun().reset();
+    noteDue().clear();
     db::SetFileEventHandler([](const db::FileEvent& event) {
         const QString text = DatabaseFileMessage(event);
         if (event.kind != db::FileEvent::WalMade) {
@@ -151,8 +154,6 @@ void WatchDatabaseFile() {
         ui::Notify(text, ui::vbOKOnly + ui::vbExclamation);
     });
 }
-
-bool DatabaseGoneThisRun() { return lostThisRun().has_value(); }
 
 QString DatabaseLostAtExit() {
     if (!lostThisRun()) return QString();

@@ -43,9 +43,6 @@ QString DatabaseFileMessage(const db::FileEvent& event, bool ended = false);
 // next start.
 void WatchDatabaseFile();
 
-// Whether the database this run held was deleted, replaced or changed.
-bool DatabaseGoneThisRun();
-
 // At Exit: what became of the database this run held when it was deleted or
 // replaced, what was kept and where, and what is lost ("" when it stayed in
 // its place): what is still held is tried a last time first. The points

@@ -103,10 +103,12 @@ QStringList RowsWaitingShortTexts(int count, const QString& reason, int inMemory
 // waits, and then over an open dialog it waits until the dialog closes
 // (ui::NotifyWhenShown): it is written then, as things are when it shows,
 // and not shown once no point waits. While some are held in memory only, it
-// says they are lost if the program ends, and shows at once.
-void ReportRowsWaiting(const QString& reason);
+// says they are lost if the program ends, and shows at once. A refusal
+// `number` db::ErrFileGone (the database deleted, replaced or changed) says
+// they are stored at the next start: that database takes none again.
+void ReportRowsWaiting(const QString& reason, int number = 0);
 // Its words: "Recorded points wait for the database (database is locked): ..."
-QString RowsWaitingNotice(const QString& reason, bool inMemoryOnly = false);
+QString RowsWaitingNotice(const QString& reason, bool inMemoryOnly = false, bool databaseGone = false);
 // The question of Stop while points wait: Yes tries to store them now, No
 // drops them (saying how many), Cancel keeps them waiting while the window
 // keeps trying.

@@ -362,7 +362,7 @@ bool SequenceRun::StoreRow(RecordedRow row) {
         return true;
     // Nothing is lost: the window shows the rows waiting, and one notice the program.
     ++RowsNotSaved;
-    ReportRowsWaiting(waiting_.Reason());
+    ReportRowsWaiting(waiting_.Reason(), waiting_.ReasonNumber());
     RowsWaitingChanged();
     return false;
 }

@@ -1,4 +1,5 @@
-// What the program says when the database file it holds is deleted: at
+// What the program says when the database file it holds is deleted, when
+// what it held cannot be written out yet, and when its folder is removed: at
 // once, at Exit (with what is kept and what is lost) and once at the next
 // start, from the note it leaves in the data folder.
 
@@ -6,6 +7,7 @@
 
 #include "data/Globals.h"
 #include "platform/Database.h"
+#include "platform/HeldFolder.h"
 #include "support/DatabaseFaults.h"
 #include "support/SavedGlobals.h"
 #include "support/ScriptedDialogs.h"
@@ -13,7 +15,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using testing_support::SavedGlobals;
 using testing_support::ScriptedDialogs;
@@ -112,4 +116,46 @@ TEST(DatabaseFileEvents, AKeptFileRefusedIsSaidHeldAndIsWrittenOutOnceTheFolderT
     EXPECT_FALSE(atExit.contains("could not")) << atExit.toStdString();
     const QString atStart = runloop::SayDatabaseLostAtStart();
     EXPECT_TRUE(atStart.contains("is written out to " + keptPath)) << atStart.toStdString();
+}
+
+// The data folder removed under the program: the message says the folder is
+// gone, by the name it had (never "(deleted)" nor the way the program
+// reaches it), and that the points from now on are held in memory only, as
+// the spool's own message says then.
+TEST(DatabaseFileEvents, ARemovedFolderIsSaidToBeGoneByTheNameItHad) {
+    SavedGlobals saved;
+    TempDb tmp;
+    const QString folder = tmp.dir();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct Held {
+        int fd;
+        heldfolder::Holding holding{fd};
+        ~Held() { ::close(fd); }
+    } held{fd};
+    gAppPath = heldfolder::Path();
+    ScriptedDialogs dialogs;
+    runloop::WatchDatabaseFile();
+    struct Unwatch {
+        ~Unwatch() { db::SetFileEventHandler(nullptr); }
+    } unwatch;
+
+    db::Connection c;
+    c.open(tmp.path());
+    db::Command insert(&c, "INSERT INTO TEST_RESULT (TEST_ID, RESULT_TIME) VALUES (7, 1)");
+    insert.execute();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    EXPECT_THROW(insert.execute(), db::DbError);
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const QString said = dialogs.messages[0].prompt;
+    EXPECT_TRUE(said.startsWith(QStringLiteral("The folder %1 of the database Z3080daq.accdb was removed while the "
+                                               "program held it; the folder is gone.")
+                                    .arg(folder)))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains("(deleted)")) << said.toStdString();
+    EXPECT_FALSE(said.contains("/proc/")) << said.toStdString();
+    EXPECT_TRUE(said.contains("held in memory only")) << said.toStdString();
+    EXPECT_FALSE(said.contains("wait in Z3080daq.spool")) << said.toStdString();
+    EXPECT_EQ(heldfolder::Shown(heldfolder::Path() + "/x"), folder + "/x");
 }
