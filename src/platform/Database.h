@@ -194,7 +194,9 @@ public:
     // file's header read. Changed: a header that is not SQLite's, or a size,
     // a modification time (a write: cp in place) or a header that moved with
     // nothing to explain it. A change time alone (chmod, a hard link, a
-    // backup tool) changes nothing. The folder renamed changes nothing; the file written
+    // backup tool) changes nothing. Without write-ahead logging (the
+    // connection writes the file at each commit) only a header that is not
+    // SQLite's is a change. The folder renamed changes nothing; the file written
     // out is made in it too.
     enum class FileState { InPlace, WalGone, Deleted, Replaced, Changed };
     FileState checkFile();
@@ -274,7 +276,6 @@ private:
     FileStamp stamp_;        // the database file's, as the connection last left it
     QByteArray header_;      // its first 100 bytes then
     qint64 dataVersion_ = 0; // PRAGMA data_version then
-    qint64 ownChanges_ = 0;  // rows written through the connection then (a rollback journal writes the file itself)
     bool wal_ = false;       // in write-ahead logging
     QString lost_;  // the refusal of every statement once the file was abandoned
     std::optional<FileEvent> held_;  // abandoned, and what it held not written out yet
