@@ -59,14 +59,6 @@ QString folderPathNow(int folder, const QString& before, bool* gone) {
 using namespace filedetail;
 
 namespace {
-// PRAGMA data_version of the connection: it moves with every commit of
-// another connection (-1 when it cannot be read).
-qint64 dataVersionOf(sqlite3* handle) {
-    bool ok = false;
-    const qint64 v = firstColumn(handle, "PRAGMA data_version").toLongLong(&ok);
-    return ok ? v : -1;
-}
-
 // The stamps the program's own checkpoints left on a file (by its device and
 // inode), for every connection of the program to that file: a checkpoint of
 // one connection explains the file's move to the others.
@@ -115,7 +107,7 @@ void Connection::takeStamp(bool withVersion) {
     if (folderFd_ < 0 || ::fstatat(folderFd_, QFile::encodeName(fileName_).constData(), &st, 0) != 0) return;
     stamp_ = stampOf<FileStamp>(st);
     header_ = readHeader();
-    if (sqlite3* handle = sqliteHandle(db_); handle && withVersion) dataVersion_ = dataVersionOf(handle);
+    if (const std::optional<qint64> version = withVersion ? dataVersion() : std::nullopt) dataVersion_ = *version;
 }
 
 bool Connection::movedAsExplained(const FileStamp& now) {
@@ -129,22 +121,21 @@ bool Connection::movedAsExplained(const FileStamp& now) {
             return true;
         }
     }
-    sqlite3* handle = sqliteHandle(db_);
-    if (!handle) return true;
+    if (!sqliteHandle(db_)) return true;
     const QByteArray header = readHeader();
     if (!header.startsWith(QByteArrayLiteral("SQLite format 3\0"))) return false;
     // Another connection's commit. Without a -wal the connection writes
     // into the file itself at every commit and rollback: there only a file
     // that is no longer a database is taken for another's.
-    const qint64 version = dataVersionOf(handle);
-    const bool explained = version != dataVersion_ || !wal_;
+    const std::optional<qint64> version = dataVersion();
+    const bool explained = (version && *version != dataVersion_) || !wal_;
     const bool written = now.size != stamp_.size || now.modifiedSec != stamp_.modifiedSec ||
                          now.modifiedNsec != stamp_.modifiedNsec || header != header_;
     if (!explained && written) return false;
     // A change time alone: a chmod, a link, a backup tool's.
     stamp_ = now;
     header_ = header;
-    if (version >= 0) dataVersion_ = version;
+    if (version) dataVersion_ = *version;
     return true;
 }
 
