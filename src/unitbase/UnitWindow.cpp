@@ -27,6 +27,17 @@
 
 namespace {
 
+// The safety watch of a kind of window.
+unit::WatchedTest WatchedTestOf(UnitWindowKind kind) {
+    switch (kind) {
+    case UnitWindowKind::Simple: return unit::WatchedTest::Simple;
+    case UnitWindowKind::Pvt: return unit::WatchedTest::Pvt;
+    case UnitWindowKind::Swell: return unit::WatchedTest::Swell;
+    case UnitWindowKind::RealTime: break;
+    }
+    return unit::WatchedTest::Rheology;
+}
+
 // The unit windows alive, in the order they were made.
 std::vector<UnitWindow*>& liveWindows() {
     static std::vector<UnitWindow*> windows;
@@ -37,7 +48,8 @@ std::vector<UnitWindow*>& liveWindows() {
 
 UnitWindow::UnitWindow(UnitWindowKind kind, const QString& name, const QString& caption, QSize designedSize,
                        std::function<void()> tick, QWidget* parent)
-    : QWidget(parent), mLayout(this, ControlLayout::Scaled), kind_(kind), maxPress_(gMaxPress) {
+    : QWidget(parent), mLayout(this, ControlLayout::Scaled), Link(MSComm1, WatchedTestOf(kind)), kind_(kind),
+      maxPress_(gMaxPress) {
     liveWindows().push_back(this);
     setObjectName(name);
     setWindowTitle(caption);
@@ -48,6 +60,12 @@ UnitWindow::UnitWindow(UnitWindowKind kind, const QString& name, const QString& 
         const ui::NotifySource unit(UnitLabel());
         stopSentThisTick_ = false;
         tick();
+    };
+    // Back from a hold (a frozen disk, an export, a long paint), the window
+    // is given each tick it missed for which the unit's frames had arrived
+    // by its time, and stores from them what it would have stored then.
+    Timer1.CatchUp = [this](quint32 due) {
+        return MSComm1.PortOpen() && unit::HoldsFrameEnd(MSComm1.ArrivedBy(due));
     };
 }
 
@@ -118,6 +136,7 @@ void UnitWindow::UseMaxPressureOptions(QRadioButton* optLower, QRadioButton* opt
 UnitWindow::~UnitWindow() {
     Timer1.Enabled(false);
     Timer1.Timer = nullptr;
+    Timer1.CatchUp = nullptr;
     auto& windows = liveWindows();
     windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
 }
@@ -223,7 +242,7 @@ void UnitWindow::SendToUnit(const QString& frame) {
         SendHook(frame);
         return;
     }
-    MSComm1.Output(frame);  // raises 8018 on a port that is not open
+    Link.Send(frame);  // raises 8018 on a port that is not open
 }
 
 void UnitWindow::PortLost(const comm::CommError& error, bool wasRunning) {

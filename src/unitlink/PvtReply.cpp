@@ -81,8 +81,8 @@ PvtReplyResult PvtReplyParser::Parse(const QString& received, bool testRunning) 
 
     // Fields 2, 3, 4, 6 and 8 are readings, and field 9 when the frame
     // carries a magnet position.
-    static const ReadingFields kRead{{2, 3, 4, 6, 8}, {9}};
-    result.Take(ReadReplyFrames(buffer, 8, 9, kRead, [&](const UnitStatusFrame& frame) {
+    const ReplyFrameRule& rule = FrameRuleOf(WatchedTest::Pvt);
+    result.Take(ReadReplyFrames(buffer, rule.minCommas, rule.maxCommas, rule.fields, [&](const UnitStatusFrame& frame) {
         SampleTemp = frame.value(2);
         texts.txtSampleTemp = Format(TempToDisplay(SampleTemp), QStringLiteral("##0.0"));
         listTrip(watch.Temperature(SampleTemp));

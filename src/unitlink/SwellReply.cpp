@@ -32,8 +32,9 @@ SwellReplyResult SwellReplyParser::Parse(const QString& received) {
     // Fields 2, 4 and 6 are readings, and field 9 when the frame carries a
     // voltage. Only a frame that does not fit or holds a reading that is no
     // number goes; the next one is read.
-    static const unit::ReadingFields kRead{{2, 4, 6}, {9}};
-    const unit::FramePass pass = unit::ReadReplyFrames(buffer, 9, 9, kRead, [&](const unit::UnitStatusFrame& frame) {
+    const unit::ReplyFrameRule& rule = unit::FrameRuleOf(unit::WatchedTest::Swell);
+    const unit::FramePass pass = unit::ReadReplyFrames(buffer, rule.minCommas, rule.maxCommas, rule.fields,
+                                                       [&](const unit::UnitStatusFrame& frame) {
         readFrame(frame, result);
     });
     result.framesParsed = pass.framesParsed;
@@ -60,7 +61,7 @@ void SwellReplyParser::readFrame(const unit::UnitStatusFrame& f, SwellReplyResul
     state.SampleSpeed = f.value(4);
     t.lblSpeed = Format(state.SampleSpeed, QStringLiteral("##0"));
 
-    state.SamplePress = std::round(f.value(6));
+    state.SamplePress = unit::FramePressure(unit::FrameRuleOf(unit::WatchedTest::Swell), f);
     t.lblPress = CStr(state.SamplePress);
     listTrip(watch.Pressure(state.SamplePress));
 
