@@ -24,11 +24,6 @@
 
 using namespace resultcol;
 
-QString TestNoLongerStoredText(const QString& testName) {
-    return QStringLiteral("The test \"") + testName +
-           QStringLiteral("\" is no longer stored.  It may have been deleted; please open a saved test again.");
-}
-
 bool ReadOpenedTestInfo(const StoredTestSource& source) {
     OpenedTest& opened = *source.opened;
     if (opened.OpenedTestId <= 0) {

@@ -142,6 +142,7 @@ FramePass ReadReplyFrames(ReceiveBuffer& receive, int minCommas, int maxCommas, 
         }
         ++pass.framesParsed;
         if (ofBefore) ++pass.framesBefore;
+        frame.beforeMark = ofBefore;
         if (const auto caption = StatusCaption(frame.status)) {
             pass.caption = *caption;
             if (frame.status == kStatusCooling) pass.enableExit = true;
@@ -202,7 +203,7 @@ ReplyResult UnitReplyParser::Parse(const QString& received, bool stepRunning) {
     // as sent.
     const ReplyFrameRule& rule = FrameRuleOf(watch.test());
     result.Take(ReadReplyFrames(buffer, rule.minCommas, rule.maxCommas, rule.fields, [&](const UnitStatusFrame& frame) {
-        watch.Status(frame.status);
+        watch.Status(frame.status, frame.beforeMark);
 
         // Sample temperature and its trip.
         const double sampleTemp = frame.value(2);
