@@ -247,7 +247,12 @@ bool UnitWindow::RequirePort(const QString& refused) {
 
 void UnitWindow::SendToUnit(const QString& frame) {
     if (frame == unit::StopFrame()) {
-        unwatched_.StopSent(tick::CurrentDateTime(), tick::timeGetTime());
+        // The stop the link wrote at its trip went out then, not now.
+        const std::optional<quint32> linkStop = SendHook ? std::nullopt : Link.StopWrittenAt();
+        if (linkStop)
+            unwatched_.StopSent(tick::CurrentDateTime().addMSecs(-qint64(tick::ClockNow() - *linkStop)), *linkStop);
+        else
+            unwatched_.StopSent(tick::CurrentDateTime(), tick::timeGetTime());
         stopSentThisTick_ = true;
     }
     sendFrame(frame);

@@ -2,6 +2,7 @@
 
 #include "platform/CommPort.h"
 #include "platform/PortReading.h"
+#include "platform/RunClock.h"
 #include "unitlink/UnitProtocol.h"
 
 #include <algorithm>
@@ -32,6 +33,7 @@ struct UnitLink::Shared {
     bool running = false;          // a test runs, as of the window's last parse
     bool latched = false;          // a trip's stop: the window's frames refused until its own stop
     bool stopWritten = false;      // the link's stop frame went out, nothing since
+    quint32 stopAtMs = 0;          // when it went out (tick::ClockNow)
     struct Trip {
         qint64 receivedTo;  // the line's count of bytes received with the frame
         SafetyTrip trip;
@@ -67,6 +69,7 @@ struct UnitLink::Shared {
         // failure does.
         const std::shared_ptr<comm::PortLine> l = line.lock();
         stopWritten = l && l->WriteBytes(StopFrame().toLatin1()).isEmpty();
+        stopAtMs = tick::ClockNow();
     }
 };
 
@@ -84,6 +87,12 @@ bool UnitLink::Watching() const { return port_.PortOpen(); }
 bool UnitLink::Latched() const {
     const std::lock_guard guard(shared_->lock);
     return shared_->latched;
+}
+
+std::optional<quint32> UnitLink::StopWrittenAt() const {
+    const std::lock_guard guard(shared_->lock);
+    if (!shared_->latched || !shared_->stopWritten) return std::nullopt;
+    return shared_->stopAtMs;
 }
 
 UnitLink::Sent UnitLink::Send(const QString& frame) {

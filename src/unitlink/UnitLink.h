@@ -31,6 +31,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace comm {
@@ -69,6 +70,10 @@ public:
     // A trip latches (the stop frame written or tried, the window not yet
     // told or not yet stopped).
     bool Latched() const;
+    // While a trip latches with its stop frame written: the clock reading
+    // (tick::ClockNow) it went out at, which the window's own stop stands
+    // for; else none.
+    std::optional<quint32> StopWrittenAt() const;
 
     struct Shared;
 

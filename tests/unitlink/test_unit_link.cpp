@@ -74,10 +74,13 @@ TEST_F(UnitLinkTest, ATripStopsTheUnitFromTheReadingThreadAndLatchesUntilTheWind
     for (int i = 0; i < 9; ++i) ASSERT_NO_FATAL_FAILURE(frame());
     EXPECT_EQ(stops(), 0u);
     EXPECT_FALSE(link.Latched());
+    clock.advance(700);
     ASSERT_NO_FATAL_FAILURE(frame());
     ASSERT_TRUE(unit.waitForCommands(2));
     EXPECT_EQ(stops(), 1u);
     EXPECT_TRUE(link.Latched());
+    clock.advance(3000);
+    EXPECT_EQ(link.StopWrittenAt(), std::optional<quint32>(10700));  // when it went, not now
 
     // Not yet taken by the window: not yet its trip.
     EXPECT_TRUE(link.Trips(windowWatch, {}).empty());
@@ -89,6 +92,7 @@ TEST_F(UnitLinkTest, ATripStopsTheUnitFromTheReadingThreadAndLatchesUntilTheWind
 
     EXPECT_EQ(link.Send(unit::StopFrame()), unit::UnitLink::Sent::WrittenByLink);
     EXPECT_FALSE(link.Latched());
+    EXPECT_EQ(link.StopWrittenAt(), std::nullopt);
     EXPECT_EQ(stops(), 1u);
     ASSERT_EQ(unit.commands().size(), 2u);  // the set points were refused
 
