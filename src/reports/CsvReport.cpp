@@ -200,7 +200,10 @@ private:
 class NumberFormBytes {
 public:
     explicit NumberFormBytes(QString (*form)(double)) : form_(form) {}
+    // Nothing for a value that is not a finite number (a text stored that is
+    // no number), as FileBytes::number.
     void write(FileBytes& out, double value) {
+        if (!std::isfinite(value)) return;
         if (!valid_ || value != value_) {
             value_ = value;
             text_ = form_(value).toLatin1();

@@ -29,9 +29,8 @@ double SwellPercentOf(double lengthChange, double sampleLength) {
 SwellReplyResult SwellReplyParser::Parse(const QString& received) {
     SwellReplyResult result;
     buffer.text += received;
-    // Fields 2, 4 and 6 are readings, and field 9 when the frame carries a
-    // voltage. Only a frame that does not fit or holds a reading that is no
-    // number goes; the next one is read.
+    // Only a frame that does not fit or holds a reading that is no number
+    // (kSwellReadingFields) goes; the next one is read.
     const unit::ReplyFrameRule& rule = unit::FrameRuleOf(unit::WatchedTest::Swell);
     const unit::FramePass pass = unit::ReadReplyFrames(buffer, rule.minCommas, rule.maxCommas, rule.fields,
                                                        [&](const unit::UnitStatusFrame& frame) {

@@ -6,6 +6,8 @@
 #include "data/Numbers.h"
 #include "data/Units.h"
 #include "platform/CommPort.h"
+#include "unitlink/PvtReply.h"
+#include "unitlink/SwellReply.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,8 +109,8 @@ FrameTake TakeUnitStatusFrame(QString& buffer, UnitStatusFrame& frame, int minCo
 
 const ReplyFrameRule& FrameRuleOf(WatchedTest test) {
     static const ReplyFrameRule rheology{8, 9, {{2, 3, 4, 5, 6, 7}, {}}};
-    static const ReplyFrameRule pvt{8, 9, {{2, 3, 4, 6, 8}, {9}}};
-    static const ReplyFrameRule swell{9, 9, {{2, 4, 6}, {9}}, true};
+    static const ReplyFrameRule pvt{8, 9, kPvtReadingFields};
+    static const ReplyFrameRule swell{9, 9, swell::kSwellReadingFields, true};
     switch (test) {
     case WatchedTest::Pvt: return pvt;
     case WatchedTest::Swell: return swell;

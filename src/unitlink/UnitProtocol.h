@@ -137,9 +137,8 @@ struct ReplyFrameRule {
     bool wholePressure = false;  // the pressure is read to whole psi (the swell test)
 };
 // Rheology and simple test: 8 or 9 commas, fields 2 to 7 readings. PVT: 8 or
-// 9 commas, fields 2, 3, 4, 6 and 8, and 9 when it carries a magnet
-// position. Swell: 9 commas, fields 2, 4 and 6, and 9 when it carries a
-// voltage.
+// 9 commas, kPvtReadingFields (PvtReply.h). Swell: 9 commas,
+// swell::kSwellReadingFields (SwellReply.h).
 const ReplyFrameRule& FrameRuleOf(WatchedTest test);
 // A frame's pressure (field 6) as the kind reads it.
 double FramePressure(const ReplyFrameRule& rule, const UnitStatusFrame& frame);
