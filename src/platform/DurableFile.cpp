@@ -128,6 +128,18 @@ qint64 AppendFile::Size() const {
     return qint64(now.st_size);
 }
 
+std::optional<FileId> AppendFile::Linked() const {
+    struct stat now {};
+    if (fd_ < 0 || ::fstat(fd_, &now) != 0 || now.st_nlink == 0) return std::nullopt;
+    return FileId{quint64(now.st_dev), quint64(now.st_ino)};
+}
+
+std::optional<FileId> IdOf(const QString& path) {
+    struct stat now {};
+    if (::stat(nativePath(path).constData(), &now) != 0 || !S_ISREG(now.st_mode)) return std::nullopt;
+    return FileId{quint64(now.st_dev), quint64(now.st_ino)};
+}
+
 namespace {
 
 // Makes the file `name` (opened with `flags` besides those of a new file)
