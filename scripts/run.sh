@@ -18,4 +18,9 @@ if [ ! -e "$data/Z3080daq.accdb" ]; then
   echo "New empty database: $data/Z3080daq.accdb"
 fi
 cd "$data"
+# On X (xcb), through XWayland on a Wayland desktop: a lost X display (a
+# logout ends it) ends the program with exit(), whose handler sends each unit
+# it set going its stop frame. Qt's Wayland client ends with _exit, which
+# sends nothing.
+export QT_QPA_PLATFORM=xcb
 exec "$build/src/z3080daq" "$@"

@@ -1,5 +1,6 @@
 #include "platform/CommPort.h"
 
+#include "platform/EndStops.h"
 #include "platform/HeldFolder.h"
 #include "platform/PortReading.h"
 #include "platform/RunClock.h"
@@ -195,13 +196,23 @@ CommPort::CommPort() : port_(std::make_unique<QSerialPort>()), line_(std::make_s
 
 CommPort::~CommPort() { closePort(); }
 
+int CommPort::Descriptor() const { return port_->isOpen() ? int(port_->handle()) : -1; }
+
 void CommPort::closePort() {
-    // Cut from the reading thread and every writer before the descriptor
-    // number goes back to the system.
+    // No end, reading or write may reach the descriptor's number once the
+    // system has given it to another file.
+    endstops::Clear(Descriptor());
     line_->Detach();
     if (port_->isOpen()) port_->close();
     port_->clearError();
 }
+
+void CommPort::UnitSetGoing(const QString& stop, const QString& off) {
+    if (!port_->isOpen()) return;
+    endstops::Register(Descriptor(), stop.toLatin1().toStdString(), off.toLatin1().toStdString());
+}
+
+void CommPort::UnitStopped() { endstops::Clear(Descriptor()); }
 
 void CommPort::PortNumber(int number) {
     if (PortOpen()) raise(ErrPortOpenOperation);
@@ -298,7 +309,7 @@ void CommPort::PortOpen(bool open) {
     openDevice_ = device;
     if (!applySettings()) {
         const QString why = port_->errorString();
-        port_->close();
+        closePort();
         port_->clearError();
         raise(ErrSetCommState, what + QStringLiteral(": ") + why);
     }
@@ -356,7 +367,16 @@ quint32 CommPort::LastArrival() const { return line_->LastArrival(); }
 // window's next polls find a closed port instead of failing again.
 void CommPort::Output(const QString& text) {
     requireOpen();
-    const QString why = line_->WriteBytes(text.toLatin1());
+    QString why;
+    {
+        // From an end on, only the end writes to a unit: its stop frame
+        // last. The end waits for a write under way to leave.
+        const endstops::UnitWrite writing;
+        if (writing.Barred())
+            raise(ErrWriteDevice, comm::PortName(portNumber_, openDevice_) + QStringLiteral(": ") +
+                                      PortLine::EndingReason());
+        why = line_->WriteBytes(text.toLatin1());
+    }
     if (!why.isEmpty()) WriteFailed(why);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/PortReading.h"
 
 #include "platform/CommPort.h"
+#include "platform/EndStops.h"
 #include "platform/RunClock.h"
 
 #include <QDeadlineTimer>
@@ -239,7 +240,14 @@ void PortLine::Listen(LineListener listener) {
     listener_ = std::move(listener);
 }
 
+QString PortLine::EndingReason() {
+    return QStringLiteral("the program is ending and sends the unit its stop frame");
+}
+
 QString PortLine::WriteBytes(const QByteArray& bytes) {
+    // The end waits for a write under way to leave, and then writes alone.
+    const endstops::UnitWrite writing;
+    if (writing.Barred()) return EndingReason();
     const std::lock_guard lock(writeLock_);
     if (writeFd_ < 0) return QStringLiteral("the port is not open");
     if (hungUp(writeFd_)) return systemReason(EIO);

@@ -66,7 +66,10 @@ public:
     // ---- any thread -------------------------------------------------------------------
     // Writes the bytes whole, waiting at most comm::kWriteWaitMs for room.
     // Empty on success, else the system's reason or how much was taken.
+    // From an end of the program on (endstops::WritesBarred) nothing is
+    // written: the reason is EndingReason.
     QString WriteBytes(const QByteArray& bytes);
+    static QString EndingReason();
 
 private:
     friend class ReadingThread;

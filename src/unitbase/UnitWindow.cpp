@@ -246,7 +246,8 @@ bool UnitWindow::RequirePort(const QString& refused) {
 }
 
 void UnitWindow::SendToUnit(const QString& frame) {
-    if (frame == unit::StopFrame()) {
+    const bool stop = frame == unit::StopFrame();
+    if (stop) {
         // The stop the link wrote at its trip went out then, not now.
         const std::optional<quint32> linkStop = SendHook ? std::nullopt : Link.StopWrittenAt();
         if (linkStop)
@@ -254,6 +255,7 @@ void UnitWindow::SendToUnit(const QString& frame) {
         else
             unwatched_.StopSent(tick::CurrentDateTime(), tick::timeGetTime());
         stopSentThisTick_ = true;
+        offAtEnd_.clear();
     }
     sendFrame(frame);
 }
@@ -263,7 +265,17 @@ void UnitWindow::sendFrame(const QString& frame) {
         SendHook(frame);
         return;
     }
-    Link.Send(frame);  // raises 8018 on a port that is not open
+    // Raises 8018 on a port that is not open; a frame the link refuses after
+    // its trip was not written.
+    if (Link.Send(frame) == unit::UnitLink::Sent::Refused) return;
+    // What an end of the program writes to the unit: nothing once it has
+    // its stop, or the off frame that ends what it was told; its stop frame
+    // (the off frame before it) once it was sent anything that sets it
+    // going. The zero frame sets nothing going.
+    if (frame == unit::StopFrame() || (!offAtEnd_.isEmpty() && frame == offAtEnd_))
+        MSComm1.UnitStopped();
+    else if (frame != unit::ZeroFrame())
+        MSComm1.UnitSetGoing(unit::StopFrame(), offAtEnd_);
 }
 
 void UnitWindow::PortLost(const comm::CommError& error, bool wasRunning) {
