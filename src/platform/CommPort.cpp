@@ -2,8 +2,10 @@
 
 #include "platform/EndStops.h"
 #include "platform/HeldFolder.h"
+#include "platform/PortReading.h"
+#include "platform/RunClock.h"
 
-#include <QDeadlineTimer>
+#include <QSocketNotifier>
 #include <algorithm>
 
 #include <QDir>
@@ -190,19 +192,19 @@ QString PortName(int portNumber, const QString& device) {
         .arg(device.isEmpty() ? QStringLiteral("no device") : quotedDevice(device));
 }
 
-CommPort::CommPort() : port_(std::make_unique<QSerialPort>()) {}
+CommPort::CommPort() : port_(std::make_unique<QSerialPort>()), line_(std::make_shared<PortLine>()) {}
 
-CommPort::~CommPort() {
-    if (port_->isOpen()) closePort();
-}
+CommPort::~CommPort() { closePort(); }
 
 int CommPort::Descriptor() const { return port_->isOpen() ? int(port_->handle()) : -1; }
 
 void CommPort::closePort() {
-    // No end may write to the descriptor's number once the system has given
-    // it to another file.
+    // No end, reading or write may reach the descriptor's number once the
+    // system has given it to another file.
     endstops::Clear(Descriptor());
-    port_->close();
+    line_->Detach();
+    if (port_->isOpen()) port_->close();
+    port_->clearError();
 }
 
 void CommPort::UnitSetGoing(const QString& stop, const QString& off) {
@@ -277,8 +279,7 @@ bool CommPort::applySettings() {
 
 void CommPort::PortOpen(bool open) {
     if (!open) {
-        if (port_->isOpen()) closePort();
-        port_->clearError();
+        closePort();
         return;
     }
     if (port_->isOpen())
@@ -313,6 +314,11 @@ void CommPort::PortOpen(bool open) {
         raise(ErrSetCommState, what + QStringLiteral(": ") + why);
     }
     port_->clearError();
+    // The line is read by the reading thread (PortReading.h) and written
+    // with write(2): the serial port object only opens, sets and closes it,
+    // and its own notifiers would take bytes from under the thread.
+    for (QSocketNotifier* notifier : port_->findChildren<QSocketNotifier*>()) notifier->setEnabled(false);
+    line_->Attach(int(port_->handle()));
 }
 
 void CommPort::InputLen(int length) {
@@ -324,82 +330,66 @@ void CommPort::requireOpen() const {
     if (!port_->isOpen()) raise(ErrPortNotOpen, PortName());
 }
 
-// Moves what the system has received for the port into the port's buffer
-// without waiting: the windows poll from timer ticks and busy waits, where the
-// event loop may not have run since the characters arrived.
+// Reads what the system holds for the port now (the reading thread may have
+// read it already), so that a window's read finds every byte that arrived.
 // A device that has gone away (a USB adapter pulled, the far end of a
-// terminal closed) reports a read or resource error on every poll; the port
-// is closed then, so that the window's next polls find a closed port instead
-// of failing again, and the loss is raised once.
+// terminal closed) fails its reads; the port is closed then, so that the
+// window's next polls find a closed port instead of failing again, and the
+// loss is raised once.
 void CommPort::pullReceived() {
-    for (int guard = 0; guard < 64 && port_->waitForReadyRead(0); ++guard) {
-    }
-    const auto error = port_->error();
-    port_->clearError();  // a poll that finds nothing reports a time-out
-    if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) {
-        const QString what =
-            comm::PortName(portNumber_, openDevice_) + QStringLiteral(": the device is no longer available");
-        closePort();
-        port_->clearError();
-        raise(ErrReadDevice, what);
-    }
+    line_->Pump();
+    if (line_->Lost().isEmpty()) return;
+    const QString what =
+        comm::PortName(portNumber_, openDevice_) + QStringLiteral(": the device is no longer available");
+    closePort();
+    raise(ErrReadDevice, what);
 }
 
 QString CommPort::Input() {
     requireOpen();
     pullReceived();
-    const QByteArray bytes = inputLen_ == 0 ? port_->readAll() : port_->read(inputLen_);
-    return QString::fromLatin1(bytes);
+    // A tick the timer catches up on takes what had arrived by its time.
+    std::optional<quint32> by;
+    if (const std::optional<tick::TickMoment> tick = tick::CurrentTick(); tick && tick->catchingUp) by = tick->due;
+    return QString::fromLatin1(line_->TakeArrived(inputLen_, by));
 }
+
+QString CommPort::ArrivedBy(quint32 clockMs) {
+    if (!PortOpen()) return QString();
+    line_->Pump();
+    return QString::fromLatin1(line_->PeekArrived(clockMs));
+}
+
+quint32 CommPort::LastArrival() const { return line_->LastArrival(); }
 
 // A frame that did not leave is never silence: the caller may believe a unit
 // has stopped that has not. The port is closed (as for a read error), so the
 // window's next polls find a closed port instead of failing again.
 void CommPort::Output(const QString& text) {
     requireOpen();
-    QString failure;
+    QString why;
     {
         // From an end on, only the end writes to a unit: its stop frame
         // last. The end waits for a write under way to leave.
         const endstops::UnitWrite writing;
         if (writing.Barred())
-            raise(ErrWriteDevice, comm::PortName(portNumber_, openDevice_) +
-                                      QStringLiteral(": the program is ending and sends the unit its stop frame"));
-        const QByteArray bytes = text.toLatin1();
-        port_->clearError();
-        const qint64 queued = port_->write(bytes);
-        if (queued == bytes.size()) {
-            // Push the frame out now. A line that has room takes it at once;
-            // one that has none within a small part of a tick is failing, and
-            // no tick of any window waits longer for it.
-            port_->flush();
-            const QDeadlineTimer deadline(kWriteWaitMs);
-            while (port_->bytesToWrite() > 0 && !deadline.hasExpired() &&
-                   port_->waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())))) {
-            }
-        }
-        const auto error = port_->error();
-        const bool failed = error != QSerialPort::NoError && error != QSerialPort::TimeoutError;
-        const qint64 left = queued == bytes.size() ? port_->bytesToWrite() : bytes.size();
-        if (!failed && left == 0) {
-            port_->clearError();
-            return;
-        }
-        const QString why = failed ? port_->errorString()
-                                   : QStringLiteral("only %1 of %2 characters were taken")
-                                         .arg(bytes.size() - left)
-                                         .arg(bytes.size());
-        failure = comm::PortName(portNumber_, openDevice_) + QStringLiteral(": ") + why;
+            raise(ErrWriteDevice, comm::PortName(portNumber_, openDevice_) + QStringLiteral(": ") +
+                                      PortLine::EndingReason());
+        why = line_->WriteBytes(text.toLatin1());
     }
+    if (!why.isEmpty()) WriteFailed(why);
+}
+
+void CommPort::WriteFailed(const QString& why) {
+    const QString what = comm::PortName(portNumber_, openDevice_) + QStringLiteral(": ") + why;
     closePort();
-    port_->clearError();
-    raise(ErrWriteDevice, failure);
+    raise(ErrWriteDevice, what);
 }
 
 int CommPort::InBufferCount() {
     requireOpen();
     pullReceived();
-    return int(port_->bytesAvailable());
+    return int(line_->Waiting());
 }
 
 }  // namespace comm

@@ -13,6 +13,13 @@
 //  - InBufferCount: characters received and not yet taken by Input;
 //  - RThreshold, SThreshold: kept as set; no receive or send event is raised.
 //
+// The port's bytes are read as they arrive by the ports' reading thread
+// (PortReading.h), each read stamped with its arrival time; Input and
+// InBufferCount read what the system holds first as well, so a poll finds
+// every byte that arrived by then. Output writes with write(2) on the port's
+// descriptor, one writer at a time (the reading thread's listener may write
+// too: Line).
+//
 // Port number N is a device of this machine found by DevicePath(N):
 //  1. the environment variable Z3080_PORT_<N> (e.g. Z3080_PORT_3=/dev/ttyUSB0);
 //  2. else a line "N=device" of the file ports.txt in the folder the caller
@@ -62,6 +69,8 @@
 class QSerialPort;
 
 namespace comm {
+
+class PortLine;
 
 class CommError : public std::runtime_error {
 public:
@@ -155,8 +164,16 @@ public:
 
     // Takes what has been received: everything with InputLen 0, else at most
     // InputLen characters. Reads what the system holds for the port first, so
-    // that it also works from a busy wait without the event loop.
+    // that it also works from a busy wait without the event loop. Within a
+    // tick the timer catches up on (tick::TickMoment::catchingUp) only what
+    // had arrived by the tick's due time is taken; the rest waits.
     QString Input();
+    // The arrival time (tick::ClockNow) of the last character Input took:
+    // a frame ending there is as old as that.
+    quint32 LastArrival() const;
+    // What waits (not taken) that had arrived by the clock reading
+    // `clockMs`, left waiting; empty on a closed port.
+    QString ArrivedBy(quint32 clockMs);
     // Sends the text (Latin-1) with one write and pushes it out at once; a
     // write refused or not taken whole raises 8030 (the port closed).
     void Output(const QString& text);
@@ -186,14 +203,23 @@ public:
     // This port with that device, as a text names it (comm::PortName).
     QString PortName() const;
 
+    // The open port's line: its reads as they arrive (a listener on the
+    // reading thread) and its writes from any thread (PortReading.h).
+    const std::shared_ptr<PortLine>& Line() const { return line_; }
+    // A write made on the open port's line that the line did not take (`why`:
+    // the system's reason): the port is closed and 8030 raised, as Output does.
+    [[noreturn]] void WriteFailed(const QString& why);
+
 private:
     void requireOpen() const;
-    // Closes the port, its unit's entry for the ends cleared first.
+    // Closes the port, its unit's entry for the ends cleared and its line cut
+    // from the reading thread and the writers first.
     void closePort();
     void pullReceived();
     bool applySettings();
 
     std::unique_ptr<QSerialPort> port_;
+    std::shared_ptr<PortLine> line_;
     int portNumber_ = 1;
     QString settings_ = QStringLiteral("9600,n,8,1");
     qint32 baud_ = 9600;

@@ -1,6 +1,7 @@
 #include "platform/RunClock.h"
 
 #include <chrono>
+#include <mutex>
 
 namespace tick {
 
@@ -8,6 +9,13 @@ namespace {
 ClockSource& current() {
     static ClockSource source;
     return source;
+}
+
+// The port's reading thread stamps what arrives with ClockNow: a clock taken
+// away (a test's) is never called after SetClockSource has returned.
+std::mutex& sourceLock() {
+    static std::mutex* lock = new std::mutex;  // never destroyed: read to the process's end
+    return *lock;
 }
 
 std::optional<TickMoment>& runningTick() {
@@ -28,6 +36,7 @@ quint32 timeGetTime() {
 }
 
 quint32 ClockNow() {
+    const std::lock_guard lock(sourceLock());
     if (current().milliseconds) return current().milliseconds();
     const auto since = std::chrono::steady_clock::now().time_since_epoch();
     return quint32(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
@@ -39,6 +48,7 @@ QDateTime CurrentDateTime() {
 }
 
 ClockSource SetClockSource(ClockSource source) {
+    const std::lock_guard lock(sourceLock());
     ClockSource previous = std::move(current());
     current() = std::move(source);
     return previous;

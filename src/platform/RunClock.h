@@ -25,7 +25,8 @@ namespace tick {
 
 // The millisecond clock: the due time of the tick running, else ClockNow().
 quint32 timeGetTime();
-// The millisecond clock itself, whatever runs.
+// The millisecond clock itself, whatever runs; also from another thread (the
+// ports' reading thread stamps what arrives with it).
 quint32 ClockNow();
 
 // The tick running: the clock reading it was due at, the interval it was due
@@ -35,6 +36,10 @@ struct TickMoment {
     quint32 due = 0;
     int intervalMs = 0;
     int missed = 0;
+    // A tick given late for a time it was due at, one of those the timer
+    // catches up on after a hold (TickTimer::CatchUp): what a port hands it
+    // is what had arrived by its due time (comm::CommPort::Input).
+    bool catchingUp = false;
 };
 std::optional<TickMoment> CurrentTick();
 // Sets the tick running for its lifetime (the timer's tick); restores the

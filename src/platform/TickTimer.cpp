@@ -97,16 +97,43 @@ bool TickTimer::Tick() {
         return false;
     }
     const std::shared_ptr<bool> alive = alive_;
+    const quint32 now = tick::ClockNow();
+    // After a hold, the ticks due before the last one due are given first,
+    // each for its own time, when CatchUp finds something for it; the
+    // others are missed, counted in the next tick given.
+    int missed = 0;
+    bool caughtUp = false;
+    while (CatchUp && Running() && qint32(now - nextDue_) >= interval_) {
+        const quint32 due = nextDue_;
+        if (!CatchUp(due)) {
+            ++missed;
+            nextDue_ = due + quint32(interval_);
+            continue;
+        }
+        run({due, interval_, missed, true});
+        if (!*alive) return true;
+        caughtUp = true;
+        missed = 0;
+        // A tick that set the interval anew counted the next from its time.
+        if (qint32(nextDue_ - due) <= 0) nextDue_ = due + quint32(interval_);
+    }
+    // A tick caught up on stopped the timer: nothing more is due.
+    if (caughtUp && !Running()) return true;
     // The time this tick stands for: the one it was due at, or, when the
     // timer could not give the ticks due before it, the last of them. A
     // tick before its time (or by hand) stands for now.
-    const quint32 now = tick::ClockNow();
-    tick::TickMoment moment{now, interval_, 0};
+    tick::TickMoment moment{now, interval_, missed};
     const qint32 late = qint32(now - nextDue_);
     if (Running() && late >= 0) {
-        moment.missed = late / interval_;
-        moment.due = nextDue_ + quint32(moment.missed) * quint32(interval_);
+        moment.missed += late / interval_;
+        moment.due = nextDue_ + quint32(late / interval_) * quint32(interval_);
     }
+    run(moment);
+    return true;
+}
+
+void TickTimer::run(const tick::TickMoment& moment) {
+    const std::shared_ptr<bool> alive = alive_;
     tickDue_ = moment.due;
     if (interval_ > 0) nextDue_ = moment.due + quint32(interval_);
     const tick::TickScope scope(moment);
@@ -119,7 +146,6 @@ bool TickTimer::Tick() {
         }
     } done{this, alive};
     if (Timer) Timer();
-    return true;
 }
 
 }  // namespace tick

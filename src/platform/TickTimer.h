@@ -21,6 +21,8 @@
 // Where the ticks come from can be chosen: by default a QTimer; tests install
 // a factory whose sources they fire by hand, so a tick needs no waiting.
 
+#include "platform/RunClock.h"
+
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -77,6 +79,13 @@ public:
 
     // The tick handler (the window's Timer1_Timer).
     std::function<void()> Timer;
+    // Given, a tick that comes after a hold of more than an interval first
+    // gives the ticks due before it, oldest first, each for its own due time
+    // (tick::TickMoment::catchingUp), for which CatchUp(due) holds: the
+    // window's port holds something that had arrived by then. Those it does
+    // not hold for are counted missed, in the next tick given. Empty: the
+    // tick stands for the last one due, the ones before it counted missed.
+    std::function<bool(quint32 due)> CatchUp;
 
     // Runs one tick now, as the source does: false (and counted as skipped)
     // when a tick is running already.
@@ -88,6 +97,7 @@ public:
 
 private:
     void apply();
+    void run(const tick::TickMoment& moment);
 
     std::unique_ptr<TickSource> source_;
     quint32 nextDue_ = 0;  // the clock reading the next tick is due at

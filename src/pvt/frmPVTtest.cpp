@@ -47,6 +47,7 @@ QRadioButton* option(QWidget* parent, const char* name, const QString& caption, 
 frmPVTtest::frmPVTtest(QWidget* parent)
     : RecordingWindow(UnitWindowKind::Pvt, QStringLiteral("frmPVTtest"), QStringLiteral("PVT Test"),
                  {kLayoutWidth, kLayoutHeight}, [this] { OnTimer(); }, parent) {
+    reply.watch.UseLink(&Link);
     createControls();
     Form_Load();
 }

@@ -32,6 +32,7 @@ const QString frmRealTime::kDesignedCaption = QStringLiteral("Z3080 Duzur ARAD E
 frmRealTime::frmRealTime(QWidget* parent)
     : RecordingWindow(UnitWindowKind::RealTime, QStringLiteral("frmRealTime"), kDesignedCaption,
                  {kLayoutWidth, kLayoutHeight}, [this] { Timer1_Timer(); }, parent) {
+    mReply.watch.UseLink(&Link);
     createControls();
     Form_Load();
 }

@@ -24,6 +24,7 @@ frmSimpleTest::frmSimpleTest(QWidget* parent)
     : UnitWindow(UnitWindowKind::Simple, QStringLiteral("frmSimpleTest"),
                  QStringLiteral("Z3080 Duzur ARAD Ezadavovo Real Time Simple Test"), {kLayoutWidth, kLayoutHeight},
                  [this] { Timer1_Timer(); }, parent) {
+    reply.watch.UseLink(&Link);
     createControls();
 
     send = [this](const QString& f) { sendFrame(f); };

@@ -58,6 +58,7 @@ W* indexed(W* w, int index) {
 frmSWMTest::frmSWMTest(int unitNumber, clsConnection* connection, QWidget* parent)
     : RecordingWindow(UnitWindowKind::Swell, QStringLiteral("frmSWMTest"), QStringLiteral("LSM Test"),
                  {kLayoutWidth, kLayoutHeight}, [this] { Timer1_Timer(); }, parent) {
+    reply.watch.UseLink(&Link);
     mConnection = connection;
     Units(unitNumber);
     createControls();

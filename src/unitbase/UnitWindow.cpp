@@ -28,6 +28,17 @@
 
 namespace {
 
+// The safety watch of a kind of window.
+unit::WatchedTest WatchedTestOf(UnitWindowKind kind) {
+    switch (kind) {
+    case UnitWindowKind::Simple: return unit::WatchedTest::Simple;
+    case UnitWindowKind::Pvt: return unit::WatchedTest::Pvt;
+    case UnitWindowKind::Swell: return unit::WatchedTest::Swell;
+    case UnitWindowKind::RealTime: break;
+    }
+    return unit::WatchedTest::Rheology;
+}
+
 // The unit windows alive, in the order they were made.
 std::vector<UnitWindow*>& liveWindows() {
     static std::vector<UnitWindow*> windows;
@@ -38,7 +49,8 @@ std::vector<UnitWindow*>& liveWindows() {
 
 UnitWindow::UnitWindow(UnitWindowKind kind, const QString& name, const QString& caption, QSize designedSize,
                        std::function<void()> tick, QWidget* parent)
-    : QWidget(parent), mLayout(this, ControlLayout::Scaled), kind_(kind), maxPress_(gMaxPress) {
+    : QWidget(parent), mLayout(this, ControlLayout::Scaled), Link(MSComm1, WatchedTestOf(kind)), kind_(kind),
+      maxPress_(gMaxPress) {
     liveWindows().push_back(this);
     setObjectName(name);
     setWindowTitle(caption);
@@ -49,6 +61,12 @@ UnitWindow::UnitWindow(UnitWindowKind kind, const QString& name, const QString& 
         const ui::NotifySource unit(UnitLabel());
         stopSentThisTick_ = false;
         tick();
+    };
+    // Back from a hold (a frozen disk, an export, a long paint), the window
+    // is given each tick it missed for which the unit's frames had arrived
+    // by its time, and stores from them what it would have stored then.
+    Timer1.CatchUp = [this](quint32 due) {
+        return MSComm1.PortOpen() && unit::HoldsFrameEnd(MSComm1.ArrivedBy(due));
     };
 }
 
@@ -130,6 +148,7 @@ void UnitWindow::UseMaxPressureOptions(QRadioButton* optLower, QRadioButton* opt
 UnitWindow::~UnitWindow() {
     Timer1.Enabled(false);
     Timer1.Timer = nullptr;
+    Timer1.CatchUp = nullptr;
     auto& windows = liveWindows();
     windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
 }
@@ -229,7 +248,12 @@ bool UnitWindow::RequirePort(const QString& refused) {
 void UnitWindow::SendToUnit(const QString& frame) {
     const bool stop = frame == unit::StopFrame();
     if (stop) {
-        unwatched_.StopSent(tick::CurrentDateTime(), tick::timeGetTime());
+        // The stop the link wrote at its trip went out then, not now.
+        const std::optional<quint32> linkStop = SendHook ? std::nullopt : Link.StopWrittenAt();
+        if (linkStop)
+            unwatched_.StopSent(tick::CurrentDateTime().addMSecs(-qint64(tick::ClockNow() - *linkStop)), *linkStop);
+        else
+            unwatched_.StopSent(tick::CurrentDateTime(), tick::timeGetTime());
         stopSentThisTick_ = true;
         offAtEnd_.clear();
     }
@@ -241,7 +265,9 @@ void UnitWindow::sendFrame(const QString& frame) {
         SendHook(frame);
         return;
     }
-    MSComm1.Output(frame);  // raises 8018 on a port that is not open
+    // Raises 8018 on a port that is not open; a frame the link refuses after
+    // its trip was not written.
+    if (Link.Send(frame) == unit::UnitLink::Sent::Refused) return;
     // What an end of the program writes to the unit: nothing once it has
     // its stop, or the off frame that ends what it was told; its stop frame
     // (the off frame before it) once it was sent anything that sets it

@@ -13,6 +13,7 @@
 #include "dialogs/ControlLayout.h"
 #include "platform/CommPort.h"
 #include "platform/TickTimer.h"
+#include "unitlink/UnitLink.h"
 #include "unitlink/UnwatchedRun.h"
 #include "unitrun/LiveSamples.h"
 #include "unitrun/RunMessages.h"
@@ -98,6 +99,10 @@ public:
     tick::TickTimer Timer1;
     // The unit's serial port.
     comm::CommPort MSComm1;
+    // The link on it: the unit's frames watched as they arrive, every frame
+    // to the unit sent through it (SendToUnit). The window's parser watch
+    // hands its trips over to it (unit::SafetyWatch::UseLink).
+    unit::UnitLink Link;
 
     // Creates the window's record objects over the connection; kinds
     // without records do nothing.
@@ -184,9 +189,10 @@ public:
     // For an action that sends to the unit (or reads its readings): false,
     // with PortNotOpenMessage(refused) said, while the port is not open.
     bool RequirePort(const QString& refused);
-    // Writes a frame to the unit (the stop frame is the window's own stop:
-    // the count of a unit left running starts again, and a unit that does
-    // not obey it is told again: HeardUnit). A port that is not open is a port failure
+    // Writes a frame to the unit through its link (the stop frame is the
+    // window's own stop: the count of a unit left running starts again, and a
+    // unit that does not obey it is told again: HeardUnit). A frame the link
+    // refuses after its trip is not written (unit::UnitLink::Send). A port that is not open is a port failure
     // (comm::CommError 8018, "Operation valid only when the port is open"),
     // never a frame skipped in silence. Tests without a line may take the
     // frames through SendHook instead.

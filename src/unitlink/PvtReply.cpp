@@ -79,7 +79,11 @@ PvtReplyResult PvtReplyParser::Parse(const QString& received, bool testRunning) 
         if (trip) result.trips.push_back(*trip);
     };
 
-    result.Take(ReadReplyFrames(buffer, 8, 9, kPvtReadingFields, [&](const UnitStatusFrame& frame) {
+    // The frames of the PVT window's rule: fields 2, 3, 4, 6 and 8 are
+    // readings, and field 9 when the frame carries a magnet position
+    // (kPvtReadingFields).
+    const ReplyFrameRule& rule = FrameRuleOf(WatchedTest::Pvt);
+    result.Take(ReadReplyFrames(buffer, rule.minCommas, rule.maxCommas, rule.fields, [&](const UnitStatusFrame& frame) {
         SampleTemp = frame.value(2);
         texts.txtSampleTemp = Format(TempToDisplay(SampleTemp), QStringLiteral("##0.0"));
         listTrip(watch.Temperature(SampleTemp));

@@ -1,5 +1,6 @@
 #include "unitlink/SafetyWatch.h"
 
+#include "unitlink/UnitLink.h"
 #include "unitlink/UnitProtocol.h"
 
 namespace unit {
@@ -43,6 +44,15 @@ void SafetyWatch::ResetCounts() {
     firstSetPoint_ = FirstSetPoint::NotSent;
     tempHeld_ = tempHeld_ || tempBeyond_;
     pressHeld_ = pressHeld_ || pressBeyond_;
+}
+
+void SafetyWatch::FollowCounts(const SafetyWatch& other) {
+    counts.overTemperature = other.counts.overTemperature;
+    counts.overPressure = other.counts.overPressure;
+    tempBeyond_ = other.tempBeyond_;
+    pressBeyond_ = other.pressBeyond_;
+    tempHeld_ = other.tempHeld_;
+    pressHeld_ = other.pressHeld_;
 }
 
 void SafetyWatch::BeginParse(bool running) {
@@ -125,7 +135,8 @@ std::optional<SafetyTrip> SafetyWatch::InactiveStop(bool runGoing) {
 
 void ReactToTrips(SafetyWatch& watch, const std::vector<SafetyTrip>& trips, const std::function<void()>& shutDown,
                   const std::function<bool(const QString&)>& show) {
-    for (const SafetyTrip trip : trips) {
+    const std::vector<SafetyTrip> reacted = watch.Link() ? watch.Link()->Trips(watch, trips) : trips;
+    for (const SafetyTrip trip : reacted) {
         const QString message = watch.Message(trip);
         {
             // Put back what the frames after the trip counted, whether

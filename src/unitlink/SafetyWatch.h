@@ -51,6 +51,8 @@
 
 namespace unit {
 
+class UnitLink;
+
 // The test kinds, each with its trips and its words.
 enum class WatchedTest {
     Rheology,  // the rheology window: temperature, pressure, hardware inactive
@@ -136,6 +138,21 @@ public:
     std::optional<SafetyTrip> Position(double reading, double correctedReading, double topReading,
                                        double bottomReading);
 
+    // The link that watches the unit's port as its bytes arrive (UnitLink.h):
+    // while it watches, the temperature and pressure trips are its own,
+    // made and stopped on the reading thread, and ReactToTrips reacts to
+    // those in place of this watch's (none: this watch's, as parsed).
+    void UseLink(UnitLink* link) { link_ = link; }
+    UnitLink* Link() const { return link_; }
+    // Whether a test ran as the last parse began.
+    bool ParseRunning() const { return parseRunning_; }
+    // The pressure limit of another watch (the window's, for its link's).
+    void FollowLimit(const SafetyWatch& other) { pressureLimit_ = other.pressureLimit_; }
+    // The temperature and pressure counts and holds of another watch (the
+    // window's as a test starts: its first parse let the holds go for the
+    // frames it read, some of which its link had read as of before).
+    void FollowCounts(const SafetyWatch& other);
+
     // After a parse: the hardware-inactive stop, when a run is going (runGoing:
     // any run state but idle) and the count has come to kInactiveStopCount.
     std::optional<SafetyTrip> InactiveStop(bool runGoing);
@@ -155,9 +172,11 @@ private:
     // ResetCounts), sent with its frames of before still to read, or heard
     // after (the inactive count counts).
     enum class FirstSetPoint { NotSent, Sent, After } firstSetPoint_ = FirstSetPoint::NotSent;
+    UnitLink* link_ = nullptr;
 };
 
-// What a run does on the trips of one parse, in order, before it shows the
+// What a run does on the trips of one parse (those of the watch's link in
+// place of its temperature and pressure trips while the link watches), in order, before it shows the
 // parse's readings: for each trip its ShutDown (the stop frame, the run
 // ended), then the trip's message through `show`, which returns false when
 // the window went away with the message (nothing more is done then).

@@ -31,7 +31,9 @@ SwellReplyResult SwellReplyParser::Parse(const QString& received) {
     buffer.text += received;
     // Only a frame that does not fit or holds a reading that is no number
     // (kSwellReadingFields) goes; the next one is read.
-    const unit::FramePass pass = unit::ReadReplyFrames(buffer, 9, 9, kSwellReadingFields, [&](const unit::UnitStatusFrame& frame) {
+    const unit::ReplyFrameRule& rule = unit::FrameRuleOf(unit::WatchedTest::Swell);
+    const unit::FramePass pass = unit::ReadReplyFrames(buffer, rule.minCommas, rule.maxCommas, rule.fields,
+                                                       [&](const unit::UnitStatusFrame& frame) {
         readFrame(frame, result);
     });
     result.framesParsed = pass.framesParsed;
@@ -58,7 +60,7 @@ void SwellReplyParser::readFrame(const unit::UnitStatusFrame& f, SwellReplyResul
     state.SampleSpeed = f.value(4);
     t.lblSpeed = Format(state.SampleSpeed, QStringLiteral("##0"));
 
-    state.SamplePress = std::round(f.value(6));
+    state.SamplePress = unit::FramePressure(unit::FrameRuleOf(unit::WatchedTest::Swell), f);
     t.lblPress = CStr(state.SamplePress);
     listTrip(watch.Pressure(state.SamplePress));
 

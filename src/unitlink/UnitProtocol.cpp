@@ -6,6 +6,8 @@
 #include "data/Numbers.h"
 #include "data/Units.h"
 #include "platform/CommPort.h"
+#include "unitlink/PvtReply.h"
+#include "unitlink/SwellReply.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +107,23 @@ FrameTake TakeUnitStatusFrame(QString& buffer, UnitStatusFrame& frame, int minCo
     return FrameTake::Frame;
 }
 
+const ReplyFrameRule& FrameRuleOf(WatchedTest test) {
+    static const ReplyFrameRule rheology{8, 9, {{2, 3, 4, 5, 6, 7}, {}}};
+    static const ReplyFrameRule pvt{8, 9, kPvtReadingFields};
+    static const ReplyFrameRule swell{9, 9, swell::kSwellReadingFields, true};
+    switch (test) {
+    case WatchedTest::Pvt: return pvt;
+    case WatchedTest::Swell: return swell;
+    case WatchedTest::Rheology:
+    case WatchedTest::Simple: break;
+    }
+    return rheology;
+}
+
+double FramePressure(const ReplyFrameRule& rule, const UnitStatusFrame& frame) {
+    return rule.wholePressure ? std::round(frame.value(6)) : frame.value(6);
+}
+
 bool HoldsFrameEnd(const QString& received) { return received.contains(QChar(kEndOfReply)); }
 
 FramePass ReadReplyFrames(ReceiveBuffer& receive, int minCommas, int maxCommas, const ReadingFields& fields,
@@ -184,8 +203,8 @@ ReplyResult UnitReplyParser::Parse(const QString& received, bool stepRunning) {
 
     // Fields 2 to 7 are readings; field 8, the pressure set point, is shown
     // as sent.
-    static const ReadingFields kRead{{2, 3, 4, 5, 6, 7}, {}};
-    result.Take(ReadReplyFrames(buffer, 8, 9, kRead, [&](const UnitStatusFrame& frame) {
+    const ReplyFrameRule& rule = FrameRuleOf(watch.test());
+    result.Take(ReadReplyFrames(buffer, rule.minCommas, rule.maxCommas, rule.fields, [&](const UnitStatusFrame& frame) {
         watch.Status(frame.status, frame.beforeMark);
 
         // Sample temperature and its trip.

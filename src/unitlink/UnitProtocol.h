@@ -127,6 +127,22 @@ struct ReadingFields {
 // The frame holds its readings as numbers.
 bool HoldsReadings(const UnitStatusFrame& frame, const ReadingFields& fields);
 
+// The frames a test kind's reply parser reads: the commas a frame holds and
+// the fields it must hold as readings. The link that watches the kind's unit
+// as its bytes arrive (UnitLink.h) reads the same frames.
+struct ReplyFrameRule {
+    int minCommas = 8;
+    int maxCommas = 9;
+    ReadingFields fields;
+    bool wholePressure = false;  // the pressure is read to whole psi (the swell test)
+};
+// Rheology and simple test: 8 or 9 commas, fields 2 to 7 readings. PVT: 8 or
+// 9 commas, kPvtReadingFields (PvtReply.h). Swell: 9 commas,
+// swell::kSwellReadingFields (SwellReply.h).
+const ReplyFrameRule& FrameRuleOf(WatchedTest test);
+// A frame's pressure (field 6) as the kind reads it.
+double FramePressure(const ReplyFrameRule& rule, const UnitStatusFrame& frame);
+
 enum class FrameTake {
     Frame,       // a frame was taken and cut from the buffer with its code 26
     Dropped,     // the first frame did not fit and was cut with its code 26

@@ -142,3 +142,53 @@ TEST(TickTimer, TicksKeepToTheirClockAndATickReadsTheTimeItWasDue) {
     t.Interval(3000);
     EXPECT_EQ(src.next, 3000);
 }
+
+// Back from a hold, a timer that catches up gives the ticks due in it first,
+// oldest first, each reading its own due time, for those CatchUp holds (the
+// port held frames that had arrived by then); the others are counted missed
+// in the next tick given, and the last tick stands for its own time. One of
+// them may set the interval anew: the next counts from its time.
+TEST(TickTimer, AfterAHoldTheTicksDueInItAreGivenForTheirTimesWhereSomethingArrived) {
+    testing_support::ManualClock clock(0);
+    ManualTicks ticks;
+    tick::TickTimer t;
+    ManualTickSource& src = *ticks.sources[0];
+    struct Seen {
+        quint32 due;
+        int missed;
+        bool catchingUp;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    t.Timer = [&] {
+        const auto moment = tick::CurrentTick();
+        ASSERT_TRUE(moment);
+        seen.push_back({tick::timeGetTime(), moment->missed, moment->catchingUp});
+        if (moment->due == 11000) t.Interval(2000);  // a set-point frame's longer interval
+    };
+    std::vector<quint32> asked;
+    t.CatchUp = [&](quint32 due) {
+        asked.push_back(due);
+        return due != 3000;  // nothing had arrived by 3 s
+    };
+    t.Interval(1000);
+    const struct {
+        int advance;
+        std::vector<Seen> ticks;
+    } cases[] = {
+        {1000, {{1000, 0, false}}},
+        {4600, {{2000, 0, true}, {4000, 1, true}, {5000, 0, false}}},  // held 4.6 s
+        {400, {{6000, 0, false}}},
+        // Held 7.8 s, the interval 2 s from 11 s on: the next is due at 13 s.
+        {7800, {{7000, 0, true}, {8000, 0, true}, {9000, 0, true}, {10000, 0, true}, {11000, 0, true},
+                {13000, 0, false}}},
+    };
+    for (const auto& c : cases) {
+        seen.clear();
+        clock.advance(c.advance);
+        ASSERT_TRUE(src.fire());
+        EXPECT_EQ(seen, c.ticks) << "after " << c.advance << " ms";
+    }
+    EXPECT_EQ(asked.front(), 2000u);
+    EXPECT_EQ(t.SkippedTicks(), 0);
+}

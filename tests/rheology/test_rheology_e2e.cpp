@@ -16,6 +16,7 @@
 #include "platform/CommPort.h"
 #include "platform/FlexGrid.h"
 #include "platform/PeChart.h"
+#include "platform/PortReading.h"
 #include "multiunit/frmMDIRealTime.h"
 #include "rheology/frmRealTime.h"
 #include "support/DatabaseFaults.h"
@@ -784,10 +785,10 @@ TEST_F(RunEndToEnd, ARunEndedWhileAPointWaitsStoresItOrCountsIt) {
         // The rows stored when the stop frame went out.
         std::optional<size_t> rowsAtStop;
         w->SendHook = [&](const QString& frame) {
-            if (frame != unit::StopFrame()) return w->MSComm1.Output(frame);
+            if (frame != unit::StopFrame()) return (void)w->Link.Send(frame);
             rowsAtStop = pointRows(conn, w->TestId).size();
             if (c.end == End::Refused) throw comm::CommError(8018, "Operation valid only when the port is open");
-            w->MSComm1.Output(frame);
+            w->Link.Send(frame);
         };
         if (c.end == End::Refused) {
             EXPECT_THROW(w->ShutDown(), comm::CommError);
@@ -1115,6 +1116,81 @@ TEST_F(RunEndToEnd, AOneSecondRecordKeepsEveryDuePointThroughLateFramesAndHeldTi
         EXPECT_EQ(std::adjacent_find(times.begin(), times.end()), times.end());  // none twice
         EXPECT_TRUE(progress.endsWith("2 points missed")) << progress.toStdString();
     }
+}
+
+// The window's thread is held 5 s (no tick runs: a frozen disk under the
+// storing) while the unit reports 35000 psi twice a second. The port is read
+// and watched on the reading thread: the stop frame reaches the unit as the
+// tenth frame over the limit arrives, before the unit sends another, with no
+// tick run. Back from the hold, the window stores each second of it that
+// came before the trip from the frames that had arrived by then, each once,
+// none missed, and then ends the run on the trip with its message; its own
+// stop frame is not sent twice.
+TEST_F(RunEndToEnd, AHeldWindowStopsTheUnitOnTheTenthFrameAndStoresEverySecondOfTheHoldAfterIt) {
+    UnitSimulator unit;
+    setUpUnit(unit, 1);
+    writePorts({1});
+    StoreSequence(conn, "Three minutes", {seqStep(3, 100, 5, 300, 1, 0, 0, 0, 1, 0)});
+    frmMDIRealTime mdi(&conn);
+    QPointer<frmRealTime> w = openUnitOne(mdi);
+    ASSERT_TRUE(w && w->MSComm1.PortOpen());
+    SimulatedRun run(*w, unit, clock);
+    ASSERT_TRUE(run.tick());
+    pickAndStart(*w, "Three minutes", "Held window");
+    ASSERT_TRUE(run.tickUntil([&] { return w->StepSeconds >= 10; }));
+    ASSERT_EQ(run.stops(), 0);
+    const auto storedTimes = [&] {
+        db::Command cmd(conn.ADOConnection(),
+                        QStringLiteral("SELECT RESULT_TIME FROM TEST_RESULT WHERE TEST_ID = %1 ORDER BY rowid")
+                            .arg(w->TestId));
+        const auto rows = cmd.execute();
+        std::vector<double> times;
+        for (const QVariant& t : rows->columns[0]) times.push_back(t.toDouble());
+        return times;
+    };
+    const std::vector<double> beforeHold = storedTimes();
+    ASSERT_FALSE(beforeHold.empty());
+    const size_t commandsBefore = unit.commands().size();
+
+    // The hold: a frame every 400 ms, the first ten over the limit.
+    unit.runOverPressure(10, 35000);
+    const auto& line = *w->MSComm1.Line();
+    for (int k = 1; k <= 12; ++k) {
+        clock.advance(400);
+        unit.advance(0.4);
+        const qsizetype waiting = line.Waiting();
+        const QByteArray frame = unit.statusFrame();
+        unit.sendStatusFrame();
+        // Read by the reading thread as it arrives (the window reads nothing).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (line.Waiting() < waiting + frame.size() && std::chrono::steady_clock::now() < deadline)
+            QThread::usleep(100);
+        ASSERT_EQ(line.Waiting(), waiting + frame.size()) << k;
+        if (k == 10) {
+            // The stop frame, before the unit sends its next frame.
+            ASSERT_TRUE(unit.waitForCommands(commandsBefore + 1, 20000));
+            EXPECT_EQ(unit.commands().back().bytes, QByteArray("\x04\r"));
+        }
+    }
+    clock.advance(200);
+    EXPECT_EQ(w->RunState, 1);  // the window has not run since
+
+    auto& timer = static_cast<ManualTickSource&>(w->Timer1.source());
+    ASSERT_TRUE(timer.fire());
+    EXPECT_EQ(w->RunState, 0);
+    EXPECT_EQ(dialogs.texts(), QStringList{"Pressure too high, test shutting down."});
+    unit.pump(50);
+    const auto commands = unit.commands();
+    EXPECT_EQ(std::count_if(commands.begin() + qsizetype(commandsBefore), commands.end(),
+                            [](const auto& c) { return c.bytes == "\x04\r"; }),
+              1);
+    EXPECT_EQ(commands.size(), commandsBefore + 1);  // no set point after the trip either
+    EXPECT_EQ(w->PointsMissed, 0);
+
+    // The three seconds of the hold before the one the trip came in, each once.
+    const std::vector<double> times = storedTimes();
+    ASSERT_EQ(times.size(), beforeHold.size() + 3);
+    for (size_t i = 1; i < times.size(); ++i) EXPECT_EQ(times[i], times[i - 1] + 1) << i;
 }
 
 namespace {
