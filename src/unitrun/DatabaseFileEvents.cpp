@@ -3,6 +3,7 @@
 #include "data/Globals.h"
 #include "platform/Dialogs.h"
 #include "platform/DurableFile.h"
+#include "platform/FolderFile.h"
 #include "unitrun/RowSpool.h"
 #include "unitrun/WaitingRows.h"
 
@@ -12,6 +13,9 @@
 namespace runloop {
 
 namespace {
+// The most of the note read and shown: the program writes a few lines.
+constexpr qint64 kLostNoteLimit = 16 * 1024;
+
 // The words of the database deleted or replaced in this run ("" while it stays).
 QString& lostThisRun() {
     static QString text;
@@ -46,13 +50,15 @@ QString DatabaseFileMessage(const db::FileEvent& event) {
 
 void WatchDatabaseFile() {
     db::SetFileEventHandler([](const db::FileEvent& event) {
-        const QString text = DatabaseFileMessage(event);
+        QString text = DatabaseFileMessage(event);
         if (event.kind != db::FileEvent::WalMade) {
             lostThisRun() = text;
             // For the next start, which may come after a kill.
             QString error;
-            if (!gAppPath.isEmpty())
-                durable::ReplaceFile(dataFile(kDatabaseLostNoteName), text.toUtf8() + '\n', &error);
+            if (!gAppPath.isEmpty() &&
+                !durable::ReplaceFile(dataFile(kDatabaseLostNoteName), text.toUtf8() + '\n', &error))
+                text += QStringLiteral("\nThe note %1 for the next start could not be written (%2).")
+                            .arg(kDatabaseLostNoteName, error);
         }
         const ui::NotifySource program{QString()};
         ui::Notify(text, ui::vbOKOnly + ui::vbExclamation);
@@ -75,10 +81,19 @@ QString DatabaseLostAtExit() {
 QString SayDatabaseLostAtStart() {
     if (gAppPath.isEmpty()) return QString();
     const QString path = dataFile(kDatabaseLostNoteName);
-    QFile note(path);
-    if (!note.open(QIODevice::ReadOnly)) return QString();
-    const QString text = QStringLiteral("When the program ran last: ") + QString::fromUtf8(note.read(64 * 1024)).trimmed();
-    note.close();
+    if (folderfile::KindAt(path) == folderfile::Kind::Missing) return QString();
+    // Opened without waiting and never through a link; read only as far as a
+    // note of the program's own goes, and shown without its control bytes.
+    QByteArray bytes;
+    QString why;
+    if (!folderfile::Read(path, kLostNoteLimit, &bytes, &why)) {
+        const QString text = QStringLiteral("The note %1 of the last run cannot be read (%2); it is left as it is.")
+                                 .arg(kDatabaseLostNoteName, why);
+        ui::MsgBox(text, ui::vbOKOnly + ui::vbExclamation);
+        return text;
+    }
+    const QString text =
+        QStringLiteral("When the program ran last: ") + folderfile::Printable(bytes, kLostNoteLimit).trimmed();
     ui::MsgBox(text, ui::vbOKOnly + ui::vbExclamation);
     QString error;
     durable::RemoveFile(path, &error);
