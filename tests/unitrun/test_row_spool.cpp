@@ -1219,3 +1219,28 @@ TEST_F(Spool, WhatIsNotAFileInPlaceOfTheSpoolIsSaidAtTheStart) {
         EXPECT_EQ(result.stored, 0);
     }
 }
+
+// A folder at the spool's temporary file while the start sets aside a line
+// it cannot read and the database refuses the row: the rewrite that fails
+// is said with its cause and names no points stored or dropped, as none
+// was (no empty parentheses); the file is left as it was.
+TEST_F(Spool, ARewriteThatFailsWithNothingStoredOrDroppedSaysSo) {
+    const QByteArray bytes =
+        "Z3080DAQ recorded points waiting for the database, format 2\n" + mudLine(1, kMudStarted, 0) + "garbled\n";
+    writeSpool(bytes);
+    ASSERT_TRUE(QDir(tmp.dir()).mkdir("Z3080daq.spool.new"));
+    lock();
+    conn.ADOConnection()->setBusyWaitMs(0);
+    const SpoolAtStart result = RowSpool::Program().StoreAtStart(&conn);
+    unlock();
+    EXPECT_EQ(result.stored, 0);
+    EXPECT_EQ(result.unreadableLines, 1);
+    const QStringList said = dialogs.texts().filter("cannot be written anew");
+    ASSERT_EQ(said.size(), 1) << dialogs.texts().join('\n').toStdString();
+    EXPECT_TRUE(said[0].contains("The file of recorded points waiting for the database, Z3080daq.spool, cannot be "
+                                 "written anew (" + spoolPath() + ".new is a folder, not a file); it is left as it "
+                                 "was."))
+        << said[0].toStdString();
+    EXPECT_FALSE(dialogs.texts().join('\n').contains("()")) << dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(spoolBytes(), bytes);
+}
