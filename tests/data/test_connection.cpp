@@ -199,8 +199,8 @@ TEST(ConnectionRefused, EachCauseIsNamedAndNothingStoredChanges) {
             ScriptedDialogs dialogs;
             clsConnection connection;
             connection.OpenDB();
-            ASSERT_EQ(dialogs.messages.size(), 1u);
-            const QString said = dialogs.messages[0].prompt;
+            EXPECT_EQ(dialogs.messages.size(), 1u);
+            const QString said = dialogs.messages.empty() ? QString() : dialogs.messages[0].prompt;
             EXPECT_TRUE(said.contains(QStringLiteral("'%1' ").arg(file) + QString(c.cause).replace(QStringLiteral("%1"), folder)))
                 << said.toStdString();
             EXPECT_FALSE(connection.ADOConnection()->isOpen());
