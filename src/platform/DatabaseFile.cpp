@@ -132,8 +132,10 @@ QString Connection::writeOut(QString* why) {
     }
     const QString keptAs = keptName(folderFd_, fileName_);
     const QByteArray name = QFile::encodeName(throughFolder(folderFd_, keptAs));
-    // Made here, never an existing file: SQLite opens it then, and writes it.
-    const int fd = ::openat(folderFd_, QFile::encodeName(keptAs).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // Made here, never an existing file nor through a link at its name:
+    // SQLite opens it then, and writes it.
+    const int fd = ::openat(folderFd_, QFile::encodeName(keptAs).constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         *why = QString::fromLocal8Bit(std::strerror(errno));
         return QString();

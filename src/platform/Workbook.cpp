@@ -380,7 +380,8 @@ QString Workbook::uniqueFileName(const QString& folder, const QString& baseName,
         name = QStringLiteral("Report");
     const QDir dir(folder);
     QString candidate = name + QStringLiteral(".xlsx");
-    for (int n = 2; QFileInfo::exists(dir.filePath(candidate)); ++n)
+    // A name anything has (a link to nothing too) is taken.
+    for (int n = 2; folderfile::KindAt(dir.filePath(candidate)) != folderfile::Kind::Missing; ++n)
         candidate = QStringLiteral("%1 (%2).xlsx").arg(name).arg(n);
     return dir.filePath(candidate);
 }
