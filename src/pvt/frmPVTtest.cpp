@@ -273,7 +273,7 @@ void frmPVTtest::RunButtons(bool running) {
 void frmPVTtest::ShowReply(const unit::PvtReplyResult& r) {
     if (r.caption) lblActiveFlag->setText(*r.caption);
     if (r.enableExit) cmdExit->setEnabled(true);
-    HeardUnit(r.caption, unit::FramesAfterMark(r));
+    HeardUnit(r.caption, unit::FramesAfterMark(r), {reply.SampleTemp, reply.SamplePress, reply.watch.PressureLimit()});
     if (r.framesParsed == 0) return;
     const unit::PvtReadingTexts& t = reply.texts;
     txtSampleTemp->setText(t.txtSampleTemp);

@@ -246,7 +246,8 @@ void frmRealTime::showReply(const unit::ReplyResult& r) {
                .txtShearStress = txtShearStress, .txtFann = txtFann, .txtPressure = txtPressure,
                .txtGelAngle = txtGelAngle, .txtPressSetPoint = txtPressSetPoint, .txtVisc = txtVisc},
               r, mReply.texts);
-    HeardUnit(r.caption, unit::FramesAfterMark(r));
+    HeardUnit(r.caption, unit::FramesAfterMark(r),
+              {mReply.readings.mSampleTemp, mReply.readings.mPressure, mReply.watch.PressureLimit()});
 }
 
 void frmRealTime::ParseUnitReply() {

@@ -231,7 +231,8 @@ void frmSimpleTest::showReadings(const unit::ReplyResult& r) {
                .txtShearrate = txtShearrate, .txtShearStress = txtShearStress, .txtFann = txtFann,
                .txtPressure = txtPressure, .txtGelAngle = txtGelAngle, .txtVisc = txtVisc},
               r, reply.texts);
-    HeardUnit(r.caption, unit::FramesAfterMark(r));
+    HeardUnit(r.caption, unit::FramesAfterMark(r),
+              {reply.readings.mSampleTemp, reply.readings.mPressure, reply.watch.PressureLimit()});
 }
 
 QString frmSimpleTest::PortFailureMessage(const comm::CommError& error, bool wasRunning) const {

@@ -8,6 +8,7 @@
 #include "dialogs/frmTestRelatedInfo.h"
 #include "platform/Dialogs.h"
 #include "platform/ModalShow.h"
+#include "platform/RunClock.h"
 #include "platform/StatusBarPanel.h"
 #include "platform/TrapErrors.h"
 #include "unitrun/RunRecords.h"
@@ -76,12 +77,23 @@ void UnitWindow::MakeHeadingLabels(const QString& unitCaption, const QRect& unit
     lblActiveFlag->setFont(big);
 }
 
-void UnitWindow::HeardUnit(const std::optional<QString>& caption, int framesAfterMark) {
+void UnitWindow::HeardUnit(const std::optional<QString>& caption, int framesAfterMark,
+                           const unit::LastReadings& last) {
     // Every tick parses before it sends: a stop frame sent on this tick went
     // out after every frame its parse read.
     if (stopSentThisTick_ || framesAfterMark <= 0 || !caption) return;
-    if (unwatched_.Reading(*caption, RunActive() || UnitLeftGoing()))
-        ui::Notify(unit::UnwatchedRunMessage(UnitLabel(), *caption));
+    using Heard = unit::UnwatchedRun::Heard;
+    const Heard heard = unwatched_.Reading(*caption, RunActive() || UnitLeftGoing(), tick::timeGetTime());
+    if (heard == Heard::LeftRunning) ui::Notify(unit::UnwatchedRunMessage(UnitLabel(), *caption));
+    if (heard != Heard::StopNotObeyed && heard != Heard::StopAgain) return;
+    // Said before the frame goes: a line that refuses it is a port failure
+    // of its own (the tick's), after the notice.
+    if (heard == Heard::StopNotObeyed) {
+        if (const auto stopAt = unwatched_.StopNotHeeded())
+            ui::Notify(unit::StopNotObeyedMessage(UnitLabel(), *stopAt, *caption, last));
+    }
+    unwatched_.StopSentAgain(tick::timeGetTime());
+    sendFrame(unit::StopFrame());
 }
 
 void UnitWindow::SetTickInterval(int ms, bool enable) {
@@ -216,9 +228,13 @@ bool UnitWindow::RequirePort(const QString& refused) {
 
 void UnitWindow::SendToUnit(const QString& frame) {
     if (frame == unit::StopFrame()) {
-        unwatched_.StopSent();
+        unwatched_.StopSent(tick::CurrentDateTime(), tick::timeGetTime());
         stopSentThisTick_ = true;
     }
+    sendFrame(frame);
+}
+
+void UnitWindow::sendFrame(const QString& frame) {
     if (SendHook) {
         SendHook(frame);
         return;

@@ -183,8 +183,9 @@ public:
     // For an action that sends to the unit (or reads its readings): false,
     // with PortNotOpenMessage(refused) said, while the port is not open.
     bool RequirePort(const QString& refused);
-    // Writes a frame to the unit (the stop frame starts the count of a unit
-    // left running again: HeardUnit). A port that is not open is a port failure
+    // Writes a frame to the unit (the stop frame is the window's own stop:
+    // the count of a unit left running starts again, and a unit that does
+    // not obey it is told again: HeardUnit). A port that is not open is a port failure
     // (comm::CommError 8018, "Operation valid only when the port is open"),
     // never a frame skipped in silence. Tests without a line may take the
     // frames through SendHook instead.
@@ -313,16 +314,21 @@ protected:
                            const QRect& statusPlace);
     // What a tick heard of the unit (the status caption of the last frame it
     // parsed, none when it parsed none or the status is unknown; the good
-    // frames it parsed after the mark, unit::FramesAfterMark): while the
-    // window runs nothing of its own (RunActive, UnitLeftGoing), a unit that
-    // reports a running state for unit::UnwatchedRun::kReadingsInARow
-    // readings in a row is said once, in a box that holds no tick back
-    // (unit::UnwatchedRunMessage); the window's Stop stops it.
+    // frames it parsed after the mark, unit::FramesAfterMark; the readings
+    // of its newest frame): while the window runs nothing of its own
+    // (RunActive, UnitLeftGoing), a unit that reports a running state for
+    // unit::UnwatchedRun::kReadingsInARow readings in a row is said once, in
+    // a box that holds no tick back. After the window's own stop frame it is
+    // a unit that did not obey it (unit::StopNotObeyedMessage): the stop
+    // frame goes again, unit::UnwatchedRun::kStopsAgain times
+    // kStopAgainMs apart while the unit runs on; else it holds set points
+    // not sent from here (unit::UnwatchedRunMessage) and the window's Stop
+    // stops it.
     // No frame that came before the window's own stop frame counts: those
     // the port held when it went out are marked as of before it (each
     // kind's ShutDown), and a tick that sends it (a trip, the run's end)
     // parsed all its frames before it.
-    void HeardUnit(const std::optional<QString>& caption, int framesAfterMark);
+    void HeardUnit(const std::optional<QString>& caption, int framesAfterMark, const unit::LastReadings& last);
     // The run's timer interval (ms), the timer enabled as well when `enable`.
     void SetTickInterval(int ms, bool enable = false);
     // A run's text for the status-bar panel named `key`: the progress panel's
@@ -445,6 +451,9 @@ protected:
     void ReleaseUnit(int unitNumber);
 
 private:
+    // Writes a frame to the unit (SendHook, else the port) as it is.
+    void sendFrame(const QString& frame);
+
     UnitWindowKind kind_;
     int units_ = 0;
     bool inPortFailure_ = false;

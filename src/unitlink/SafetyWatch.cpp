@@ -40,6 +40,7 @@ QString TripMessage(WatchedTest test, SafetyTrip trip) {
 
 void SafetyWatch::ResetCounts() {
     counts = SafetyCounts{};
+    firstSetPoint_ = FirstSetPoint::NotSent;
     tempHeld_ = tempHeld_ || tempBeyond_;
     pressHeld_ = pressHeld_ || pressBeyond_;
 }
@@ -59,9 +60,16 @@ SafetyTrip SafetyWatch::tripped(SafetyTrip trip) {
     return trip;
 }
 
-void SafetyWatch::Status(int status) {
+void SafetyWatch::OutputSent() {
+    tempHeld_ = pressHeld_ = false;
+    if (firstSetPoint_ == FirstSetPoint::NotSent) firstSetPoint_ = FirstSetPoint::Sent;
+}
+
+void SafetyWatch::Status(int status, bool beforeMark) {
     if (!Watches(test_, SafetyTrip::HardwareInactive)) return;
-    if (running_ && status == kStatusInactive)
+    // The frames before the run's first set points are the idle unit's.
+    if (firstSetPoint_ == FirstSetPoint::Sent && !beforeMark) firstSetPoint_ = FirstSetPoint::After;
+    if (running_ && status == kStatusInactive && firstSetPoint_ == FirstSetPoint::After)
         ++counts.inactive;
     else
         counts.inactive = 0;

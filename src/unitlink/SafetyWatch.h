@@ -19,7 +19,9 @@
 //  - hardware inactive (rheology): "InActive" status frames in a row while a
 //    step runs (any other frame, or a frame with no step running, clears the
 //    count); it is checked once after each parse (InactiveStop), not frame by
-//    frame.
+//    frame. Only frames received after the run's first set-point frame count
+//    (OutputSent, then the first frame not of before its mark): until then
+//    the unit is idle by right, however many frames a second it sends.
 // The temperature and pressure trips take frames in a row, so that one bad
 // frame does not stop a test; their counts count every frame, a test running
 // or not.
@@ -103,8 +105,8 @@ public:
     double PressureLimit() const { return pressureLimit_; }
 
     SafetyCounts counts;
-    // What the run's ShutDown clears; the limits the last reading was beyond
-    // are held.
+    // What the run's ShutDown clears (and the run's first set-point frame
+    // is to come again); the limits the last reading was beyond are held.
     void ResetCounts();
 
     // The start of a parse: whether a test runs while its frames are read
@@ -116,13 +118,16 @@ public:
     bool Running() const { return running_; }
     // A frame that sets the unit going went out (set points, an oscillation):
     // every limit an earlier stop held is let go, and readings beyond it
-    // count from 0 towards their trip.
-    void OutputSent() { tempHeld_ = pressHeld_ = false; }
+    // count from 0 towards their trip. The run's first: the inactive count
+    // starts with the frames received after it.
+    void OutputSent();
 
     // One frame's readings, in the order the parser reads them. Each returns
     // the trip it makes, if any.
-    // The frame's status, for the inactive count (rheology).
-    void Status(int status);
+    // The frame's status, for the inactive count (rheology); beforeMark: it
+    // was received before the last set-point frame went out
+    // (UnitStatusFrame::beforeMark).
+    void Status(int status, bool beforeMark);
     std::optional<SafetyTrip> Temperature(double sampleTempF);
     std::optional<SafetyTrip> Pressure(double pressurePsi);
     // The magnet reading (PVT) as received, corrected to the reference
@@ -146,6 +151,10 @@ private:
     bool tempBeyond_ = false, pressBeyond_ = false;
     bool tempHeld_ = false, pressHeld_ = false;
     bool frameStopped_ = false;   // a trip stopped the run on the frame being read
+    // The run's first set-point frame: not yet sent (every stop clears it:
+    // ResetCounts), sent with its frames of before still to read, or heard
+    // after (the inactive count counts).
+    enum class FirstSetPoint { NotSent, Sent, After } firstSetPoint_ = FirstSetPoint::NotSent;
 };
 
 // What a run does on the trips of one parse, in order, before it shows the

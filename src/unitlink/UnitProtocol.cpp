@@ -125,6 +125,7 @@ FramePass ReadReplyFrames(ReceiveBuffer& receive, int minCommas, int maxCommas, 
         }
         ++pass.framesParsed;
         if (ofBefore) ++pass.framesBefore;
+        frame.beforeMark = ofBefore;
         if (const auto caption = StatusCaption(frame.status)) {
             pass.caption = *caption;
             if (frame.status == kStatusCooling) pass.enableExit = true;
@@ -185,7 +186,7 @@ ReplyResult UnitReplyParser::Parse(const QString& received, bool stepRunning) {
     // as sent.
     static const ReadingFields kRead{{2, 3, 4, 5, 6, 7}, {}};
     result.Take(ReadReplyFrames(buffer, 8, 9, kRead, [&](const UnitStatusFrame& frame) {
-        watch.Status(frame.status);
+        watch.Status(frame.status, frame.beforeMark);
 
         // Sample temperature and its trip.
         const double sampleTemp = frame.value(2);

@@ -106,6 +106,7 @@ struct UnitStatusFrame {
     QStringList fields;  // fields[0] is field 1; the text after the last comma is the last field
     int commas = 0;
     int status = 0;      // characters 2 and 3 read as a number, to the nearest whole (halves to even)
+    bool beforeMark = false;  // received before the last set-point frame went out (ReadReplyFrames)
 
     // Field n (1-based) as text; empty when the frame has no such field.
     QString field(int n) const;
@@ -216,7 +217,8 @@ struct ReceiveBuffer {
 // every frame that has arrived and its readings are those of its newest
 // good frame. A frame still arriving stays in the buffer.
 // A frame that begins within the buffer's beforeMark characters is of
-// before the set point (counted in framesBefore as well); the count shrinks
+// before the set point (counted in framesBefore as well, and handed on
+// with its beforeMark set); the count shrinks
 // with what is cut. A buffer left longer than kMaxReplyBuffer
 // is then cut back to the text after its last code 26, and emptied when
 // that is still too long.

@@ -8,11 +8,18 @@
 //    within ten frames, with its stop frame and its box;
 //  - the count of a unit left running starts after the window's own stop
 //    frame (a trip's, the operator's Stop): no frame that came before it
-//    counts, so four running frames after it say nothing and five say it.
+//    counts, so four running frames after it say nothing and five say it;
+//  - a unit that runs on after its own run's trip (rheology, PVT, simple
+//    test) is told again: the stop frame goes again a few times, a few
+//    seconds apart, and the notice says which stop it did not obey and what
+//    it last reported.
 
 #include "support/UnitWindowFixture.h"
 
 #include "multiunit/frmMDIRealTime.h"
+#include "pvt/PvtFixture.h"
+#include "rheology/RunWindowFixture.h"
+#include "rheology/frmRealTime.h"
 #include "simpletest/frmDynamic.h"
 #include "simpletest/frmSimpleTest.h"
 #include "support/UnitSimulator.h"
@@ -28,6 +35,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 using namespace unit_tests;
 using testing_support::ManualTickSource;
@@ -93,6 +101,15 @@ protected:
     }
     // The unit sends `count` frames in one write; one tick reads them.
     void frames(int count) { tickAfter(sim->sendStatusFrames(count).size()); }
+    // One second of the clock and of the unit's time: the unit sends the
+    // frames of its own that fall due in it (setReportsOnAdvance), one tick
+    // reads them, then the unit reads what the tick sent it.
+    void second(testing_support::ManualClock& clock) {
+        clock.advance(1000);
+        const int before = window->MSComm1.InBufferCount();
+        tickAfter(before + sim->advance(1.0).size());
+        sim->pump(0);
+    }
     // The boxes shown with these words.
     int boxes(const QString& words) const { return int(dialogs.texts().count(words)); }
 
@@ -220,9 +237,10 @@ TEST_F(WatchAfterStop, AnOutputStartedAgainOverAHeldLimitTripsAgainWithinTenFram
 // A unit slow to obey the window's own stop frame goes on reporting
 // "Running Test": the frames that came before the stop frame (the trip's
 // own, one that arrived just before Stop was pressed) never count, so four
-// readings after it say nothing of a unit left running and the fifth says
-// it, in each window that says it.
+// readings after it say nothing and the fifth says the stop was not obeyed
+// and sends it again, in each window that says it.
 TEST_F(WatchAfterStop, TheLeftRunningCountStartsAfterTheWindowsOwnStopFrame) {
+    testing_support::ManualClock clock;
     const struct Kind {
         const char* name;
         UnitWindowKind kind;
@@ -231,7 +249,7 @@ TEST_F(WatchAfterStop, TheLeftRunningCountStartsAfterTheWindowsOwnStopFrame) {
         {"PVT", UnitWindowKind::Pvt},
         {"simple test", UnitWindowKind::Simple},
     };
-    const QString said = unit::UnwatchedRunMessage("Unit 1", "Running Test");
+    const QString leftRunning = unit::UnwatchedRunMessage("Unit 1", "Running Test");
     for (const Kind& k : kinds) {
         for (const bool trip : {true, false}) {
             SCOPED_TRACE(std::string(k.name) + (trip ? ", a trip" : ", Stop"));
@@ -243,6 +261,12 @@ TEST_F(WatchAfterStop, TheLeftRunningCountStartsAfterTheWindowsOwnStopFrame) {
             UnitSimulator& unit = newUnit(r);
             UnitWindow* w = open(k.kind);
             ASSERT_TRUE(w && w->MSComm1.PortOpen());
+            clock.advance(60000);
+            const QDateTime stopAt = clock.dateTime();
+            const double pressureLimit = (k.kind == UnitWindowKind::Simple ? seqlimits::kMaxPressPsi : w->MaxPress()) +
+                                         unit::kPressMarginPsi;
+            const QString said =
+                unit::StopNotObeyedMessage("Unit 1", stopAt, "Running Test", {150, 1000, pressureLimit});
 
             if (trip) {
                 // Ten frames over 610 F, read on one tick: its trip's stop frame.
@@ -265,11 +289,136 @@ TEST_F(WatchAfterStop, TheLeftRunningCountStartsAfterTheWindowsOwnStopFrame) {
             EXPECT_EQ(dialogs.texts().count(said), 0) << dialogs.texts().join(" | ").toStdString();
             frames(1);
             EXPECT_EQ(dialogs.texts().count(said), 1) << dialogs.texts().join(" | ").toStdString();
-            ASSERT_TRUE(unit.waitForCommands(1, int(kArrival.count())));
+            EXPECT_EQ(dialogs.texts().count(leftRunning), 0);
+            // The stop frame, and the same again (the unit never read the first).
+            ASSERT_TRUE(unit.waitForCommands(2, int(kArrival.count())));
             unit.pump(100);
-            EXPECT_EQ(Codes(unit), QByteArray(1, unit::kStopCode));
+            EXPECT_EQ(Codes(unit), QByteArray(2, unit::kStopCode));
             closeAll();
         }
+    }
+}
+
+// A unit that goes on reporting "Running Test" at 700 °F after its own
+// run's trip, reading but ignoring the stop frame: for four readings after
+// the trip's stop frame nothing more happens; at the fifth the window says
+// that it did not obey the stop sent at the trip's time, with its last
+// temperature (over the limit, said) and pressure, and sends the stop frame
+// again, then twice more five seconds apart and no more. A unit that obeys
+// the stop sent again is sent nothing more. The trip's hold stays: one trip
+// box; and the notice of set points not sent from here is never said.
+TEST_F(WatchAfterStop, AUnitThatRunsOnAfterItsRunsTripIsToldAgainAndSaidSo) {
+    const struct Case {
+        const char* name;
+        UnitWindowKind kind;
+        int stopsIgnored;          // the unit obeys the stop frame after these
+        std::vector<int> againAt;  // the seconds after the notice the stop frame goes again
+    } cases[] = {
+        {"rheology, never obeyed", UnitWindowKind::RealTime, 100, {5, 10}},
+        {"PVT, never obeyed", UnitWindowKind::Pvt, 100, {5, 10}},
+        {"simple test, never obeyed", UnitWindowKind::Simple, 100, {5, 10}},
+        {"rheology, obeys the stop sent again", UnitWindowKind::RealTime, 1, {}},
+        {"simple test, obeys the stop sent again", UnitWindowKind::Simple, 1, {}},
+    };
+    testing_support::ManualClock clock;
+    pvt_tests::AnswerCalibration calibration;
+    SeqStep step;
+    step.minutes = 60;
+    step.temp = 150;
+    step.speed = 300;
+    step.press = 1000;
+    StoreSequence(conn, "Hot", {step});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        UnitSimulator::Readings r;
+        r.status = 0;
+        r.temperature = 150;
+        r.pressure = 1000;
+        UnitSimulator& unit = newUnit(r);
+        unit.setMagnetPosition(500);  // a PVT reading between the ends of the piston
+        unit.setReportsOnAdvance(1);
+        unit.ignoreStops(c.stopsIgnored);
+        UnitWindow* w = open(c.kind);
+        ASSERT_TRUE(w && w->MSComm1.PortOpen());
+        second(clock);
+
+        // The window's own run; the unit takes its set points.
+        unit::WatchedTest watched = unit::WatchedTest::Simple;
+        if (auto* rheology = qobject_cast<frmRealTime*>(w)) {
+            watched = unit::WatchedTest::Rheology;
+            ASSERT_NO_FATAL_FAILURE(testing_support::PickSequence(*rheology, "Hot"));
+            TestEntry entry;
+            entry.name = c.name;
+            AnswerTestInfo answer(entry);
+            rheology->cmdStart_Stop->click();
+        } else if (auto* pvt = qobject_cast<frmPVTtest*>(w)) {
+            watched = unit::WatchedTest::Pvt;
+            ASSERT_NO_FATAL_FAILURE(testing_support::PickSequence(*pvt, "Hot"));
+            pvt->optLag->click();  // the large piston
+            pvt_tests::AnswerPvtInfo answer(pvt_tests::Entry(c.name));
+            pvt->cmdStart_Stop->click();
+        } else {
+            auto* simple = qobject_cast<frmSimpleTest*>(w);
+            simple->txtTempSetPoint->setText("150");
+            simple->txtPressSetPoint->setText("1000");
+            simple->txtspeedset->setText("300");
+            simple->cmdStart->click();
+        }
+        for (int i = 0; i < 10 && unit.readings().status != 1; ++i) ASSERT_NO_FATAL_FAILURE(second(clock));
+        ASSERT_EQ(unit.readings().status, 1) << dialogs.texts().join(" | ").toStdString();
+        for (int i = 0; i < 2; ++i) ASSERT_NO_FATAL_FAILURE(second(clock));
+
+        // 700 °F: the trip after ten frames, its stop frame ignored.
+        r = unit.readings();
+        r.temperature = 700;
+        unit.setReadings(r);
+        const QString tripWords = unit::TripMessage(watched, unit::SafetyTrip::OverTemperature);
+        QDateTime tripAt;
+        for (int i = 0; i < 12 && tripAt.isNull(); ++i) {
+            ASSERT_NO_FATAL_FAILURE(second(clock));
+            if (boxes(tripWords) == 1) tripAt = clock.dateTime();
+        }
+        ASSERT_FALSE(tripAt.isNull()) << dialogs.texts().join(" | ").toStdString();
+        const auto stops = [&] {
+            unit.pump(50);
+            return int(Codes(unit).count(char(unit::kStopCode)));
+        };
+        ASSERT_TRUE(unit.waitForCommands(1, int(kArrival.count())));
+        EXPECT_EQ(stops(), 1);
+
+        const double pressureLimit = (c.kind == UnitWindowKind::Simple ? seqlimits::kMaxPressPsi : w->MaxPress()) +
+                                     unit::kPressMarginPsi;
+        const QString notice = unit::StopNotObeyedMessage("Unit 1", tripAt, "Running Test", {700, 1000, pressureLimit});
+        // The words as the operator reads them.
+        EXPECT_TRUE(notice.startsWith("Unit 1 did not obey the stop sent at " + tripAt.toString("HH:mm:ss") +
+                                      ": it still reports \"Running Test\", at 700.0 °F (over the limit of 610.0 °F) "
+                                      "and 1000 psi. The stop frame is sent again"))
+            << notice.toStdString();
+        for (int i = 0; i < 4; ++i) ASSERT_NO_FATAL_FAILURE(second(clock));
+        EXPECT_EQ(boxes(notice), 0) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_EQ(stops(), 1);
+        ASSERT_NO_FATAL_FAILURE(second(clock));
+        EXPECT_EQ(boxes(notice), 1) << dialogs.texts().join(" | ").toStdString();
+        EXPECT_EQ(stops(), 2);
+
+        // Five seconds apart while it runs on, and no more: the seconds after
+        // the notice at which the stop frame went again.
+        std::vector<int> againAt;
+        for (int s = 1, before = stops(); s <= 30; ++s) {
+            ASSERT_NO_FATAL_FAILURE(second(clock));
+            if (const int now = stops(); now > before) {
+                againAt.push_back(s);
+                before = now;
+            }
+        }
+        EXPECT_EQ(againAt, c.againAt);
+        EXPECT_EQ(stops(), 2 + int(c.againAt.size()));
+        EXPECT_EQ(boxes(notice), 1);
+        EXPECT_EQ(boxes(tripWords), 1);
+        for (const QString& text : dialogs.texts())
+            EXPECT_FALSE(text.contains("not sent from here")) << text.toStdString();
+        closeAll();
     }
 }
 

@@ -7,7 +7,9 @@
 // the run time it went out on, so a test can tell which tick sent what.
 // While `unitSilent` the unit sends nothing before the ticks, on a line that
 // stays open (a cable pulled from a USB adapter, a unit that hangs); the
-// commands still reach it.
+// commands still reach it. A unit that reports on its own time
+// (UnitSimulator::setReportsOnAdvance: ten frames a second, ...) sends the
+// frames that fall due as it moves on instead, waited for the same way.
 
 #include "rheology/frmRealTime.h"
 #include "support/ManualClock.h"
@@ -52,15 +54,21 @@ public:
         const int late = lateMs ? lateMs(ticks + 1) : 0;
         const int ms = (w.Timer1.Interval() > 0 ? timer_.next : 1000) + late;
         clock_.advance(ms);
-        unit_.advance(ms / 1000.0);
+        const bool harnessFrames = !unitSilent && unit_.reportsOnAdvance() == 0;
+        if (harnessFrames || unitSilent) {
+            unit_.advance(ms / 1000.0);
+        } else {
+            const int held = w.MSComm1.InBufferCount();
+            if (!arrived(held + int(unit_.advance(ms / 1000.0).size()))) return false;
+        }
         const FrameTiming timing = frameTiming ? frameTiming(ticks + 1) : FrameTiming::BeforeTick;
         const QByteArray frame = unit_.statusFrame();
         const QByteArray fault = lineFault ? unit_.faultBytes(lineFault(ticks + 1), unsigned(ticks + 1))
                                                  .repeated(faultCount ? faultCount(ticks + 1) : 1)
                                            : QByteArray();
         if (!unitSilent && !fault.isEmpty() && !sendBytes(fault)) return false;
-        if (!unitSilent && timing == FrameTiming::BeforeTick && !sendFrame()) return false;
-        if (!unitSilent && timing == FrameTiming::Split && !sendBytes(frame.left(frame.size() / 2))) return false;
+        if (harnessFrames && timing == FrameTiming::BeforeTick && !sendFrame()) return false;
+        if (harnessFrames && timing == FrameTiming::Split && !sendBytes(frame.left(frame.size() / 2))) return false;
 
         const int starts = timer_.starts;
         const size_t before = unit_.commands().size();
@@ -69,8 +77,8 @@ public:
         ++ticks;
         // A tick that set no interval: the periodic timer's next tick keeps to its time.
         if (timer_.starts == starts) timer_.next = std::max(0, timer_.next - late);
-        if (!unitSilent && timing == FrameTiming::AfterTick && !sendBytes(frame)) return false;
-        if (!unitSilent && timing == FrameTiming::Split && !sendBytes(frame.mid(frame.size() / 2))) return false;
+        if (harnessFrames && timing == FrameTiming::AfterTick && !sendBytes(frame)) return false;
+        if (harnessFrames && timing == FrameTiming::Split && !sendBytes(frame.mid(frame.size() / 2))) return false;
         const int interval = w.Timer1.Interval();
         // A set-point frame is always followed by the longer interval; a stop
         // ends the run.
@@ -126,26 +134,25 @@ public:
     int ticks = 0;
 
 private:
-    bool sendBytes(const QByteArray& bytes) {
-        const int before = w.MSComm1.InBufferCount();
-        unit_.sendRaw(bytes);
+    // The window's port holds `count` characters.
+    bool arrived(int count) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (w.MSComm1.InBufferCount() < before + bytes.size()) {
+        while (w.MSComm1.InBufferCount() < count) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             QThread::usleep(20);
         }
         return true;
     }
+    bool sendBytes(const QByteArray& bytes) {
+        const int before = w.MSComm1.InBufferCount();
+        unit_.sendRaw(bytes);
+        return arrived(before + int(bytes.size()));
+    }
     bool sendFrame() {
         const int before = w.MSComm1.InBufferCount();
         const QByteArray frame = unit_.statusFrame();
         unit_.sendStatusFrame();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (w.MSComm1.InBufferCount() < before + frame.size()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            QThread::usleep(20);
-        }
-        return true;
+        return arrived(before + int(frame.size()));
     }
 
     testing_support::UnitSimulator& unit_;

@@ -383,6 +383,7 @@ TEST_F(RealTimeWindow, HardwareInactiveStopsAStepAfterTenInactiveReplies) {
     auto w = open();
     connect(*w, unit);
     pretendStepRuns(*w);
+    w->mReply.watch.OutputSent();  // the step's set points, long ago
     unit.runStatus(10, 0);
     for (int i = 0; i < 10; ++i) {
         unit.sendStatusFrame();
@@ -509,6 +510,7 @@ TEST_F(RealTimeWindow, SeveralFramesInOneTickCountFrameByFrame) {
     dialogs.clear();
     unit.clearCommands();
     pretendStepRuns(*w);
+    w->mReply.watch.OutputSent();
     tickWith({frame(0, 75), frame(0, 75), frame(0, 75), frame(0, 75)});
     tickWith({frame(0, 75), frame(1, 75), frame(0, 75), frame(0, 75)});  // a running reply starts the count again
     EXPECT_EQ(w->mReply.watch.counts.inactive, 2);

@@ -826,7 +826,9 @@ TEST_F(RunEndToEnd, ARunEndedWhileAPointWaitsStoresItOrCountsIt) {
         // in the hold after the set points, are neither stored nor counted.
         EXPECT_EQ(w->PointsNotRecorded, trip ? 0 : 1);
         EXPECT_EQ(run.stops(), c.end == End::Trip ? 1 : 0);
-        EXPECT_EQ(run.unexpectedCommands(), 0u);
+        // A unit whose stop frame the line refused runs on, on a line that
+        // stays open here: five readings after it, the stop goes again.
+        EXPECT_EQ(run.unexpectedCommands(), c.end == End::Refused ? 1u : 0u);
     }
 }
 
@@ -1650,4 +1652,43 @@ TEST_F(RunEndToEnd, NoUnitLeftRunningIsSaidAfterTheWindowsOwnStopUnderSpoiltFram
         unit.setStatus(0);
         ASSERT_TRUE(run.tick());
     }
+}
+
+// A unit that reports ten frames a second, idle ("InActive") until it takes
+// the run's set points: the idle frames before the run's first set-point
+// frame (ten or more by the first tick after Start) and those it had sent
+// when that frame went out stop nothing, and the run goes on, its set points
+// at the unit. Ten inactive frames after them still stop the step.
+TEST_F(RunEndToEnd, TenIdleFramesASecondBeforeTheFirstSetPointsStopNothing) {
+    UnitSimulator unit;
+    setUpUnit(unit, 1);
+    UnitSimulator::Readings r = unit.readings();
+    r.status = 0;
+    unit.setReadings(r);
+    unit.setSilent(false);
+    unit.setReportsOnAdvance(10);
+    writePorts({1});
+    StoreSequence(conn, "Steady", {seqStep(10, 100, 50, 300, 1, 0, 0, 0, 1, 0)});
+    frmMDIRealTime mdi(&conn);
+    QPointer<frmRealTime> w = openUnitOne(mdi);
+    ASSERT_TRUE(w && w->MSComm1.PortOpen());
+    SimulatedRun run(*w, unit, clock);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(run.tick());
+    ASSERT_EQ(w->lblActiveFlag->text(), "InActive");
+
+    pickAndStart(*w, "Steady", "Ten a second");
+    ASSERT_TRUE(run.tickUntil([&] { return !run.setPoints().empty() || w->RunState == 0; }, 10));
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(run.tick());
+    const QString inactive = "Hardware inactive, test will be stopped.";
+    EXPECT_EQ(dialogs.texts().count(inactive), 0) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(w->RunState, runloop::kStepRunning);
+    ASSERT_EQ(run.setPoints().size(), 1u);
+    EXPECT_EQ(run.stops(), 0);
+    EXPECT_EQ(w->lblActiveFlag->text(), "Running Test");
+
+    // The unit's hardware stops: ten inactive frames, a second of them.
+    unit.runStatus(10, 0);
+    ASSERT_TRUE(run.tickUntil([&] { return w->RunState == 0; }, 3));
+    EXPECT_EQ(dialogs.texts().count(inactive), 1);
+    EXPECT_EQ(run.stops(), 1);
 }

@@ -155,12 +155,15 @@ int UnitSimulator::transferSent() const {
     return transferSent_;
 }
 
-void UnitSimulator::sendDueOnAdvance() {
+QByteArray UnitSimulator::sendDueOnAdvance() {
+    QByteArray sent;
     while (!advanceQueue_.empty() && advanceQueue_.front().first <= unitTimeMs_) {
         writeAll(advanceQueue_.front().second);
         transferSent_ += int(advanceQueue_.front().second.size());
+        sent += advanceQueue_.front().second;
         advanceQueue_.pop_front();
     }
+    return sent;
 }
 
 void UnitSimulator::setStatusFrameInTransfer(std::optional<int> afterRecords, std::optional<char> lead,
@@ -343,6 +346,10 @@ void UnitSimulator::handle(const Command& c) {
         break;
     }
     case 4:
+        if (stopsIgnored_ > 0) {
+            --stopsIgnored_;
+            break;
+        }
         // A torque calibration under way ends: its points still to come are not sent.
         outQueue_.erase(std::remove_if(outQueue_.begin(), outQueue_.end(),
                                        [](const auto& q) {
@@ -460,11 +467,41 @@ void UnitSimulator::setPhysics(const Physics& physics) {
     updateStressLocked();
 }
 
-void UnitSimulator::advance(double seconds) {
+QByteArray UnitSimulator::advance(double seconds) {
     std::lock_guard lock(mutex_);
-    advanceLocked(seconds);
-    if (seconds > 0) unitTimeMs_ += seconds * 1000.0;
-    sendDueOnAdvance();
+    QByteArray sent;
+    if (seconds > 0) {
+        const double end = unitTimeMs_ + seconds * 1000.0;
+        // The unit's own frames, each with the readings of its moment.
+        while (reportsPerSecond_ > 0 && nextReportMs_ <= end) {
+            advanceLocked((nextReportMs_ - unitTimeMs_) / 1000.0);
+            unitTimeMs_ = nextReportMs_;
+            nextReportMs_ += 1000.0 / reportsPerSecond_;
+            if (silent_ || transferMode_ || master_ < 0) continue;
+            const QByteArray frame = takeFrameLocked();
+            emitLocked(frame);
+            sent += frame;
+        }
+        advanceLocked((end - unitTimeMs_) / 1000.0);
+        unitTimeMs_ = end;
+    }
+    return sent + sendDueOnAdvance();
+}
+
+void UnitSimulator::setReportsOnAdvance(int framesPerSecond) {
+    std::lock_guard lock(mutex_);
+    reportsPerSecond_ = std::max(0, framesPerSecond);
+    if (reportsPerSecond_ > 0) nextReportMs_ = unitTimeMs_ + 1000.0 / reportsPerSecond_;
+}
+
+int UnitSimulator::reportsOnAdvance() const {
+    std::lock_guard lock(mutex_);
+    return reportsPerSecond_;
+}
+
+void UnitSimulator::ignoreStops(int stops) {
+    std::lock_guard lock(mutex_);
+    stopsIgnored_ = std::max(0, stops);
 }
 
 void UnitSimulator::advanceLocked(double seconds) {

@@ -12,14 +12,17 @@
 //    and sends no status frames of its own until the next command;
 //  - stop (code 4): status 0, speed 0, set points back to ambient (75 °F,
 //    0 psi), a torque calibration under way ended (no more of its points),
-//    answers a status frame;
+//    answers a status frame (a unit that ignores it, ignoreStops: only the
+//    answer);
 //  - zero (code 8): stress and gel 0, answers a status frame;
 //  - manual temperature (code 9): takes the set point, answers a status frame;
 //  - any other frame: recorded, answers a status frame.
 // Started as a thread (start()) it also sends a status frame every period()
 // milliseconds (about once a second by default), as a unit does on its own;
 // without a thread the test pumps it (pump(), waitForCommands()) and sends
-// frames itself (sendStatusFrame()). Silent, it sends nothing at all.
+// frames itself (sendStatusFrame()), or lets advance() send those of the
+// unit's own timer on the unit's time (setReportsOnAdvance: one a second,
+// ten a second, ...). Silent, it sends nothing at all.
 //
 // Physics (off until set): the temperature and the pressure move toward
 // their set points at a rate per second, and with a viscosity chosen the
@@ -105,8 +108,18 @@ public:
     // does not touch it: the swell window zeroes against the voltage it reads.
     void setSensorVoltage(double volts);
 
-    // Moves the readings by that many seconds of the physics.
-    void advance(double seconds);
+    // Moves the readings by that many seconds of the physics (the unit's
+    // time), and sends what falls due in them: the pieces of a transfer
+    // paced by advance(), and the unit's own status frames at the rate of
+    // setReportsOnAdvance, each with the readings of its moment. Returns the
+    // bytes it sent (a frame sent in pieces, setSplit, whole).
+    QByteArray advance(double seconds);
+    // The unit's own status frames paced by its time instead of the clock:
+    // from now on advance() sends framesPerSecond of them a second, the first
+    // one period from now (a unit that reports faster or slower than the
+    // frame a second most do). 0: none (the test sends them).
+    void setReportsOnAdvance(int framesPerSecond);
+    int reportsOnAdvance() const;
 
     // ---- faults --------------------------------------------------------------
     // Sends bytes that are no frame: printable, no comma, no code 26.
@@ -130,6 +143,9 @@ public:
     void runOverTemperature(int frames, double temperatureF = 650.0);
     void runOverPressure(int frames, double pressurePsi);
     void runStatus(int frames, int status);
+    // A unit that does not obey the stop frame: the next `stops` stop frames
+    // are received (and recorded) but change nothing; it runs on as it was.
+    void ignoreStops(int stops);
     // Closes the terminal for good: the application's port reads an error,
     // and the device is gone. Nothing is sent or received afterwards.
     void vanish();
@@ -245,6 +261,9 @@ private:
     double overPress_ = 0;
     int statusFrames_ = 0;
     int runStatus_ = 0;
+    int stopsIgnored_ = 0;        // stop frames still to ignore
+    int reportsPerSecond_ = 0;    // the unit's own frames on advance()
+    double nextReportMs_ = 0;     // the unit's time of the next of them
     bool vanishRequested_ = false;
     std::optional<std::pair<double, double>> magnetLaw_;  // reading at 0 psi, per psi
     int magnetFrames_ = 0;
@@ -265,7 +284,7 @@ private:
     double unitTimeMs_ = 0;  // the time advance() has moved on
     std::deque<std::pair<double, QByteArray>> advanceQueue_;  // (unit time due, bytes)
     int transferSent_ = 0;
-    void sendDueOnAdvance();  // under lock
+    QByteArray sendDueOnAdvance();  // under lock; returns what it sent
     QByteArray inBuffer_;
     std::vector<Command> commands_;
     std::deque<std::pair<Clock::time_point, QByteArray>> outQueue_;

@@ -40,6 +40,7 @@ struct Frame {
     double press = 0;
     int status = 1;
     double position = 500;  // a magnet reading (PVT), taken as its own corrected reading
+    bool beforeMark = false;  // received before the last set-point frame went out
 };
 
 // The trips of one parse, with the 1-based number of the frame that made each.
@@ -51,7 +52,7 @@ Trips parse(SafetyWatch& watch, const std::vector<Frame>& frames, bool running) 
     int n = 0;
     for (const Frame& f : frames) {
         ++n;
-        watch.Status(f.status);
+        watch.Status(f.status, f.beforeMark);
         if (const auto t = watch.Temperature(f.temp)) trips.emplace_back(n, *t);
         if (const auto t = watch.Pressure(f.press)) trips.emplace_back(n, *t);
         if (const auto t = watch.Position(f.position, f.position, kTop, kBottom)) trips.emplace_back(n, *t);
@@ -290,6 +291,7 @@ TEST(SafetyWatch, HardwareInactiveStopsAStepAfterTenInactiveFramesCheckedAfterTh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SafetyWatch watch(WatchedTest::Rheology);
+        watch.OutputSent();  // the run's first set points, long ago
         EXPECT_TRUE(parse(watch, c.frames, c.running).empty());  // never a trip of the parse
         const auto stop = watch.InactiveStop(c.runGoing);
         EXPECT_EQ(stop, c.stops ? std::optional(SafetyTrip::HardwareInactive) : std::nullopt);
@@ -297,6 +299,7 @@ TEST(SafetyWatch, HardwareInactiveStopsAStepAfterTenInactiveFramesCheckedAfterTh
     }
     // The counts run on across parses.
     SafetyWatch watch(WatchedTest::Rheology);
+    watch.OutputSent();
     parse(watch, repeat(6, withStatus(0)), true);
     EXPECT_FALSE(watch.InactiveStop(true));
     parse(watch, repeat(4, withStatus(0)), true);
@@ -304,9 +307,52 @@ TEST(SafetyWatch, HardwareInactiveStopsAStepAfterTenInactiveFramesCheckedAfterTh
     // Only the rheology window stops on inactive frames.
     for (const WatchedTest kind : {WatchedTest::Pvt, WatchedTest::Swell, WatchedTest::Simple}) {
         SafetyWatch other(kind);
+        other.OutputSent();
         parse(other, repeat(20, withStatus(0)), true);
         EXPECT_FALSE(other.InactiveStop(true)) << nameOf(kind);
     }
+}
+
+// The idle unit's frames before the run's first set-point frame, and those
+// received before it went out (read at the next parse), count nothing
+// towards the inactive stop, however many come; the frames after them do.
+// A later set-point frame's frames of before it count as any other.
+TEST(SafetyWatch, TheInactiveCountStartsAfterTheRunsFirstSetPointFrame) {
+    Frame before = withStatus(0);
+    before.beforeMark = true;
+    const Frame inactive = withStatus(0);
+    const struct Case {
+        const char* what;
+        std::vector<std::vector<Frame>> parses;  // the first set-point frame goes out after the first parse
+        int countAfter;
+        bool stops;
+    } cases[] = {
+        {"fifty idle frames, no set points yet", {repeat(50, inactive)}, 0, false},
+        {"twenty before the set points, twenty of before them", {repeat(20, inactive), repeat(20, before)}, 0, false},
+        {"of before them, then nine after", {{}, repeat(20, before) + repeat(9, inactive)}, 9, false},
+        {"of before them, then ten after", {{}, repeat(20, before) + repeat(10, inactive)}, 0, true},
+        {"a later mark's frames count", {{}, repeat(5, inactive), repeat(5, before)}, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SafetyWatch watch(WatchedTest::Rheology);
+        std::optional<SafetyTrip> stop;
+        for (size_t i = 0; i < c.parses.size(); ++i) {
+            if (i == 1) watch.OutputSent();
+            parse(watch, c.parses[i], true);
+            if (const auto s = watch.InactiveStop(true)) stop = s;
+        }
+        EXPECT_EQ(stop.has_value(), c.stops);
+        EXPECT_EQ(watch.counts.inactive, c.countAfter);
+    }
+    // A stop (the run's end, a trip) leaves the next run's first set points to come.
+    SafetyWatch watch(WatchedTest::Rheology);
+    watch.OutputSent();
+    parse(watch, repeat(5, inactive), true);
+    watch.ResetCounts();
+    parse(watch, repeat(20, inactive), true);
+    EXPECT_EQ(watch.counts.inactive, 0);
+    EXPECT_FALSE(watch.InactiveStop(true));
 }
 
 TEST(SafetyWatch, ATripMakesTheRestOfTheParseCountAsNoTestRunning) {
@@ -316,12 +362,15 @@ TEST(SafetyWatch, ATripMakesTheRestOfTheParseCountAsNoTestRunning) {
     inactiveHot.status = 0;
     Frame inactive = withStatus(0);
     SafetyWatch rheology(WatchedTest::Rheology);
+    rheology.OutputSent();
     EXPECT_EQ(parse(rheology, repeat(10, inactiveHot) + repeat(15, inactive), true),
               (Trips{{10, SafetyTrip::OverTemperature}}));
     EXPECT_FALSE(rheology.Running());
     EXPECT_EQ(rheology.counts.inactive, 0);
     EXPECT_FALSE(rheology.InactiveStop(true));
-    // The next parse says again whether a test runs.
+    // The next parse says again whether a test runs (a new run's, once its
+    // first set points went).
+    rheology.OutputSent();
     parse(rheology, repeat(10, inactive), true);
     EXPECT_TRUE(rheology.Running());
     EXPECT_TRUE(rheology.InactiveStop(true));

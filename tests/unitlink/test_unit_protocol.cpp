@@ -283,6 +283,7 @@ TEST_F(ReplyParserTest, StatusCaptionsAndTheExitButton) {
 
 TEST_F(ReplyParserTest, InactiveRepliesCountOnlyInTheStepPhase) {
     runState = 1;
+    parser.watch.OutputSent();  // the run's first set points, long ago
     for (int i = 0; i < 3; ++i) parse(reply8("00", 300));
     EXPECT_EQ(parser.watch.counts.inactive, 3);
     parse(reply8("42", 300));  // any other status resets
@@ -295,6 +296,25 @@ TEST_F(ReplyParserTest, InactiveRepliesCountOnlyInTheStepPhase) {
     runState = 0;
     parse(reply8("00", 300));
     EXPECT_EQ(parser.watch.counts.inactive, 0);
+}
+
+// A unit that sends ten idle frames a second: those read before the run's
+// first set-point frame, and those it had sent when the frame went out (read
+// at the next parse, of before its mark), count nothing towards the
+// inactive stop; the frames after them count from 0.
+TEST_F(ReplyParserTest, InactiveRepliesCountOnlyAfterTheRunsFirstSetPointFrame) {
+    const QString idle = reply8("00", 300);
+    runState = 1;
+    for (int tick = 0; tick < 3; ++tick) parse(idle.repeated(10));
+    EXPECT_EQ(parser.watch.counts.inactive, 0);
+    parser.MarkSetPoint(idle.repeated(10));
+    parser.watch.OutputSent();
+    const ReplyResult r = parse(idle.repeated(4));
+    EXPECT_EQ(r.framesBefore, 10);
+    EXPECT_EQ(parser.watch.counts.inactive, 4);
+    EXPECT_FALSE(parser.watch.InactiveStop(true));
+    parse(idle.repeated(6));
+    EXPECT_EQ(parser.watch.InactiveStop(true), std::optional(SafetyTrip::HardwareInactive));
 }
 
 TEST_F(ReplyParserTest, OverTemperatureTripsOnTheLastReplyOfItsCountInARow) {
@@ -362,6 +382,7 @@ TEST_F(ReplyParserTest, OverPressureTripsAboveTheMaximumPlusMargin) {
 
 TEST_F(ReplyParserTest, ATripInOneFrameClearsEveryCountBeforeTheNextFrame) {
     runState = 1;
+    parser.watch.OutputSent();
     for (int i = 0; i < 9; ++i) parse(reply8("00", 700, 100, 50, 40000));
     EXPECT_EQ(parser.watch.counts.overTemperature, 9);
     EXPECT_EQ(parser.watch.counts.overPressure, 9);
