@@ -192,9 +192,9 @@ std::optional<DbError> notOpenable(const QString& path) {
     }
     if (!fi.exists() || !fi.isFile())
         return DbError(ErrNoFile, QStringLiteral("Could not find file '%1'.").arg(path));
-    // Its -wal and -shm, which the connection opens beside it: files of the
-    // folder's own, or none.
-    for (const char* suffix : {"-wal", "-shm"}) {
+    // Its -wal, -shm and -journal, which the connection opens beside it
+    // (a FIFO there would hold the opening): files of the folder's own, or none.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         const QString companion = absolute + QLatin1String(suffix);
         const QString notFile = folderfile::NotAFile(companion);
         if (!notFile.isEmpty())

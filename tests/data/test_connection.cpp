@@ -168,6 +168,11 @@ TEST(ConnectionRefused, EachCauseIsNamedAndNothingStoredChanges) {
         {"a folder in place of its -shm", true,
          [](const QString&, const QString& file) { ASSERT_TRUE(QDir().mkdir(file + "-shm")); },
          QStringLiteral("cannot be opened: its file Z3080daq.accdb-shm is a folder, not a file.")},
+        {"a FIFO in place of its -journal", true,
+         [](const QString&, const QString& file) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(file + "-journal").constData(), 0666), 0);
+         },
+         QStringLiteral("cannot be opened: its file Z3080daq.accdb-journal is a FIFO, not a file.")},
         {"page 2 overwritten", true, [](const QString&, const QString& file) { overwritePage(file, 2); },
          QStringLiteral("is damaged (")},
         {"an index's page overwritten", true,

@@ -26,11 +26,16 @@ protected:
     testing_support::TempDb folder;
 };
 
-// Up: the lock file names it (its folder held, the start under way).
+// Up: the lock file names it (its folder held, the start under way). A
+// lock file that is no file (the FIFO of one case, which the test must not
+// open either) names nothing: the program is signalled whenever it is.
 bool upIn(const QString& folder, const Program& program) {
     const auto deadline = std::chrono::steady_clock::now() + unit_tests::kProcessDeadline;
+    const QString lock = QDir(folder).filePath(kLockFileName);
     while (std::chrono::steady_clock::now() < deadline) {
-        QFile f(QDir(folder).filePath(kLockFileName));
+        struct stat st {};
+        if (::lstat(QFile::encodeName(lock).constData(), &st) == 0 && !S_ISREG(st.st_mode)) return true;
+        QFile f(lock);
         if (f.open(QIODevice::ReadOnly) && f.readAll().trimmed().toLongLong() == program.pid()) return true;
         QThread::msleep(20);
     }
@@ -57,7 +62,8 @@ TEST_P(FifoAtTheStart, TheStartWaitsOnNoneAndASigtermEndsIt) {
 
 INSTANTIATE_TEST_SUITE_P(SharedFolder, FifoAtTheStart,
                          ::testing::Values("Z3080daq.lost.txt", "initial.txt", "ports.txt", "Z3080daq.accdb",
-                                           "Z3080daq.accdb-wal", "Z3080daq.accdb-shm", "Z3080daq.spool"),
+                                           "Z3080daq.accdb-wal", "Z3080daq.accdb-shm", "Z3080daq.accdb-journal",
+                                           "Z3080daq.spool", "Z3080daq.lock"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              QString name = QString::fromLatin1(info.param);
                              name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
