@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using testing_support::SavedGlobals;
 using testing_support::ScriptedDialogs;
@@ -118,4 +119,11 @@ TEST(DatabaseFileEvents, ALinkAtTheNoteIsNeitherWrittenNorShownAndANoteIsShownSa
         n.write(QByteArray("lost\x1b[2J\x07\xff here\n", 15));
     }
     EXPECT_EQ(runloop::SayDatabaseLostAtStart(), QStringLiteral("When the program ran last: lost\uFFFD[2J\uFFFD\uFFFD here"));
+
+    // A FIFO that nothing writes: refused at once by name, and left.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(note).constData(), 0666), 0);
+    EXPECT_EQ(runloop::SayDatabaseLostAtStart(),
+              "The note Z3080daq.lost.txt of the last run cannot be read (" + note +
+                  " is a FIFO, not a file); it is left as it is.");
+    EXPECT_TRUE(QFileInfo::exists(note));
 }
