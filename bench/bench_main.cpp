@@ -1,12 +1,13 @@
-// Main of the benchmark program: an offscreen QApplication, so benchmarks of
-// widgets and models run without a display.
+// Main of the benchmark program: an offscreen application made as the
+// program makes its own (ProgramApplication), so benchmarks of widgets and
+// models run without a display and write their numbers as the program does.
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/Dialogs.h"
+#include "platform/ProgramApplication.h"
 
 namespace {
 // A benchmark that shows a dialog is broken: say so and stop.
@@ -26,7 +27,7 @@ private:
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    ProgramApplication app(argc, argv);
     FailOnDialog noDialogs;
     ui::setHandler(&noDialogs);
     benchmark::Initialize(&argc, argv);

@@ -1,7 +1,7 @@
 // Fuzz target: arbitrary bytes as a calibration file (the swell, piston,
 // torque value and coefficient tables, the bob file) and as what the unit
-// sends during a calibration (the torque reply parser in pieces, the field-9
-// reading of a tick).
+// sends during a calibration (the torque reply parser and the tabs' field-9
+// reading, in pieces).
 //
 // Besides crashes and hangs it checks what must hold: a reader that fails
 // says why and hands back no calibration; a reader that succeeds hands back
@@ -17,11 +17,13 @@
 #include "data/CalibrationFiles.h"
 #include "data/Globals.h"
 #include "unitlink/CalibrationFrames.h"
+#include "unitlink/PvtReply.h"
 
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstdint>
 
 using fuzzing::check;
@@ -132,7 +134,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(!parser.buffer().contains(QChar(26)));
         if (r.ended) check(parser.buffer().isEmpty());
     }
-    const double reading = unit::CalibrationReading(line);
-    (void)reading;
+    // The tabs' reading, in the same pieces: its buffer stays within the
+    // frame loop's limit and keeps no whole frame; a reading is field 9 of a
+    // good frame, a number.
+    unit::ReceiveBuffer tab;
+    for (qsizetype at = 0; at < line.size(); at += piece) {
+        const unit::CalibrationRead r = unit::CalibrationReading(tab, line.mid(at, piece), unit::kPvtReadingFields);
+        check(tab.text.size() <= unit::kMaxReplyBuffer);
+        check(!tab.text.contains(QChar(26)));
+        check(!r.read || std::isfinite(r.reading));
+        check(r.spoilt >= 0);
+    }
     return 0;
 }

@@ -35,12 +35,10 @@ ResultPoint ResultPointFromRow(const RowArray& row) {
 }
 
 ResultPoint ResultPointOf(const clsTEST_RESULT& results) {
-    // All() holds every field as a number: only NaN takes the default.
+    // A Null already took its default when the row was loaded; a NaN is a
+    // text that is no number, and stays one.
     ResultPoint p;
-    for (int c = 0; c < 12; ++c) {
-        const double v = results.Field(c);
-        p[c] = std::isnan(v) ? ResultColumnDefault(c) : v;
-    }
+    for (int c = 0; c < 12; ++c) p[c] = results.Field(c);
     return p;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A stored result row (TEST_RESULT, clsTEST_RESULT::All) as the numbers the
 // grids, charts, reports and live runs read: the column of each entry, the
-// point of twelve numbers, and the defaults a missing entry takes.
+// point of twelve numbers, and the defaults a missing entry takes (a Null; a
+// text that is no number is NaN in a stored row, ResultPointOf).
 
 #include "data/RecordBase.h"
 
@@ -45,8 +46,11 @@ double ResultColumnDefault(int column);
 // A row array as numbers: an entry that is Null, not a number or NaN takes
 // the record's default (ResultColumnDefault).
 ResultPoint ResultPointFromRow(const RowArray& row);
-// The current row of the result records as ResultPointFromRow(results.All())
-// gives it, without making the row array.
+// The current row of the result records as the grids, charts and reports
+// read it: a Null entry its column's default (the record loads it so), a
+// number as stored, and a text that is no number ("nan", stored by another
+// program) NaN, which every grid, workbook and report shows as an empty
+// cell, as the CSV report always did.
 ResultPoint ResultPointOf(const clsTEST_RESULT& results);
 // The first k points of result records already bound (ConnectX), in their
 // order, as plain numbers (ResultPointOf each): what a report walks many

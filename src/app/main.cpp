@@ -1,11 +1,15 @@
-#include <QApplication>
 #include <QDir>
 
+#include "platform/ProgramApplication.h"
 #include "platform/TrapErrors.h"
 #include "mainwindow/DataFolderHold.h"
 #include "mainwindow/ProgramEnd.h"
 #include "mainwindow/frmMain.h"
 
+// The program's application takes the user's locale but for numbers, which
+// it writes and reads with a point in every locale (ProgramApplication),
+// before anything else is done.
+//
 // The data folder is the working folder: the database, the settings file and
 // every other file of the program are taken from it. It is held for the
 // program's whole life (one program per data folder), before anything of it
@@ -17,7 +21,7 @@
 // the box that says what the start stored) ends it there: the main loop is
 // not started.
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    ProgramApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Z3080DAQ"));
     const EndOnSignals endOnSignals;
     const std::unique_ptr<DataFolderHold> folder = DataFolderHold::Take(DataFolderHold::WorkingFolder());

@@ -15,6 +15,8 @@
 #include "platform/RunClock.h"
 #include "data/UnitPorts.h"
 #include "unitbase/UnitWindow.h"
+#include "unitlink/PvtReply.h"
+#include "unitlink/SwellReply.h"
 #include "unitlink/UnitProtocol.h"
 #include "unitrun/ReadingsAge.h"
 #include "unitrun/RunMessages.h"
@@ -324,9 +326,17 @@ void frmCalibrateTorque::cmbInstName_Click(int Index) {
     }
 }
 
-QString frmCalibrateTorque::noReadingText() const {
+std::optional<QString> frmCalibrateTorque::noReadingText(int tab, double reading,
+                                                        const std::optional<quint32>& readAt) const {
     const QString held = MSComm1.PortOpen() ? QString() : heldByWindowNote(MSComm1);
-    return held.isEmpty() ? QStringLiteral("Invalid calibration data") : held;
+    if (!held.isEmpty()) return held;
+    // Whatever made it so (silence, spoilt frames, no unit opened yet).
+    if (!runloop::ReadingPresent(readAt))
+        return runloop::NoPresentReadingMessage(cmbInstName[size_t(tab)]->currentText(), readAt,
+                                                QStringLiteral("no calibration point was taken."));
+    // The unit is heard, but its field 9 holds no reading.
+    if (!(reading > 0)) return QStringLiteral("Invalid calibration data");
+    return std::nullopt;
 }
 
 void frmCalibrateTorque::openUnitPort(int unit) {
@@ -334,7 +344,7 @@ void frmCalibrateTorque::openUnitPort(int unit) {
     MSComm1.PortNumber(PortNo[size_t(unit)]);
     MSComm1.Settings(unit::kPortSettings);
     MSComm1.InputLen(0);
-    tabInput_.clear();
+    tabInput_.Clear();
     MSComm1.RThreshold(1);
     MSComm1.SThreshold(0);
     MSComm1.PortOpen(true);
@@ -349,15 +359,24 @@ void frmCalibrateTorque::cmbBobSize_Click() {
         BobNo = b->unitNumber;
 }
 
+namespace {
+// When a frame the tab takes arrived. The tab reads the port on the window's
+// thread, so a frame is stamped as the tab takes it from the port; the one
+// place to give a frame the stamp of its bytes' arrival instead.
+quint32 frameArrival(const unit::UnitStatusFrame&) { return tick::timeGetTime(); }
+}  // namespace
+
 void frmCalibrateTorque::readCalibration(int tab, tick::TickTimer& timer, double& reading,
                                          std::optional<quint32>& readAt, QLabel* shown) {
-    reading = 0;
-    readAt.reset();
-    shown->clear();
-    // The port is the torque run's: what it receives are the run's points.
-    if (torqueRun_) return;
-    // A tab showing another unit than the one it opened takes no reading.
-    if (!showsUnit(*cmbInstName[size_t(tab)], TabUnit[size_t(tab)], MSComm1, PortNo)) return;
+    // The port is the torque run's (what it receives are the run's points),
+    // or the tab shows another unit than the one it opened: no reading is
+    // the tab's.
+    if (torqueRun_ || !showsUnit(*cmbInstName[size_t(tab)], TabUnit[size_t(tab)], MSComm1, PortNo)) {
+        reading = 0;
+        readAt.reset();
+        shown->clear();
+        return;
+    }
     QString received;
     try {
         received = receiveAll();
@@ -367,41 +386,33 @@ void frmCalibrateTorque::readCalibration(int tab, tick::TickTimer& timer, double
         ui::Notify(describe(e));
         return;
     }
-    takeTabFrames(received, reading, readAt, shown);
+    // The reading shown is this read's: none when no good frame came.
+    if (!takeTabFrames(tab, received, reading, readAt, shown)) shown->clear();
 }
 
-void frmCalibrateTorque::takeTabFrames(const QString& received, double& reading, std::optional<quint32>& readAt,
-                                       QLabel* shown) {
-    tabInput_ += received;
-    const qsizetype last = tabInput_.lastIndexOf(QChar(uchar(unit::kEndOfReply)));
-    if (last < 0) {
-        if (tabInput_.size() > unit::kMaxReplyBuffer) tabInput_.clear();  // noise, no frame
-        return;
-    }
-    const double r = unit::CalibrationReading(tabInput_.left(last + 1));
-    tabInput_.remove(0, last + 1);
-    if (!(r > 0)) return;
-    reading = r;
-    readAt = tick::timeGetTime();
-    shown->setText(Format(Log10(reading), kLogReadingMask));
+bool frmCalibrateTorque::takeTabFrames(int tab, const QString& received, double& reading,
+                                       std::optional<quint32>& readAt, QLabel* shown) {
+    const unit::CalibrationRead read = unit::CalibrationReading(
+        tabInput_, received, tab == 2 ? unit::kPvtReadingFields : swell::kSwellReadingFields, frameArrival);
+    if (!read.read) return false;
+    reading = read.reading;
+    readAt = read.arrivedMs;
+    if (reading > 0) shown->setText(Format(Log10(reading), kLogReadingMask));
+    else shown->clear();
+    return true;
 }
 
 bool frmCalibrateTorque::presentTabReading(int tab, double& reading, std::optional<quint32>& readAt,
                                            QLabel* shown) {
     if (!torqueRun_ && showsUnit(*cmbInstName[size_t(tab)], TabUnit[size_t(tab)], MSComm1, PortNo)) {
         try {
-            takeTabFrames(receiveAll(), reading, readAt, shown);
+            takeTabFrames(tab, receiveAll(), reading, readAt, shown);
         } catch (const std::exception&) {
             // A failed read is the tick's to say; the reading read before stands or not by its age.
         }
     }
-    if (!(reading > 0)) {
-        ui::MsgBox(noReadingText());
-        return false;
-    }
-    if (!runloop::ReadingPresent(readAt)) {
-        ui::MsgBox(runloop::NoPresentReadingMessage(cmbInstName[size_t(tab)]->currentText(), readAt,
-                                                    QStringLiteral("no calibration point was taken.")));
+    if (const std::optional<QString> refused = noReadingText(tab, reading, readAt)) {
+        ui::MsgBox(*refused);
         return false;
     }
     return true;
@@ -413,6 +424,6 @@ QString frmCalibrateTorque::receiveAll() {
 }
 
 void frmCalibrateTorque::closePort() {
-    tabInput_.clear();
+    tabInput_.Clear();
     if (MSComm1.PortOpen()) MSComm1.PortOpen(false);
 }

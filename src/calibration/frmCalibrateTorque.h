@@ -156,9 +156,12 @@ public:
 
     // Piston points of the running PVT calibration (0 until a piston is chosen).
     int PvtCount = 0;
-    double PvtReading = 0;  // magnet position of the last tick
-    double LsmVolt = 0;     // sensor voltage of the last tick
-    // When they were read (the tick's time); none when the last tick read none.
+    // The magnet position and the sensor voltage: field 9 of the unit's
+    // newest good frame (0 when it was blank), kept from read to read.
+    double PvtReading = 0;
+    double LsmVolt = 0;
+    // When that frame arrived; none when no good frame came since the tab
+    // was reset or chose its unit.
     std::optional<quint32> PvtReadingAt;
     std::optional<quint32> LsmVoltAt;
     // The swell law of the last completed swell calibration.
@@ -267,19 +270,24 @@ private:
     void Save_PVT_Calibration();
     void showFrame(int tab);
     QString receiveAll();
-    // A tick of the PVT (2) or LSM (3) tab's timer: the unit's calibration
-    // reading (0 when none came or the tab shows another unit than the one it
-    // opened), its logarithm shown; a failed read stops the timer and is said.
+    // A tick of the PVT (2) or LSM (3) tab's timer: the frames the unit sent
+    // since the last read (takeTabFrames); the logarithm of this read's
+    // reading is shown, nothing when no good frame came. None is the tab's
+    // while the torque run owns the port or the tab shows another unit than
+    // the one it opened. A failed read stops the timer and is said.
     void readCalibration(int tab, tick::TickTimer& timer, double& reading, std::optional<quint32>& readAt,
                          QLabel* shown);
-    // The whole frames of what the port gave, added to what waited (a frame
-    // still arriving waits in tabInput_ for the next read): a reading they
-    // give becomes the tab's, read now, and is shown.
-    void takeTabFrames(const QString& received, double& reading, std::optional<quint32>& readAt, QLabel* shown);
+    // The frames of what the port gave, added to what waited (a frame still
+    // arriving waits in tabInput_ for the next read), read by the frame rule
+    // of every reader (unit::CalibrationReading): the newest good frame's
+    // field 9 becomes the tab's reading, as old as that frame, and is shown.
+    // A spoilt frame changes nothing. True when a good frame came.
+    bool takeTabFrames(int tab, const QString& received, double& reading, std::optional<quint32>& readAt,
+                       QLabel* shown);
     // A PVT or swell step takes the tab's reading only while it is the unit's
     // present one (runloop::ReadingPresent): what came since the tick is read
     // first (the tab ticks every kTabReadingTickMs, a unit sends every
-    // second). False, with the refusal said, when there is none.
+    // second). False, with the refusal said (noReadingText), when there is none.
     bool presentTabReading(int tab, double& reading, std::optional<quint32>& readAt, QLabel* shown);
     void closePort();
     // The unit whose port MSComm1 is set to ("Unit 2"), else the port's name.
@@ -287,16 +295,21 @@ private:
     // Opens the port of `unit` (its port in the settings): the port must be
     // closed; a port that cannot be opened raises comm::CommError.
     void openUnitPort(int unit);
-    // Why a PVT or swell step has no reading to take: the unit window that
-    // holds the tab unit's port when one does (heldByWindowNote), otherwise
+    // Why a PVT or swell step has no reading to take, when it has none: the
+    // unit window that holds the tab unit's port when one does
+    // (heldByWindowNote); without a present reading (no good frame within
+    // the freshness limit, whether the unit fell silent or sent only spoilt
+    // frames) the no-reading message, "Unit 1 has sent no reading for 4.5 s:
+    // no calibration point was taken." (its age counted from the last good
+    // frame); a present frame whose field 9 is blank (or not above 0)
     // "Invalid calibration data".
-    QString noReadingText() const;
+    std::optional<QString> noReadingText(int tab, double reading, const std::optional<quint32>& readAt) const;
     // The 21 viscosities of the fluid table, each its box's number; nothing,
     // with the box that holds no number said, when one does not.
     std::optional<std::vector<double>> fluidViscosities();
 
     unit::TorqueReplyParser torqueParser_;
-    QString tabInput_;  // a frame still arriving at the PVT or swell tab's last read
+    unit::ReceiveBuffer tabInput_;  // a frame still arriving at the PVT or swell tab's last read
     std::array<double, 6> pvtX_{};
     std::array<double, 6> pvtY_{};
     std::array<double, 6> pvtReadings_{};  // the readings taken at positions 1 .. PvtCount

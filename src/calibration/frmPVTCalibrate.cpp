@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/PeChart.h"
 #include "unitlink/CalibrationFrames.h"
+#include "unitlink/PvtReply.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -146,8 +147,10 @@ void frmPVTCalibrate::Command1_Click(int Index) {
 
 void frmPVTCalibrate::ReadCalibrationSample() {
     if (!MSComm1.PortOpen()) return;  // a closed port reads as a silent unit
-    const double r = unit::CalibrationReading(MSComm1.Input());
-    if (r > 0) LiveReading = r;
+    // Each sample reads what the port holds; a frame still arriving is lost with it.
+    unit::ReceiveBuffer input;
+    const unit::CalibrationRead read = unit::CalibrationReading(input, MSComm1.Input(), unit::kPvtReadingFields);
+    if (read.read && read.reading > 0) LiveReading = read.reading;
 }
 
 void frmPVTCalibrate::RunCalibrationStep(int Index) {

@@ -24,3 +24,10 @@ struct OpenedTest {
     // The kind whose code TestType holds.
     TestKind Kind() const { return TestKindOfCode(TestType); }
 };
+
+// What an action on the opened test says when its TEST_INFO row is not found
+// again by its key (the reports, Edit Test Info).
+inline QString TestNoLongerStoredText(const QString& testName) {
+    return QStringLiteral("The test \"") + testName +
+           QStringLiteral("\" is no longer stored.  It may have been deleted; please open a saved test again.");
+}

@@ -24,6 +24,16 @@ ListTyping::ListTyping(FlexGrid& list, QLineEdit& nameBox, NameBox nameBoxRule, 
     connect(&list_, &FlexGrid::KeyPress, this, [this](int ascii) { keyPress(ascii); });
     if (nameBoxRule == NameBox::TypeAhead)
         connect(&nameBox_, &QLineEdit::textChanged, this, [this] { TrapErrors([this] { nameChanged(); }); });
+    else
+        // A name put into the box otherwise than from the list names its
+        // test itself: the highlight, left where it was, is not that test.
+        connect(&nameBox_, &QLineEdit::textChanged, this, [this] {
+            if (!fromList_) rowChosen_ = false;
+        });
+}
+
+void ListTyping::ActOnHighlightedRow() {
+    if (nameBox_.text().isEmpty() || rowChosen_) TakeHighlightedRow();
 }
 
 bool ListTyping::TakeHighlightedRow() {
@@ -31,7 +41,7 @@ bool ListTyping::TakeHighlightedRow() {
     if (grid.Rows() < 2 || grid.Row() < 1 || grid.Row() >= grid.Rows()) return false;  // the header holds no name
     const int taken = grid.Row();
     grid.Col(0);
-    nameBox_.setText(grid.Text());  // a type-ahead may stop at a namesake above
+    setFromList(grid.Text());  // a type-ahead may stop at a namesake above
     grid.Row(taken);
     grid.Col(0);
     rowChosen_ = true;
@@ -39,12 +49,17 @@ bool ListTyping::TakeHighlightedRow() {
     return true;
 }
 
+void ListTyping::setFromList(const QString& text) {
+    fromList_ = true;
+    nameBox_.setText(text);
+    fromList_ = false;
+}
+
 void ListTyping::keyDown(int key) {
     switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
             typed_.clear();
-            if (rowChosen_) TakeHighlightedRow();
             if (confirm_) confirm_();
             return;
         case Qt::Key_Backspace:
@@ -81,7 +96,7 @@ void ListTyping::nameChanged() {
 // The name box shows what was typed on the list, which highlights its row,
 // brought into view (CellRect scrolls to the current cell).
 void ListTyping::showTyped() {
-    nameBox_.setText(typed_);
+    setFromList(typed_);
     nameChanged();
     list_.CellRect();
 }

@@ -7,9 +7,11 @@
 //    with it (letter case counts, TypeAheadRow); so does a text typed into
 //    the name box where the dialog asks for it (Open Saved Test: the
 //    overlay's chooser leaves its highlight to the list).
-//  - Enter on the list takes the test highlighted (its name into the box, as
-//    a click), or, after typing that begins no listed name, the name typed;
-//    then it confirms, as OK does.
+//  - Enter on the list, OK and Delete act on one test: the highlighted one
+//    (its full name then put into the box, as a click does) while the box
+//    holds what highlighted it (ActOnHighlightedRow); after typing that
+//    begins no listed name, or a name typed into the overlay chooser's box
+//    (which leaves the highlight where it is), the name in the box.
 //  - Backspace takes back the last character typed on the list; a key that
 //    moves the highlight chooses the row it moves to.
 // Test names are not unique: a row taken (clicked, or by Enter) stays
@@ -45,21 +47,30 @@ public:
     // current; what was typed on the list is forgotten. False (nothing done)
     // for the header row or an empty list.
     bool TakeHighlightedRow();
-    // False while the last text typed begins no listed name: the row then
-    // highlighted (the last one) is not the one the name box names.
+    // False while the last text typed begins no listed name (the row then
+    // highlighted, the last one, is not the one the name box names), or
+    // while the name box holds a name typed into it that left the highlight
+    // where it was.
     bool RowChosen() const { return rowChosen_; }
+    // What Enter, OK and Delete act on: with the name box empty, or holding
+    // what highlighted the current row (RowChosen), that row is taken
+    // (TakeHighlightedRow); otherwise the name box stays as typed.
+    void ActOnHighlightedRow();
 
 private:
     void keyDown(int key);
     void keyPress(int ascii);
     void nameChanged();
     void showTyped();
+    // The name box set from the list (a row taken, what was typed on it).
+    void setFromList(const QString& text);
 
     FlexGrid& list_;
     QLineEdit& nameBox_;
     std::function<void()> confirm_;
     QString typed_;
     bool rowChosen_ = true;
+    bool fromList_ = false;
 };
 
 }  // namespace storedtests

@@ -38,6 +38,12 @@ QVector<KeptAdditive> additivesNotShown(clsConnection* connection, clsTEST_ADDIT
 
 }  // namespace
 
+double NumberBox::ToStore(double (*fromText)(double)) const {
+    if (text == shown && stored.isValid() && !stored.isNull()) return stored.toDouble();
+    const double typed = Val(text);
+    return fromText ? fromText(typed) : typed;
+}
+
 void RewriteTestInfo(clsConnection* connection, clsTEST_INFO& info, clsTEST_ADDITIVE& additives, qint32 testId,
                      const TestInfoEdit& edit, bool keepPh) {
     // Every value is checked before anything is written.
@@ -55,15 +61,14 @@ void RewriteTestInfo(clsConnection* connection, clsTEST_INFO& info, clsTEST_ADDI
         info.Fluid_ID(edit.fluidId);
         info.RESEARCHER_NAME(edit.researcherName);
         if (!keepPh) {
-            info.PreTest_PH(Val(edit.preTestPh));
-            info.PostTest_PH(Val(edit.postTestPh));
+            info.PreTest_PH(edit.preTestPh.ToStore());
+            info.PostTest_PH(edit.postTestPh.ToStore());
         }
         info.ROTOR_NO(edit.rotorNo);
         info.BOB_NO(edit.bobNo);
         // A swell test's sample length (swell::info::SampleLength) is stored in inches.
-        const double length = Val(edit.bobLength);
-        info.BOB_EFF_LENGTH(edit.sampleLengthInDisplayUnit ? LengthFromDisplay(length) : length);
-        info.BOB_RADIUS(Val(edit.bobRadius));
+        info.BOB_EFF_LENGTH(edit.bobLength.ToStore(edit.sampleLengthInDisplayUnit ? LengthFromDisplay : nullptr));
+        info.BOB_RADIUS(edit.bobRadius.ToStore());
         info.SAFETY(edit.description);
         info.Update();
 

@@ -6,6 +6,7 @@
 #include "dialogs/TestInfoRules.h"
 
 #include <QString>
+#include <QVariant>
 #include <QVector>
 
 class clsConnection;
@@ -14,19 +15,33 @@ class clsTEST_INFO;
 
 namespace testinfo {
 
+// A box that shows a stored number, maybe rounded (a double beyond 15
+// digits, a length converted to the display unit): its text, and the text and
+// value it showed when the dialog was filled. Unedited, the value is stored
+// back as it was, not the rounded text.
+struct NumberBox {
+    QString text;
+    QString shown;
+    QVariant stored;
+    // The number to store: the value as stored while the text is the one
+    // shown, else the text's leading number (`fromText` turns it into the
+    // stored unit).
+    double ToStore(double (*fromText)(double) = nullptr) const;
+};
+
 // The edited fields as the dialog's boxes hold them.
 struct TestInfoEdit {
     QString fluidId;
     QString researcherName;
-    QString preTestPh;   // stored as its leading number
-    QString postTestPh;  // stored as its leading number
+    NumberBox preTestPh;
+    NumberBox postTestPh;
     QString rotorNo;
     QString bobNo;
-    QString bobLength;   // stored as its leading number
+    NumberBox bobLength;
     // A swell test's sample length: bobLength is in the display length unit
     // and is stored in inches.
     bool sampleLengthInDisplayUnit = false;
-    QString bobRadius;   // stored as its leading number
+    NumberBox bobRadius;
     QString description;
     QVector<AdditiveRow> additives;
 };

@@ -39,9 +39,9 @@ frmOverlapTest::frmOverlapTest(clsConnection* connection, qint32 testType, QWidg
     connect(MSFlexGrid1, &FlexGrid::DblClick, this, &frmOverlapTest::MSFlexGrid1_DblClick);
     connect(cmdOk, &QPushButton::clicked, this, &frmOverlapTest::cmdOk_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmOverlapTest::cmdCancel_Click);
-    // Typing on the list, as in Open Saved Test: Enter on the list chooses
-    // the highlighted test (or the name typed), as OK would; in the name box,
-    // the test named (a name typed there leaves the highlight where it is).
+    // Typing on the list, as in Open Saved Test: Enter on the list and OK
+    // choose the highlighted test; a name typed into the name box names its
+    // test itself (it leaves the highlight where it is).
     typing_ = new storedtests::ListTyping(*MSFlexGrid1, *txtSeqName, storedtests::ListTyping::NameBox::NoTypeAhead,
                                           [this] { cmdOk_Click(); }, this);
     connect(txtSeqName, &QLineEdit::returnPressed, this, &frmOverlapTest::cmdOk_Click);
@@ -85,10 +85,11 @@ void frmOverlapTest::MSFlexGrid1_DblClick() {
     emit overSelected();
 }
 
-// With the name box empty, OK takes the row highlighted (the first one when
-// the list opens) as if it had been clicked.
+// OK and Enter take the row highlighted (the first one when the list opens,
+// or the one typing on the list highlights), as a click would; a name typed
+// into the box is looked for as typed.
 void frmOverlapTest::cmdOk_Click() {
-    if (txtSeqName->text().isEmpty()) MSFlexGrid1_Click();
+    typing_->ActOnHighlightedRow();
     emit overSelected();
 }
 

@@ -162,6 +162,13 @@ void frmViewRelatedInfo::FillFromInfo(const RowArray& info, qint32 testType) {
     }
     txtResearchName->setText(testinfo::PlainText(at(clsTEST_INFO::colRESEARCHER_NAME)));
     txtSAFETY->setPlainText(testinfo::PlainText(at(clsTEST_INFO::colSAFETY)).trimmed());
+    const auto shown = [](const QLineEdit* box, const QVariant& stored) {
+        return testinfo::NumberBox{QString(), box->text(), stored};
+    };
+    shownLength_ = shown(txtBobLength, at(clsTEST_INFO::colBOB_EFF_LENGTH));
+    shownRadius_ = shown(txtBobRadius, at(clsTEST_INFO::colBOB_RADIUS));
+    shownPreTest_ = shown(txtPreTestPH, at(clsTEST_INFO::colPRETEST_PH));
+    shownPostTest_ = shown(txtPostTestPH, at(clsTEST_INFO::colPOSTTEST_PH));
 }
 
 void frmViewRelatedInfo::FillAdditives(clsTEST_ADDITIVE& additives, clsConnection* connection, qint32 testId) {
@@ -173,14 +180,18 @@ testinfo::TestInfoEdit frmViewRelatedInfo::Edit() const {
     testinfo::TestInfoEdit e;
     e.fluidId = txtFluidId->text();
     e.researcherName = txtResearchName->text();
-    e.preTestPh = txtPreTestPH->text();
-    e.postTestPh = txtPostTestPH->text();
+    const auto number = [](testinfo::NumberBox box, const QLineEdit* shownIn) {
+        box.text = shownIn->text();
+        return box;
+    };
+    e.preTestPh = number(shownPreTest_, txtPreTestPH);
+    e.postTestPh = number(shownPostTest_, txtPostTestPH);
     e.rotorNo = txtRotoNo->text();
     e.bobNo = txtBobNo->text();
-    e.bobLength = txtBobLength->text();
+    e.bobLength = number(shownLength_, txtBobLength);
     // A swell test kept as one: its sample length was shown in the display unit.
     e.sampleLengthInDisplayUnit = TestKindOfCode(testType_) == TestKind::Lsm && e.bobNo == kSwellKindText;
-    e.bobRadius = txtBobRadius->text();
+    e.bobRadius = number(shownRadius_, txtBobRadius);
     e.description = txtSAFETY->toPlainText();
     e.additives = testinfo::AdditivesToStore(*MSFlexGrid1->gridModel());
     return e;
@@ -246,7 +257,10 @@ void cmdRelated_Click(clsConnection* connection, clsTEST_INFO& testInfo, clsTEST
         // By its key: names are not unique.
         testInfo.Test_Id(opened.OpenedTestId);
         testInfo.GetTestDetailByKey();
-        if (testInfo.Eof()) return;
+        if (testInfo.Eof()) {
+            ui::MsgBox(TestNoLongerStoredText(opened.OpenedTestName), ui::vbOKOnly);
+            return;
+        }
         opened.OpenedTestInfo = testInfo.All();
 
         dlg.SetTestKindLabels(opened.TestType);

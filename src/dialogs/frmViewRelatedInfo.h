@@ -85,6 +85,9 @@ public slots:
 
 private:
     qint32 testType_ = 0;  // as FillFromInfo was given it
+    // The number boxes as FillFromInfo showed them, with the values stored
+    // (an unedited box stores its value back as it was).
+    testinfo::NumberBox shownLength_, shownRadius_, shownPreTest_, shownPostTest_;
     void Form_Load();
 
     std::array<QLabel*, 18> label1_{};
@@ -108,8 +111,8 @@ using ShowModal = std::function<void(frmViewRelatedInfo&)>;
 // Saved Test reads it, since the fields saved are what its numbers are
 // computed from (a rheology test's bob, radius and length; a PVT test's
 // piston radius, initial volume and density; a swell test's sample weight
-// and length). With no test open, or the test no longer stored, nothing
-// happens. Another database failure is shown as "ERROR: <number>,
+// and length). With no test open nothing happens; a test no longer stored is
+// said (TestNoLongerStoredText, as the reports say it). Another database failure is shown as "ERROR: <number>,
 // <description>".
 void cmdRelated_Click(clsConnection* connection, clsTEST_INFO& testInfo, clsTEST_ADDITIVE& testAdditive,
                       OpenedTest& opened, const std::function<void()>& readTestAgain,

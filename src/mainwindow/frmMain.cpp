@@ -3,6 +3,7 @@
 
 #include "calibration/frmCalibrateTorque.h"
 #include "charts/MainCharts.h"
+#include "data/Globals.h"
 #include "data/Numbers.h"
 #include "data/clsTEST_ADDITIVE.h"
 #include "data/clsTEST_INFO.h"
@@ -22,6 +23,7 @@
 #include "dialogs/StoredTestList.h"
 #include "dialogs/frmOverlapTest.h"
 #include "dialogs/frmViewRelatedInfo.h"
+#include "platform/CommPort.h"
 #include "platform/Dialogs.h"
 #include "platform/FlexGrid.h"
 #include "platform/ModalShow.h"
@@ -405,6 +407,10 @@ void frmMain::Form_Load() {
         runloop::RowSpool::Program().StoreAtStart(&connection_, progress.Reporter());
     }
 
+    // A port map refused as a whole opens no unit's port: said now, before a
+    // unit window is opened (a unit left running must be heard and stopped).
+    SayPortMapRefused();
+
     Save_Control_Layout();
     setWindowState(windowState() | Qt::WindowMaximized);
     opened_.TestType = TestTypeCode(TestKind::Rheology);
@@ -414,6 +420,13 @@ void frmMain::Form_Load() {
     TrapErrors([&] { charts_->Initial_Chart_Rheology(); });
     cmdOverlap->setEnabled(false);
     Frame1->hide();
+}
+
+void frmMain::SayPortMapRefused() {
+    TrapErrors([&] {
+        if (const std::optional<comm::CommError> e = comm::PortMapError(gAppPath))
+            ui::MsgBox(e->fullText() + QStringLiteral(" - ") + Str(e->number()), ui::vbExclamation);
+    });
 }
 
 void frmMain::Save_Control_Layout() {

@@ -274,6 +274,9 @@ private:
     // grid, when the test is no longer stored.
     bool readStoredTest(qint32 key, const QString& name);
     void Save_Control_Layout();
+    // A port map in the data folder refused as a whole, said at the start
+    // (comm::PortMapError), in the words a unit window's open gives.
+    void SayPortMapRefused();
     void Form_Resize();
     void releaseOverlapChooser();
     // Draws the test accepted in the overlap chooser (Test_Id of the

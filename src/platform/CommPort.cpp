@@ -34,7 +34,7 @@ namespace {
 constexpr int kMaxPortNumber = 255;
 constexpr int kMaxInputLen = 32767;
 
-[[noreturn]] void raise(int number, const QString& detail = QString()) {
+CommError errorOf(int number, const QString& detail = QString()) {
     QString text;
     switch (number) {
     case ErrInvalidPropertyValue: text = QStringLiteral("Invalid property value"); break;
@@ -47,8 +47,10 @@ constexpr int kMaxInputLen = 32767;
     case ErrWriteDevice: text = QStringLiteral("Error writing comm device"); break;
     default: text = QStringLiteral("Communication error"); break;
     }
-    throw CommError(number, text, detail);
+    return CommError(number, text, detail);
 }
+
+[[noreturn]] void raise(int number, const QString& detail = QString()) { throw errorOf(number, detail); }
 
 // The most characters of a device a message quotes; a longer one is cut.
 constexpr int kMaxQuotedDevice = 80;
@@ -75,10 +77,21 @@ QString quotedDevice(const QString& device) {
     return shown;
 }
 
+// A line of the map in another form: its number, the file and the line,
+// that the whole map is refused until it is mended, and how a note is written.
+QString lineRefusal(const QString& path, int lineNumber, const QString& line) {
+    return QStringLiteral("line %1 of the port map %2 is not \"N=device\": \"%3\". A line in another form "
+                          "refuses the whole map, whichever port it is about: no port of the map is used until "
+                          "that line is mended (a note line begins with \"#\")")
+        .arg(lineNumber)
+        .arg(path, line);
+}
+
 // The "N=device" line of the map file in mapFolder for port N (the last one
-// counts); empty device when there is none, refusal set when the file is
-// there but cannot be read, holds a line that is not blank, a comment or
-// "N=device", or the device it gives cannot be one.
+// counts; port 0 takes none: the map is only checked); empty device when
+// there is none, refusal set when the file is there but cannot be read, holds
+// a line that is not blank, a comment or "N=device", or the device it gives
+// cannot be one.
 DeviceLookup mapFileEntry(int portNumber, const QString& mapFolder) {
     DeviceLookup found;
     if (mapFolder.isEmpty()) return found;
@@ -116,17 +129,15 @@ DeviceLookup mapFileEntry(int portNumber, const QString& mapFolder) {
         const int eq = line.indexOf(QLatin1Char('='));
         bool ok = false;
         const int n = eq > 0 ? line.left(eq).trimmed().toInt(&ok) : 0;
-        // A line in another form ("1:/dev/ttyUSB0", "one=/dev/ttyUSB0") may
-        // be meant for this port: the map is refused rather than the default
-        // device opened in its place.
+        // A line in another form ("1:/dev/ttyUSB0", "one=/dev/ttyUSB0", a
+        // note without "#") may be meant for any port: the whole map is
+        // refused rather than a default device opened in its place.
         if (!ok) {
             found.device.clear();
-            found.refusal = QStringLiteral("line %1 of the port map %2 is not \"N=device\": \"%3\"")
-                                .arg(lineNumber)
-                                .arg(path, quotedDevice(line));
+            found.refusal = lineRefusal(path, lineNumber, quotedDevice(line));
             return found;
         }
-        if (n == portNumber) {
+        if (portNumber > 0 && n == portNumber) {
             found.device = line.mid(eq + 1).trimmed();
             foundLine = lineNumber;
         }
@@ -153,6 +164,12 @@ DeviceLookup mapFileEntry(int portNumber, const QString& mapFolder) {
 
 QString PortEnvironmentVariable(int portNumber) {
     return QStringLiteral("Z3080_PORT_") + QString::number(portNumber);
+}
+
+std::optional<CommError> PortMapError(const QString& mapFolder) {
+    const QString refusal = mapFileEntry(0, mapFolder).refusal;
+    if (refusal.isEmpty()) return std::nullopt;
+    return errorOf(ErrInvalidPortNumber, refusal);
 }
 
 DeviceLookup LookUpDevice(int portNumber, const QString& mapFolder) {

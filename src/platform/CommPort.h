@@ -23,7 +23,8 @@
 // it without restarting the application. A map file that cannot be read or
 // holds a line in another form, or a device with a control character, is
 // refused when the port is opened (8002, naming the file and the reason; see
-// LookUpDevice).
+// LookUpDevice); a map refused as a whole is said at the start too
+// (PortMapError).
 //
 // A text names a port by PortName, with its device: "port 3 (/dev/ttyUSB0)"
 // ("port 0 (no device)" for a number that stands for none); so do the
@@ -48,6 +49,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 class QSerialPort;
@@ -103,6 +105,12 @@ struct DeviceLookup {
     QString refusal;  // "the port map /data/ports.txt cannot be read: Permission denied"
 };
 DeviceLookup LookUpDevice(int portNumber, const QString& mapFolder = QString());
+// The map file in mapFolder refused as a whole (it cannot be read, or a line
+// is in another form: its number, the file and the line, that no port of the
+// map is used until it is mended, and how a note is written), as the 8002 a
+// port's open raises with the same words after the port's name; nullopt when
+// every port may take its line. Said at the start.
+std::optional<CommError> PortMapError(const QString& mapFolder);
 // The device of LookUpDevice (with the map file looked for in mapFolder, none
 // when empty); the empty text when N is out of range 1 .. 255 or refused.
 QString DevicePath(int portNumber, const QString& mapFolder = QString());

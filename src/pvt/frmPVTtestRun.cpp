@@ -189,6 +189,7 @@ void frmPVTtest::RefreshRun() {
     RestartStepClock();
     if (CurStep > mStepCount) {
         ShutDown();
+        RefreshEnded(CurStep, mStepCount);
         return;
     }
     ShowSpeedSetPoint(mStepSpeed.value(CurStep));

@@ -24,11 +24,6 @@
 
 using namespace resultcol;
 
-QString TestNoLongerStoredText(const QString& testName) {
-    return QStringLiteral("The test \"") + testName +
-           QStringLiteral("\" is no longer stored.  It may have been deleted; please open a saved test again.");
-}
-
 bool ReadOpenedTestInfo(const StoredTestSource& source) {
     OpenedTest& opened = *source.opened;
     if (opened.OpenedTestId <= 0) {
@@ -205,7 +200,10 @@ private:
 class NumberFormBytes {
 public:
     explicit NumberFormBytes(QString (*form)(double)) : form_(form) {}
+    // Nothing for a value that is not a finite number (a text stored that is
+    // no number), as FileBytes::number.
     void write(FileBytes& out, double value) {
+        if (!std::isfinite(value)) return;
         if (!valid_ || value != value_) {
             value_ = value;
             text_ = form_(value).toLatin1();

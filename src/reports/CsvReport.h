@@ -19,6 +19,7 @@
 
 #include "analysis/ResultPoints.h"
 #include "data/CsvField.h"
+#include "data/OpenedTest.h"
 #include "reports/StoredTestSource.h"
 
 #include <QByteArray>
@@ -29,8 +30,8 @@
 // The messages of the reports.
 inline const QString kNoTestSelected =
     QStringLiteral("Currently no valid test selected.  Please first open a saved test.");
-// The opened test's TEST_INFO row was not found again by its key.
-QString TestNoLongerStoredText(const QString& testName);
+// The opened test's TEST_INFO row was not found again by its key:
+// TestNoLongerStoredText (data/OpenedTest.h).
 
 // Reads the opened test's TEST_INFO row afresh, by its key (OpenedTestId),
 // into OpenedTestInfo before a CSV or printed report is written. False, with

@@ -309,6 +309,8 @@ private:
     // Refresh (UnitWindow::RefreshClicked), in the step phase only: the
     // sequence reloaded, the current step restarted.
     bool RefreshAllowed() const override { return RunState == runloop::kStepRunning; }
+    // During a step's shear-rate ramp: that the ramp runs.
+    QString RefreshNotNow() const override;
     void RefreshRun() override;
     // Loads the sequence named mSequenceName: the picker's load (refusals
     // with their messages) or the refresh (no message without steps). True

@@ -204,7 +204,13 @@ void frmRealTime::RefreshRun() {
     } else {
         RunState = kIdle;
         ShutDown();
+        RefreshEnded(CurStep, mStepCount);
     }
+}
+
+QString frmRealTime::RefreshNotNow() const {
+    if (RunState != kRampRunning) return UnitWindow::RefreshNotNow();
+    return runloop::RefreshNotNowMessage(QStringLiteral("The shear-rate ramp of step %1 is running").arg(CurStep));
 }
 
 // ---- the run's hooks -------------------------------------------------------------------

@@ -229,7 +229,8 @@ ui::FileRequest fileRequest() {
 ExportResult ExportSequenceCsv(clsSEQUENCE_INFO& seqInfo, int listCount, const QString& selectedName,
                                const SequenceGridTexts& grids, double bobSRFactor) {
     ExportResult result;
-    if (listCount <= 0) {
+    // An empty list, or no entry selected: nothing to ask about.
+    if (listCount <= 0 || selectedName.isEmpty()) {
         ui::MsgBox(kNoSequence, ui::vbOKOnly);
         return result;
     }

@@ -114,7 +114,8 @@ struct ExportResult {
 };
 
 // The Export button: `listCount` entries in the sequence list, `selectedName`
-// the selected one (empty when none is selected). Confirms, looks the sequence
+// the selected one (empty when none is selected; with none, or an empty list,
+// kNoSequence is said and nothing asked). Confirms, looks the sequence
 // up through seqInfo (the editor's connected record object), asks for the file
 // and writes the grids to it. Every failure is shown in a message box.
 ExportResult ExportSequenceCsv(clsSEQUENCE_INFO& seqInfo, int listCount, const QString& selectedName,

@@ -5,6 +5,7 @@
 #include "data/Units.h"
 #include "platform/PeChart.h"
 #include "sequences/SequenceGrids.h"
+#include "unitrun/SetPoints.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,12 +23,8 @@ public:
 
     bool full() const { return points.size() >= kMaxPoints; }
 
-    // Advances the clock by `minutes` (0: the clock stays) and appends a point.
-    void add(double minutes, double rate, double temperature, double pressure) {
-        if (minutes != 0) advanceSeconds(60 * minutes);
-        append(rate, temperature, pressure);
-    }
     void advanceSeconds(double seconds) { clock_ = roundEven(clock_ + seconds); }
+    double clock() const { return clock_; }
     void append(double rate, double temperature, double pressure) {
         if (full()) return;
         points.append(ProfilePoint{clock_ / 60, rate, temperature, pressure});
@@ -39,6 +36,62 @@ private:
 
 }  // namespace
 
+namespace {
+
+// A quantity of a step as the run commands it: its command now, and the
+// step's target and signed rate (temperatures in °F).
+struct Commanded {
+    double command = 0;
+    double target = 0;
+    double rate = 0;
+};
+
+// How long past its time a step is drawn at most while its temperature is
+// not reached (a rate too small to move the command).
+constexpr double kLongestOverrunSec = 7 * 24 * 3600;
+
+// One cycle of a step as the run commands it, the sample taken to follow the
+// commands: the set points at its start (the temperature from the one
+// reached, the pressure from the step before's), then a pressure ramp step
+// every kPressPeriodSec and a temperature correction every kTempPeriodSec,
+// each drawn as a stair, until the step's end: its time, or, while the
+// temperature commanded is beyond the step's error of its target, the
+// correction that brings it within. Returns the temperature commanded last
+// (°F), which the next step starts from.
+double stepAsRun(Builder& b, double durationSec, double rate, double tempError, Commanded temp, Commanded press,
+                 double targetTempShown) {
+    // Shown in the display unit; the target as typed.
+    const auto shownTemp = [&](double f) { return f == temp.target ? targetTempShown : TempToDisplay(f); };
+    const double directed = runloop::DirectedTempRate(temp.command, temp.target, temp.rate);
+    temp.command = runloop::FirstTempCommand(directed, temp.command, temp.target);
+    press.command = runloop::NextPressCommand(press.rate, press.command, press.target);
+    const double startSec = b.clock();
+    b.append(rate, shownTemp(temp.command), press.command);
+    const auto reached = [&] { return directed == 0 || std::fabs(temp.target - temp.command) <= tempError; };
+    double end = durationSec;
+    const double period = std::min(runloop::kPressPeriodSec, runloop::kTempPeriodSec);
+    for (double t = period; !b.full(); t += period) {
+        if (t >= durationSec && reached()) break;
+        if (t > durationSec + kLongestOverrunSec) break;
+        const double tempBefore = temp.command, pressBefore = press.command;
+        if (std::fmod(t, runloop::kTempPeriodSec) == 0 && directed != 0)
+            temp.command = runloop::CorrectedTempCommand(directed, temp.command, temp.command, temp.target);
+        if (std::fmod(t, runloop::kPressPeriodSec) == 0 && press.rate != 0 && press.command != press.target)
+            press.command = runloop::NextPressCommand(press.rate, press.command, press.target);
+        if (temp.command == tempBefore && press.command == pressBefore) continue;
+        b.advanceSeconds(startSec + t - b.clock());
+        b.append(rate, shownTemp(tempBefore), pressBefore);
+        b.append(rate, shownTemp(temp.command), press.command);
+        // A step kept beyond its time by its temperature ends once reached.
+        if (t > end) end = t;
+    }
+    b.advanceSeconds(startSec + end - b.clock());
+    b.append(rate, shownTemp(temp.command), press.command);
+    return temp.command;
+}
+
+}  // namespace
+
 std::optional<QVector<ProfilePoint>> BuildProfile(const SequenceGridTexts& grids) {
     const int rows = int(grids.steps.size());
     if (rows < 2) return std::nullopt;
@@ -47,73 +100,35 @@ std::optional<QVector<ProfilePoint>> BuildProfile(const SequenceGridTexts& grids
     Builder b;
     const double t1 = num(1, 2);
     const double start = TempFromDisplay(t1) < 70 ? t1 : TempToDisplay(70);
-    double tPrev = start;
-    double pPrev = 0;
     b.append(num(1, 5), start, 0);
+    // The temperature reached, in °F (the run's unit), and a display degree in °F.
+    double reachedF = TempFromDisplay(start);
+    const double degreeF = TempFromDisplay(1) - TempFromDisplay(0);
 
     for (int r = 1; r < rows && !b.full(); ++r) {
-        const double dur = num(r, 1);
+        const double durationSec = num(r, 1) * 60;
         const double t = num(r, 2);
-        const double tRate = num(r, 4);
         const double sr = num(r, 5);
-        const double p = num(r, 6);
-        const double pRate = num(r, 7);
         const double cycles = std::min(roundEven(num(r, 9)), double(kMaxPoints));  // every cycle adds a point
         const bool shearRamp = num(r, 10) == 1;
+        // Every cycle's pressure ramps from the step before's pressure, as the run's does.
+        const double pressFrom = r == 1 ? 0 : num(r - 1, 6);
         for (int cycle = 1; cycle <= cycles && !b.full(); ++cycle) {
-            const double tT = tRate != 0 ? std::abs((t - tPrev) / tRate) : 0;
-            const double tP = pRate != 0 ? std::abs((p - pPrev) / pRate) : 0;
-            if (tT == 0 && tP == 0) {
-                b.add(dur, sr, t, p);
-            } else if (tP == 0) {
-                // Temperature ramp only: a point at its start, then its end.
-                b.add(0, sr, tPrev, p);
-                if (tT < dur) {
-                    b.add(tT, sr, t, p);
-                    b.add(dur - tT, sr, t, p);
-                } else {
-                    b.add(tT, sr, t, p);
-                }
-            } else if (tT == 0) {
-                // Pressure ramp only; one that outlasts the step ends with it.
-                if (tP < dur) {
-                    b.add(tP, sr, t, p);
-                    b.add(dur - tP, sr, t, p);
-                } else {
-                    b.add(dur, sr, t, p);
-                }
-            } else if (tT < tP && tT <= dur && tP <= dur) {
-                b.add(tT, sr, t, pPrev + pRate * tT);
-                b.add(tP - tT, sr, t, p);
-                b.add(dur - tP, sr, t, p);
-            } else if (tT >= tP && tT <= dur && tP <= dur) {
-                b.add(tP, sr, tPrev + tRate * tP, p);
-                b.add(tT - tP, sr, t, p);
-                b.add(dur - tT, sr, t, p);
-            } else if (tT <= dur && tP >= dur) {
-                b.add(tT, sr, t, pPrev + pRate * tT);
-                b.add(dur - tT, sr, t, p);
-            } else if (tP <= dur && tT >= dur) {
-                b.add(tP, sr, tPrev + tRate * tP, p);
-                b.add(tT - tP, sr, t, p);
-            } else if (tT >= tP) {
-                b.add(tP, sr, tPrev + tRate * tP, p);
-                b.add(tT - tP, sr, t, p);
-            } else {
-                b.add(tT, sr, t, p);
-            }
+            const Commanded temp{reachedF, TempFromDisplay(t), num(r, 4) * degreeF};
+            const Commanded press{pressFrom, num(r, 6), num(r, 7)};
+            reachedF = stepAsRun(b, durationSec, sr, std::fabs(num(r, 3)) * degreeF, temp, press, t);
             if (shearRamp) {
+                // A ramp entry commands the step's targets, at its own rate.
                 for (int e = 1; e < grids.ramps.size() && !b.full(); ++e) {
                     const QString time = grids.ramp(e, 0);
                     if (time.isEmpty()) break;
                     const double s = Val(grids.ramp(e, 1));
-                    b.append(s, t, p);
+                    b.append(s, t, num(r, 6));
                     b.advanceSeconds(Val(time));
-                    b.append(s, t, p);
+                    b.append(s, t, num(r, 6));
                 }
+                reachedF = TempFromDisplay(t);
             }
-            tPrev = t;
-            pPrev = p;
         }
     }
     return b.points;

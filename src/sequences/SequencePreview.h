@@ -1,8 +1,11 @@
 #pragma once
 // The sequence editor's preview chart: the profile of shear rate (or speed),
 // temperature and pressure against minutes that the sequence in the editor's
-// grids would drive, simulated from the cell texts as shown (display units,
-// no conversion but that of the start temperature).
+// grids would drive: the set points a rheology run sends for it, by the run's
+// own rules (unitrun/SetPoints), stair by stair, each ramp cut at its step's
+// end, the sample taken to follow the temperature commanded. Read from the
+// cell texts as shown; temperatures are taken to °F for the run's rules and
+// drawn in the display unit.
 //
 // Used by the sequence editor (frmSetup):
 //   cmdUpdateChart_Click, after a sequence is loaded (picked, new, copied),
@@ -12,7 +15,8 @@
 //   frmSetup::Initial_Chart_All():  seqpreview::Initial_Chart_All(*Pesgo1);
 //
 // The profile is read from the step grid's columns 1 (step time, min),
-// 2 (temperature), 4 (temperature rate per min, signed), 5 (rate), 6
+// 2 (temperature), 3 (temperature error), 4 (temperature rate per min,
+// signed), 5 (rate), 6
 // (pressure), 7 (pressure rate per min, signed), 9 (cycles) and 10 (ramp
 // flag), and from the ramp-define grid's columns 0 (entry time, s) and 1
 // (entry rate); every cell by its leading number (0 when none).

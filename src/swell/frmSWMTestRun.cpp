@@ -105,6 +105,7 @@ void frmSWMTest::RefreshRun() {
     if (CurStep > mStepCount) {
         RunState = kIdle;
         ShutDown();
+        RefreshEnded(CurStep, mStepCount);
         return;
     }
     EndTimeText = PlannedEndFrom(CurStep);

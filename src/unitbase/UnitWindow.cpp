@@ -326,12 +326,24 @@ void UnitWindow::StopRunOrPortLost(bool running) {
 }
 
 void UnitWindow::RefreshClicked() {
-    if (!RefreshAllowed()) return;
+    if (!RefreshAllowed()) {
+        ui::MsgBox(RefreshNotNow());
+        return;
+    }
     try {
         RefreshRun();
     } catch (const comm::CommError& e) {
         PortLost(e, true);
     }
+}
+
+QString UnitWindow::RefreshNotNow() const {
+    if (!TestRunning()) return runloop::RefreshIdleMessage();
+    return runloop::RefreshNotNowMessage(QStringLiteral("The test is not in one of its steps now"));
+}
+
+void UnitWindow::RefreshEnded(int runningStep, int stepsNow) {
+    ui::MsgBox(runloop::RefreshEndedTestMessage(RunningSequenceName(), stepsNow, runningStep));
 }
 
 bool UnitWindow::SequenceLocked() const {

@@ -142,7 +142,8 @@ public:
     void StopClicked();
     // Refresh: while the run's steps run (RefreshAllowed), the window reloads
     // the running sequence and restarts the current step (RefreshRun); a
-    // frame the line does not take is a port failure.
+    // frame the line does not take is a port failure. At any other time it
+    // says why it takes nothing (RefreshNotNow) and the run goes on.
     void RefreshClicked();
     // Select and the picker's OK while a test runs: refused with the reason,
     // the running test's steps are never replaced. True when refused.
@@ -402,6 +403,11 @@ protected:
     // Refresh's parts.
     virtual bool RefreshAllowed() const { return false; }
     virtual void RefreshRun() {}
+    // Why a Refresh takes nothing now: no test runs, or it is not in a step.
+    virtual QString RefreshNotNow() const;
+    // Says that the refreshed sequence, `stepsNow` steps long, ended the test
+    // that was running `runningStep` (after the window's ShutDown).
+    void RefreshEnded(int runningStep, int stepsNow);
 
     // The run whose recorded points may wait for the database (the rheology,
     // PVT and swell windows are theirs); none for the other kinds.

@@ -100,31 +100,23 @@ TorqueReplyResult TorqueReplyParser::Parse(const QString& received) {
     return result;
 }
 
-double CalibrationReading(const QString& received) {
-    double reading = 0;
-    QString text = received;
-    const QChar end{uchar(kEnd)};
-    for (;;) {
-        const qsizetype z = text.indexOf(end);
-        if (z < 0) break;
-        if (text.indexOf(QLatin1Char(',')) != 3) break;
-        const QString frame = text.left(z);
-        const qsizetype commas = frame.count(QLatin1Char(','));
-        const bool tail = !frame.endsWith(QLatin1Char(','));
-        if (commas + (tail ? 1 : 0) != 9) break;
-        // Field 9: after the 8th comma, up to the 9th (or the end).
-        qsizetype from = -1;
-        for (int i = 0; i < 8; ++i) from = frame.indexOf(QLatin1Char(','), from + 1);
-        const qsizetype to = frame.indexOf(QLatin1Char(','), from + 1);
-        const QString field = frame.mid(from + 1, to < 0 ? -1 : to - from - 1);
-        // A blank field carries no reading; any other must be a number, or
-        // the frame does not count.
-        const std::optional<double> number = ReadingNumber(field);
-        if (!number && !field.trimmed().isEmpty()) break;
-        reading = number.value_or(0);
-        text.remove(0, z + 1);
-    }
-    return reading;
+CalibrationRead CalibrationReading(ReceiveBuffer& buffer, const QString& received, const ReadingFields& fields,
+                                   const std::function<quint32(const UnitStatusFrame& frame)>& arrival) {
+    CalibrationRead read;
+    buffer.text += received;
+    const FramePass pass = ReadReplyFrames(buffer, 8, 9, fields, [&](const UnitStatusFrame& frame) {
+        // Exactly 9 fields: a rest after the last comma is the 9th.
+        const int count = frame.commas + (frame.text.endsWith(QLatin1Char(',')) ? 0 : 1);
+        if (count != 9) {
+            ++read.spoilt;
+            return;
+        }
+        read.read = true;
+        read.reading = frame.value(9);  // 0 for a blank field
+        read.arrivedMs = arrival ? arrival(frame) : 0;
+    });
+    read.spoilt += pass.framesDropped;
+    return read;
 }
 
 }  // namespace unit

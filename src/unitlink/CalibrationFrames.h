@@ -17,7 +17,10 @@
 // PVT piston and swell sensor calibrations send nothing: they read field 9
 // of the unit's status frames (the magnet position, the sensor voltage).
 
+#include "unitlink/UnitProtocol.h"
+
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace unit {
@@ -98,15 +101,28 @@ private:
     int pieces_ = 0;  // pieces up to a code 26 since Clear()
 };
 
-// The reading of a PVT or swell calibration tick: the whole text the port
-// gave in one tick, cut into frames at code 26. A frame counts when its first
-// comma is its 4th character and it holds exactly 9 fields (every comma ends
-// a field; a non-empty rest after the last comma is one more). Field 9 of the
-// last counted frame is the reading; the first frame that does not count
-// ends the tick, and an unfinished frame at the end is lost with the tick.
-// Field 9 must be blank (no reading, 0) or read whole as a number
-// (ReadingNumber, UnitProtocol.h): a frame whose field 9 is garbled does not
-// count. 0 when no frame counted.
-double CalibrationReading(const QString& received);
+// What the frames of one read of a PVT or swell calibration tab give.
+struct CalibrationRead {
+    // A good frame came; `reading` and `arrivedMs` are those of the newest.
+    bool read = false;
+    double reading = 0;   // its field 9; 0 when the field is blank (no reading)
+    quint32 arrivedMs = 0;
+    int spoilt = 0;       // frames that did not fit or held a reading that is no number
+};
+
+// The reading of a PVT or swell calibration tab, by the frame rule of every
+// reply parser (ReadReplyFrames, UnitProtocol.h): what the port gave is
+// added to `buffer` and cut into frames at code 26; a frame still arriving
+// waits there for the next read. A frame is good when its first comma is its
+// 4th character, its status digits are a number, it holds exactly 9 fields
+// (every comma ends a field; a non-empty rest after the last comma is one
+// more) and each of the unit's reading fields is a number (HoldsReadings:
+// kPvtReadingFields, swell::kSwellReadingFields), field 9 a number or blank.
+// A spoilt frame gives no reading and renews no age; the frames behind it in
+// the same read are read. The reading is field 9 of the newest good frame,
+// as old as that frame: `arrival` gives each good frame its moment (none:
+// arrivedMs stays 0).
+CalibrationRead CalibrationReading(ReceiveBuffer& buffer, const QString& received, const ReadingFields& fields,
+                                   const std::function<quint32(const UnitStatusFrame& frame)>& arrival = {});
 
 }  // namespace unit

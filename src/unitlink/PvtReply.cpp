@@ -79,10 +79,7 @@ PvtReplyResult PvtReplyParser::Parse(const QString& received, bool testRunning) 
         if (trip) result.trips.push_back(*trip);
     };
 
-    // Fields 2, 3, 4, 6 and 8 are readings, and field 9 when the frame
-    // carries a magnet position.
-    static const ReadingFields kRead{{2, 3, 4, 6, 8}, {9}};
-    result.Take(ReadReplyFrames(buffer, 8, 9, kRead, [&](const UnitStatusFrame& frame) {
+    result.Take(ReadReplyFrames(buffer, 8, 9, kPvtReadingFields, [&](const UnitStatusFrame& frame) {
         SampleTemp = frame.value(2);
         texts.txtSampleTemp = Format(TempToDisplay(SampleTemp), QStringLiteral("##0.0"));
         listTrip(watch.Temperature(SampleTemp));

@@ -60,6 +60,12 @@ struct PvtReplyResult : StatusReplyResult {
     bool densityChanged = false;      // txtDensity has a new text
 };
 
+// The readings of a PVT unit's frame: fields 2, 3, 4, 6 and 8, and field 9
+// when the frame carries a magnet position. The PVT window's parser and the
+// calibration window's PVT tab read a frame only when it holds them as
+// numbers (HoldsReadings).
+inline const ReadingFields kPvtReadingFields{{2, 3, 4, 6, 8}, {9}};
+
 class PvtReplyParser {
 public:
     // ---- the window's members the parser keeps ---------------------------------

@@ -29,11 +29,9 @@ double SwellPercentOf(double lengthChange, double sampleLength) {
 SwellReplyResult SwellReplyParser::Parse(const QString& received) {
     SwellReplyResult result;
     buffer.text += received;
-    // Fields 2, 4 and 6 are readings, and field 9 when the frame carries a
-    // voltage. Only a frame that does not fit or holds a reading that is no
-    // number goes; the next one is read.
-    static const unit::ReadingFields kRead{{2, 4, 6}, {9}};
-    const unit::FramePass pass = unit::ReadReplyFrames(buffer, 9, 9, kRead, [&](const unit::UnitStatusFrame& frame) {
+    // Only a frame that does not fit or holds a reading that is no number
+    // (kSwellReadingFields) goes; the next one is read.
+    const unit::FramePass pass = unit::ReadReplyFrames(buffer, 9, 9, kSwellReadingFields, [&](const unit::UnitStatusFrame& frame) {
         readFrame(frame, result);
     });
     result.framesParsed = pass.framesParsed;

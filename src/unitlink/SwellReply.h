@@ -96,6 +96,12 @@ struct SwellReplyResult {
     SwellTexts texts;
 };
 
+// The readings of a swell unit's frame: fields 2, 4 and 6, and field 9 when
+// the frame carries a voltage. The swell window's parser and the calibration
+// window's swell tab read a frame only when it holds them as numbers
+// (unit::HoldsReadings).
+inline const unit::ReadingFields kSwellReadingFields{{2, 4, 6}, {9}};
+
 // The reader of one window: its receive buffer, its safety watch and the
 // calibration of the window's own unit.
 class SwellReplyParser {

@@ -103,6 +103,20 @@ QString SequenceWithoutStepsMessage(const QString& name) {
            QStringLiteral("\" holds no steps now; the test goes on with the steps it has.");
 }
 
+QString RefreshIdleMessage() {
+    return QStringLiteral("No test is running: there is no running sequence to refresh.");
+}
+
+QString RefreshNotNowMessage(const QString& now) {
+    return now + QStringLiteral(": the sequence can be refreshed only while a step runs; the test goes on as it was.");
+}
+
+QString RefreshEndedTestMessage(const QString& name, int stepsNow, int runningStep) {
+    return QStringLiteral("The sequence \"") + name + QStringLiteral("\" holds ") +
+           (stepsNow == 1 ? QStringLiteral("1 step") : QStringLiteral("%1 steps").arg(stepsNow)) +
+           QStringLiteral(" now, and step %1 was running: the test has stopped.").arg(runningStep);
+}
+
 QString SequenceChangedBehindMessage(const QString& name, int step) {
     return QStringLiteral("The sequence \"") + name + QStringLiteral("\" was changed in step ") +
            QString::number(step) +

@@ -52,11 +52,20 @@ QString PressureInactiveMessage();   // "pressure inactive, test will be stopped
 // Select Sequence refused while a test runs.
 QString SequenceLockedMessage();
 // Refresh Test Sequence that takes nothing, the test going on with the steps
-// it has (RefreshRefusal): the sequence no longer stored, holding no steps,
+// it has (RefreshRefusal, SequenceLoading.h): the sequence no longer stored, holding no steps,
 // or changed in a step the test has already run (`step`, the first).
 QString SequenceGoneMessage(const QString& name);
 QString SequenceWithoutStepsMessage(const QString& name);
 QString SequenceChangedBehindMessage(const QString& name, int step);
+// Refresh Test Sequence that cannot take effect now, said instead of nothing:
+// no test runs ("No test is running: there is no running sequence to
+// refresh."), or the run is not in a step (`now` says where it is: "The
+// shear-rate ramp of step 2 is running"); the test goes on as it was.
+QString RefreshIdleMessage();
+QString RefreshNotNowMessage(const QString& now);
+// A Refresh whose sequence now ends before the step that was running: the
+// test has stopped.
+QString RefreshEndedTestMessage(const QString& name, int stepsNow, int runningStep);
 // The refusal of a download of the unit's stored test while a test runs.
 QString RetrieveLockedMessage();
 // Start (or a download) refused: the bob does not fit the cup (a fresh

@@ -449,7 +449,7 @@ TEST_F(TorqueTab, ThePvtAndSwellStepsAreRefusedWhileARunOwnsThePort) {
 
         // After the run the reading from before it is gone.
         step(last);
-        EXPECT_EQ(dialogs.texts().last(), "Invalid calibration data");
+        EXPECT_EQ(dialogs.texts().last(), "Unit 1 has sent no reading yet: no calibration point was taken.");
         EXPECT_FALSE(taken(last));
         EXPECT_FALSE(saveEnabled());
         dialogs.clear();
@@ -985,7 +985,8 @@ TEST_F(PistonTab, AUnitThatCannotBeOpenedTakesNoReadingsOfTheUnitBefore) {
     c.Combo1->setCurrentIndex(0);
     c.Combo1_Click();
     c.cmdPVT_Click(1);
-    EXPECT_EQ(dialogs.texts(), (QStringList{kComm, "Invalid calibration data"}));
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{kComm, "Unit 5 has sent no reading yet: no calibration point was taken."}));
     EXPECT_TRUE(c.lalData[1]->text().isEmpty());
 }
 
@@ -1123,8 +1124,8 @@ TEST_F(PistonTab, StepsRefusedWithTheirMessages) {
     c.cmdPVT_Click(2);
     EXPECT_FALSE(c.cmdPVT[2]->isHidden());  // the step can be repeated
     c.cmdSave2_Click();
-    const QStringList expected = {"select unit first",        "select piston type first",
-                                  "Select piston size first.", "Invalid calibration data"};
+    const QStringList expected = {"select unit first", "select piston type first", "Select piston size first.",
+                                  "Unit 2 has sent no reading yet: no calibration point was taken."};
     ASSERT_EQ(dialogs.texts().size(), 6);
     EXPECT_EQ(dialogs.texts().mid(0, 4), expected);
     EXPECT_TRUE(dialogs.texts()[4].startsWith("ERROR: ")) << dialogs.texts()[4].toStdString();
@@ -1248,7 +1249,7 @@ TEST_F(SwellTab, AUnitThatCannotBeOpenedTakesNoReadingsOfTheUnitBefore) {
     c.TimerSWM.Tick();
     EXPECT_EQ(c.LsmVolt, 0);
     c.cmdSWM_Click(1);
-    EXPECT_EQ(dialogs.texts().last(), "Invalid calibration data");
+    EXPECT_EQ(dialogs.texts().last(), "Unit 5 has sent no reading yet: no calibration point was taken.");
     EXPECT_TRUE(c.lblvolt[1]->text().isEmpty());
 }
 
@@ -1280,14 +1281,20 @@ TEST_F(SwellTab, StepsNeedAUnitAndAGoodReadingAndASaveFailureIsShown) {
     chooseUnit(3, 0);
     c.cmdSWM_Click(1);  // no frame yet
     EXPECT_EQ(c.CaliState, 1);
-    EXPECT_EQ(dialogs.texts(), (QStringList{"Select unit # first", "Invalid calibration data"}));
+    EXPECT_EQ(dialogs.texts(), (QStringList{"Select unit # first",
+                                            "Unit 3 has sent no reading yet: no calibration point was taken."}));
 
-    // A bad frame ends the tick's reading.
+    // A frame that does not fit keeps none of the frames behind it from
+    // being read.
+    UnitSimulator::Readings rd = sim->readings();
+    rd.field9 = "3.5";
+    sim->setReadings(rd);
     sim->sendFrameWithCommas(7);
     sim->sendStatusFrame();
+    ASSERT_TRUE(until([&] { QThread::msleep(5); }, [&] { return c.MSComm1.InBufferCount() > 0; }));
     QThread::msleep(50);
     c.TimerSWM.Tick();
-    EXPECT_EQ(c.LsmVolt, 0);
+    EXPECT_EQ(c.LsmVolt, 3.5);
 
     // A report before step 3 holds the head lines only.
     dialogs.files = {dir.filePath("head.csv")};

@@ -1,10 +1,8 @@
 #include "data/Numbers.h"
+#include "support/DecimalCommaLocale.h"
 
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QVariant>
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -479,33 +477,22 @@ TEST(StrictNumber, AcceptsOnlyAWholeNumber) {
 
 // ---------------------------------------------------------------- locale
 
-// The application runs with the user's locale in the C library (QApplication
-// sets it); texts must still use a decimal point.
+// The program sets its numbers to the C locale (ProgramApplication), but the
+// number texts must not depend on it: under a decimal-comma locale they
+// still use a decimal point.
 TEST(Numbers, IgnoreTheProcessLocale) {
-    const std::string old = std::setlocale(LC_NUMERIC, nullptr);
-    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
-    bool set = false;
-    for (const char* n : names)
-        if (std::setlocale(LC_NUMERIC, n)) {
-            set = true;
-            break;
-        }
-    // None installed: make a German one in a folder of the test's own.
-    QTemporaryDir localeDir;
-    if (!set && localeDir.isValid() &&
-        QProcess::execute(QStringLiteral("localedef"),
-                          {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                           localeDir.filePath(QStringLiteral("de_DE.UTF-8"))}) == 0) {
-        qputenv("LOCPATH", localeDir.path().toLocal8Bit());
-        set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    REQUIRE_DECIMAL_COMMA_LOCALE(locale);
+    QString cstr, formatted;
+    double val = 0;
+    std::optional<double> strict;
+    {
+        const testing_support::NumbersInDecimalCommaLocale german(locale);
+        ASSERT_TRUE(german.set());
+        cstr = CStr(2.5);
+        val = Val("2.5");
+        strict = StrictNumber("2.5");
+        formatted = Format(2.5, "0.00");
     }
-    if (!set) GTEST_SKIP() << "no locale with a decimal comma installed or to be made";
-    const QString cstr = CStr(2.5);
-    const double val = Val("2.5");
-    const auto strict = StrictNumber("2.5");
-    const QString formatted = Format(2.5, "0.00");
-    std::setlocale(LC_NUMERIC, old.c_str());
-    qunsetenv("LOCPATH");
     EXPECT_EQ(cstr, "2.5");
     EXPECT_DOUBLE_EQ(val, 2.5);
     ASSERT_TRUE(strict.has_value());

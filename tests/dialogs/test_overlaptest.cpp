@@ -13,6 +13,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
+
+#include <optional>
 
 using testing_support::StoredTestsFixture;
 
@@ -257,3 +260,56 @@ TEST(OverlapRules, KindFilterAndNameCheck) {
 }
 
 }  // namespace
+
+// Typing on the list highlights the first test whose name begins with what
+// was typed; Enter and OK choose that test, its whole name then in the box,
+// and "cannot overlap itself" is said of that test: the opened "DL big2"
+// typed as "DL big" is refused, the opened "DL big" is not (the newer "DL
+// big2" is highlighted and overlaid).
+TEST_F(OverlapTest, EnterAndOkChooseTheHighlightedTestOfATypedStart) {
+    const int big = addTest("DL big", "B1", "2024-03-01 10:00:00");
+    const int big2 = addTest("DL big2", "B1", "2024-03-02 10:00:00");
+    const struct {
+        const char* how;
+        bool enter;  // else OK
+        int opened;
+        bool accepted;
+    } cases[] = {
+        {"Enter, DL big opened", true, big, true},
+        {"OK, DL big opened", false, big, true},
+        {"Enter, DL big2 opened", true, big2, false},
+        {"OK, DL big2 opened", false, big2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        dialogs.clear();
+        frmOverlapTest dlg(&conn, 0);
+        dlg.show();
+        QApplication::processEvents();
+        std::optional<bool> accepted;
+        clsTEST_INFO info;
+        QObject::connect(&dlg, &frmOverlapTest::overSelected,
+                         [&] { accepted = overlap::AcceptChosenName(dlg, c.opened, info); });
+        dlg.MSFlexGrid1->setFocus();
+        for (const QChar ch : QStringLiteral("DL big")) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(dlg.MSFlexGrid1, &key);
+        }
+        ASSERT_EQ(dlg.MSFlexGrid1->TextMatrix(dlg.MSFlexGrid1->Row(), 0), "DL big2");
+        if (c.enter) {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(dlg.MSFlexGrid1, &enter);
+        } else {
+            dlg.cmdOk->click();
+        }
+        ASSERT_TRUE(accepted.has_value());
+        EXPECT_EQ(*accepted, c.accepted);
+        EXPECT_EQ(dlg.txtSeqName->text(), "DL big2");
+        if (c.accepted) {
+            EXPECT_EQ(info.Test_Id(), double(big2));
+            EXPECT_TRUE(dialogs.messages.empty());
+        } else {
+            EXPECT_EQ(dialogs.texts(), QStringList{"Test cannot overlap itself"});
+        }
+    }
+}

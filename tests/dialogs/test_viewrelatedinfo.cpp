@@ -54,17 +54,21 @@ protected:
     int refills = 0;
 };
 
-TEST_F(ViewRelatedInfo, NothingHappensWithoutAnOpenedTestOrStoredRow) {
+// Without an opened test nothing happens; a test deleted since it was
+// opened shows no dialog and is said, as the reports say it.
+TEST_F(ViewRelatedInfo, NothingHappensWithoutAnOpenedTestAndATestGoneIsSaid) {
     bool shown = false;
     click([&](frmViewRelatedInfo&) { shown = true; });
     EXPECT_FALSE(shown);
+    EXPECT_TRUE(dialogs.messages.empty());
 
     addTest("Gone");
     open("Gone", 0);
     sql("DELETE FROM TEST_INFO");
     click([&](frmViewRelatedInfo&) { shown = true; });
     EXPECT_FALSE(shown);
-    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.texts(), QStringList{"The test \"Gone\" is no longer stored.  It may have been deleted; "
+                                           "please open a saved test again."});
 }
 
 TEST_F(ViewRelatedInfo, ShowsTheStoredRheologyTest) {

@@ -28,6 +28,7 @@
 #include "dialogs/frmTestRelatedInfo.h"
 #include "platform/Dialogs.h"
 #include "platform/ModalShow.h"
+#include "platform/ProgramApplication.h"
 #include "platform/RunClock.h"
 #include "platform/TickTimer.h"
 #include "dialogs/frmNameSeq.h"
@@ -104,7 +105,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    ProgramApplication app(argc, argv);
     const EndOnSignals endOnSignals;
     AnswerOk answers;
     ui::setHandler(&answers);

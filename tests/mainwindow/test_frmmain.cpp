@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,6 +77,39 @@ TEST_F(MainWindowTest, StartUpWithDatabase) {
 
 // The start stores the recorded points the last run left waiting for the
 // database (the spool of the data folder), and says so.
+// A port map with a line in another form (a note without "#", a colon for
+// the sign) is refused as a whole: said at the start, naming the file, the
+// line and its text, that no port of it is used until it is mended and how a
+// note is written. A map of notes and lines in form says nothing.
+TEST_F(MainWindowTest, StartUpSaysAPortMapLineInAnotherForm) {
+    const struct {
+        const char* what;
+        QByteArray map;
+        const char* line;  // the line refused, none when the map is used
+    } cases[] = {
+        {"a note without #", "1=/dev/ttyUSB0\n2=/dev/ttyUSB1\n\nUnit 2 moved to the USB hub, see log book\n",
+         "line 4 of the port map %1 is not \"N=device\": \"Unit 2 moved to the USB hub, see log book\""},
+        {"a colon for the sign", "1=/dev/ttyUSB0\n3:/dev/ttyUSB2\n",
+         "line 2 of the port map %1 is not \"N=device\": \"3:/dev/ttyUSB2\""},
+        {"the note with #", "1=/dev/ttyUSB0\n# Unit 2 moved to the USB hub, see log book\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("ports.txt", c.map);
+        dialogs_.clear();
+        auto w = start();
+        if (!c.line) {
+            EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.texts().join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(dialogs_.messages.size(), 1u) << dialogs_.texts().join('\n').toStdString();
+        EXPECT_EQ(dialogs_.messages[0].prompt,
+                  "Invalid port number (" + QString::fromLatin1(c.line).arg(QDir(db_.dir()).filePath("ports.txt")) +
+                      ". A line in another form refuses the whole map, whichever port it is about: no port of the "
+                      "map is used until that line is mended (a note line begins with \"#\")) -  8002");
+    }
+}
+
 TEST_F(MainWindowTest, StartUpStoresThePointsTheLastRunLeftWaiting) {
     const qint64 test = Seeder(db_.path()).test("Mud A", "B1");
     gAppPath = db_.dir();
@@ -589,8 +623,9 @@ TEST_F(MainWindowTest, RefusedAndKindlessOpens) {
     const int rows = w->MSFlexGrid1->Rows();
     ASSERT_GT(rows, 1);
 
-    // A name not in the list: the message, the dialog stays, the result grid is emptied.
-    EXPECT_FALSE(open(*w, "Goo"));
+    // A name no listed name begins with: the message, the dialog stays, the
+    // result grid is emptied. ("Goo" would highlight and open "Good".)
+    EXPECT_FALSE(open(*w, "Gox"));
     EXPECT_EQ(dialogs_.texts(), QStringList{"Your test name is not found.  Please try again."});
     EXPECT_EQ(dialogs_.messages[0].style, ui::vbOKOnly);
     EXPECT_EQ(w->Opened().OpenedTestName, "Good");

@@ -12,6 +12,7 @@
 #include "platform/Workbook.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <functional>
 
@@ -149,4 +150,85 @@ TEST_F(EditTestInfoTest, ReportsWrittenRightAfterASaveAreThoseOfAFreshOpen) {
         EXPECT_EQ(saved.grid, fresh.grid);
         dialogs_.clear();
     }
+}
+
+// An edit of the description alone stores back every number as it was,
+// though its box showed it rounded: a swell test's sample length shown in mm
+// (0.123456789 in as 3.135802), and values beyond the 15 digits a box shows.
+// A box that was edited stores what was typed.
+TEST_F(EditTestInfoTest, ADescriptionOnlyEditStoresEveryNumberAsItWas) {
+    const struct {
+        const char* what;
+        const char* bob;
+        const char* rotor;
+        double radius, length;
+        const char* column;  // the column whose value a box shows rounded
+        const char* stored;  // that value as SQL writes it
+    } cases[] = {
+        {"an SI swell test's sample length", "LSM", "30", 12.5, 0.123456789, "BOB_EFF_LENGTH", "0.123456789"},
+        {"a rheology test's bob radius of 17 digits", "B1", "R1", 1.7245000000000012, 3.8, "BOB_RADIUS",
+         "1.7245000000000012"},
+        {"a PVT test's initial density of 17 digits", "PVT", "1.5", 100.0, 1.2000000000000002, "BOB_EFF_LENGTH",
+         "1.2000000000000002"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            Seeder seed(db_.path());
+            seed.run("DELETE FROM TEST_INFO");
+            seed.test("T", c.bob, c.rotor, c.radius, c.length);
+        }
+        auto w = start();
+        gUnitSystem = 2;  // SI: the sample length shown in mm
+        ASSERT_TRUE(open(*w, "T"));
+        QString shownLength;
+        {
+            ModalShowerScope scope([&](QDialog& d) {
+                auto* dlg = qobject_cast<frmViewRelatedInfo*>(&d);
+                EXPECT_NE(dlg, nullptr);
+                if (!dlg) return 0;
+                shownLength = dlg->txtBobLength->text();
+                dlg->txtSAFETY->setPlainText("new note");
+                dlg->cmdOk->click();
+                return 0;
+            });
+            w->cmdRelated->click();
+        }
+        EXPECT_TRUE(dialogs_.messages.empty()) << dialogs_.texts().join('\n').toStdString();
+        Seeder check(db_.path());
+        EXPECT_EQ(check.count("TEST_INFO", "SAFETY = 'new note'"), 1);
+        EXPECT_EQ(check.count("TEST_INFO", QStringLiteral("%1 = %2").arg(c.column, c.stored)), 1);
+        if (QByteArray(c.bob) == "LSM") {
+            EXPECT_EQ(shownLength, "3.135802");
+            // Typed anew, the length typed is stored (converted to inches).
+            ModalShowerScope scope([&](QDialog& d) {
+                auto* dlg = qobject_cast<frmViewRelatedInfo*>(&d);
+                if (!dlg) return 0;
+                dlg->txtBobLength->setText("2.54");
+                dlg->cmdOk->click();
+                return 0;
+            });
+            w->cmdRelated->click();
+            EXPECT_EQ(check.count("TEST_INFO", "ABS(BOB_EFF_LENGTH - 0.1) < 1e-12"), 1);
+        }
+        dialogs_.clear();
+    }
+}
+
+// Edit Test Info on a test deleted since it was opened says so, as the
+// reports do, and opens no dialog.
+TEST_F(EditTestInfoTest, ATestNoLongerStoredIsSaid) {
+    Seeder(db_.path()).test("Gone", "B1");
+    auto w = start();
+    ASSERT_TRUE(open(*w, "Gone"));
+    Seeder(db_.path()).run("DELETE FROM TEST_INFO");
+    int shown = 0;
+    ModalShowerScope scope([&](QDialog&) {
+        ++shown;
+        return 0;
+    });
+    w->cmdRelated->click();
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(dialogs_.texts(), QStringList{"The test \"Gone\" is no longer stored.  It may have been deleted; "
+                                            "please open a saved test again."});
 }

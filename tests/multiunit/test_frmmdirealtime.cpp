@@ -201,6 +201,30 @@ TEST_F(MultiUnitWindow, AMapThatCannotBeReadOpensNoDeviceAndSaysWhy) {
     QDir(gAppPath).rmdir(QString::fromLatin1(comm::kPortMapFileName));
 }
 
+// A line in another form about another unit refuses the whole map: the
+// window of unit 1, whose own line is in form, opens no device and says so in
+// the words of the start.
+TEST_F(MultiUnitWindow, APortMapLineInAnotherFormIsSaidWhenAWindowOpensItsPort) {
+    writePorts({11});
+    QFile map(QDir(gAppPath).filePath(QString::fromLatin1(comm::kPortMapFileName)));
+    ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+    map.write("11=/dev/ttyUSB0\nUnit 2 moved to the USB hub, see log book\n");
+    map.close();
+    auto m = openContainer();
+    dialogs.clear();
+    m->MenuAdd_Click(1);
+    frmRealTime* w = m->RealTimeWindows[1];
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->MSComm1.PortOpen());
+    const QString said = dialogs.texts().join('\n');
+    EXPECT_TRUE(said.contains("Invalid port number (port 11 (no device): line 2 of the port map " + map.fileName() +
+                              " is not \"N=device\": \"Unit 2 moved to the USB hub, see log book\". A line in "
+                              "another form refuses the whole map, whichever port it is about: no port of the map "
+                              "is used until that line is mended (a note line begins with \"#\")) -  8002"))
+        << said.toStdString();
+    map.remove();
+}
+
 TEST_F(MultiUnitWindow, AChildClosedThroughItsFrameGivesBackItsEntryUnlessItsTestRuns) {
     noDevice(9);
     writePorts({0, 9});  // a port without a device: the child lives without one

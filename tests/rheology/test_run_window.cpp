@@ -443,8 +443,9 @@ TEST_F(RunWindow, RefreshReloadsTheSequenceAndRestartsTheStep) {
     // Three steps of 10 minutes; step 3 twice, each with the ramp of two 60 s entries.
     StoreSequence(conn, "Seq", {step(10, 75), step(10, 75), step(10, 75, 0, 2, 1)}, {{100, 60, 0}, {200, 60, 0}});
     pick("Seq");
-    w->cmdRefresh->click();  // idle: nothing
-    EXPECT_TRUE(dialogs.messages.empty());
+    w->cmdRefresh->click();  // idle: nothing to refresh, and said so
+    EXPECT_EQ(dialogs.texts(), QStringList{"No test is running: there is no running sequence to refresh."});
+    dialogs.clear();
     w->mReply.readings.mSampleTemp = 75;
     start();
     tickWhile([&] { return w->CurStep < 2; });
@@ -477,23 +478,38 @@ TEST_F(RunWindow, RefreshReloadsTheSequenceAndRestartsTheStep) {
     EXPECT_EQ(w->mStepPress[3], 0);
     EXPECT_EQ(w->RunState, kStepRunning);
 
-    // Into step 3, then its ramp: Refresh does nothing during a ramp.
+    // Into step 3, then its ramp: during a ramp entry Refresh takes nothing,
+    // says why, and the ramp goes on (its entry and its tick).
     sql("UPDATE SEQUENCE_RAMP SET RAMP_PRESS = 0 WHERE RAMP_NO = 3");
+    sql("UPDATE SEQUENCE_RAMP SET RAMP_TEMP = 95 WHERE RAMP_NO = 3");
     w->mSequenceName = "Seq";
+    dialogs.clear();
     tickWhile([&] { return w->RunState != kRampRunning; });
+    tick();
     ASSERT_EQ(w->CurStep, 3);
-    const int rampTick = w->mRampTick;
+    const int rampTick = w->mRampTick, rampEntry = w->mRampEntryNo;
+    const double stepTemp = w->mStepTemp[3];
     w->cmdRefresh->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"The shear-rate ramp of step 3 is running: the sequence can be refreshed "
+                                           "only while a step runs; the test goes on as it was."});
+    dialogs.clear();
     EXPECT_EQ(w->mPhase, kRampPhase);
+    EXPECT_EQ(w->RunState, kRampRunning);
     EXPECT_EQ(w->mRampTick, rampTick);
+    EXPECT_EQ(w->mRampEntryNo, rampEntry);
+    EXPECT_EQ(w->mStepTemp[3], stepTemp);  // nothing reloaded
 
-    // Back in step 3 (cycle 2), the sequence cut to two steps: the run stops.
+    // Back in step 3 (cycle 2), the sequence cut to two steps: the run stops,
+    // and says so.
     tickWhile([&] { return w->RunState != kStepRunning; });
     ASSERT_EQ(w->CurCycle, 2);
     sql("DELETE FROM SEQUENCE_RAMP WHERE RAMP_NO = 3");
+    dialogs.clear();
     w->cmdRefresh->click();
     EXPECT_EQ(w->RunState, kIdle);
     EXPECT_TRUE(w->cmdStart_Stop->isEnabled());
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{"The sequence \"Seq\" holds 2 steps now, and step 3 was running: the test has stopped."});
 }
 
 // Refresh with its sequence gone, holding no steps, or changed in a step the

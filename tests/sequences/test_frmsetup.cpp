@@ -237,6 +237,13 @@ TEST_F(Setup, EmptyListAndSequenceWithoutSteps) {
     EXPECT_EQ(w->StepGrid().Rows(), 1);
     EXPECT_EQ(w->StepGrid().TextMatrix(0, colSpeed), "Speed (RPM)");  // by speed
     EXPECT_EQ(w->RampDefineGrid().TextMatrix(0, 1), "Speed \r(RPM)");
+
+    // Export with no entry selected says one thing and asks nothing.
+    w->lstSeqName->clearSelection();
+    dialogs.clear();
+    w->cmdExport->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{"Currently no valid sequence selected."});
+    EXPECT_TRUE(dialogs.fileRequests.empty());
 }
 
 TEST_F(Setup, LoadsWithoutADatabase) {
@@ -1098,14 +1105,14 @@ TEST_F(Setup, PreviewFollowsPickedSequencesAndUpdateChart) {
     EXPECT_GT(alphaPoints, 1);
 
     w->lstSeqName->setCurrentRow(1);  // Beta: one step at 150 °F, no ramps
-    EXPECT_EQ(w->Pesgo1->points(), 2);
-    EXPECT_EQ(w->Pesgo1->yData(1, 1), 150.0f);
+    EXPECT_EQ(w->Pesgo1->points(), 3);    // the start, the set points, the step's end
+    EXPECT_EQ(w->Pesgo1->yData(1, 2), 150.0f);
 
     // An edit shows after Update Chart only.
     editStep(*w, 1, colTemp, "160");
-    EXPECT_EQ(w->Pesgo1->yData(1, 1), 150.0f);
+    EXPECT_EQ(w->Pesgo1->yData(1, 2), 150.0f);
     w->cmdUpdateChart->click();
-    EXPECT_EQ(w->Pesgo1->yData(1, 1), 160.0f);
+    EXPECT_EQ(w->Pesgo1->yData(1, 2), 160.0f);
 
     // An import reloads the list, which loads and draws its first entry.
     dialogs.files = {writeSequenceFile("Gamma")};
@@ -1148,11 +1155,11 @@ TEST_F(Setup, PreviewFollowsNewSaveAndTheEntryMode) {
     w->cmdSaveChange_Click();
     ASSERT_TRUE(dialogs.messages.empty()) << dialogs.texts().join("\n").toStdString();
     ASSERT_EQ(stepsOf(idOf("Gamma")).size(), 1);
-    ASSERT_EQ(chart.points(), 2);
-    EXPECT_EQ(chart.yData(0, 1), 300.0f);
-    EXPECT_EQ(chart.yData(1, 1), 150.0f);
-    EXPECT_EQ(chart.yData(2, 1), 1000.0f);
-    EXPECT_EQ(chart.xData(0, 1), 10.0f);
+    ASSERT_EQ(chart.points(), 3);  // the start, the set points, the step's end
+    EXPECT_EQ(chart.yData(0, 2), 300.0f);
+    EXPECT_EQ(chart.yData(1, 2), 150.0f);
+    EXPECT_EQ(chart.yData(2, 2), 1000.0f);
+    EXPECT_EQ(chart.xData(0, 2), 10.0f);
 
     // By Shear Rate: the grid shows 510.688 1/s, and so does the preview.
     w->Option2->setChecked(true);

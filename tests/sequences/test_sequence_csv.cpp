@@ -326,13 +326,12 @@ TEST_F(SequenceCsv, ExportRefusals) {
     EXPECT_FALSE(r.lookedUp);
     EXPECT_TRUE(dialogs.fileRequests.empty());
 
-    // No entry selected: an empty name is confirmed, looked up and not found.
+    // No entry selected: said once, nothing asked or looked up.
     dialogs.clear();
     dialogs.answers = {ui::vbYes};
     r = ExportSequenceCsv(info, 2, "", g, 1);
-    EXPECT_EQ(dialogs.texts(), (QStringList{kConfirmExport, kNoSequenceFound}));
-    EXPECT_TRUE(r.lookedUp);
-    EXPECT_EQ(r.seqId, 0);
+    EXPECT_EQ(dialogs.texts(), QStringList{"Currently no valid sequence selected."});
+    EXPECT_FALSE(r.lookedUp);
     EXPECT_TRUE(dialogs.fileRequests.empty());
 
     // No in the confirmation: nothing happens.

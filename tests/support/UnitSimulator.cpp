@@ -240,6 +240,13 @@ QByteArray UnitSimulator::statusFrame() const {
     return frameLocked();
 }
 
+QByteArray UnitSimulator::statusFrameWithField(int n, const QByteArray& text) const {
+    const QByteArray frame = statusFrame();
+    QList<QByteArray> fields = frame.left(frame.size() - 1).split(',');
+    if (n >= 1 && n <= fields.size()) fields[n - 1] = text;
+    return fields.join(',') + char(26);
+}
+
 void UnitSimulator::writeAll(const QByteArray& bytes) {
     if (master_ < 0) return;
     const char* p = bytes.constData();

@@ -200,6 +200,9 @@ public:
     static QByteArray torqueEndFrame();
 
     QByteArray statusFrame() const;           // the frame the unit would send now
+    // That frame with field n (1-based) garbled on the line into `text`
+    // ("1Z0.0", "15O0"): a spoilt frame.
+    QByteArray statusFrameWithField(int n, const QByteArray& text) const;
     void sendStatusFrame();                   // sends it now (also when silent); counts towards the runs
     void sendRaw(const QByteArray& bytes);    // sends any bytes now
     // Several status frames in one write, as a unit's frames pile up within

@@ -13,6 +13,7 @@ struct XlsxCell {
     QString type;   // "n" number, "s"/"inlineStr"/"str" text, "b", or "" (blank)
     QString value;  // the number's text or the text
     int style = 0;  // index of the cell's format in styles.xml
+    bool operator==(const XlsxCell&) const = default;
 };
 
 class XlsxSheet {
@@ -28,6 +29,8 @@ public:
     bool has(int row, int col) const { return cells_.contains(key(row, col)); }
     // The texts of a row from column 1 to `cols`.
     QStringList row(int r, int cols) const;
+    // Every cell, by key(row, col).
+    const QMap<qint64, XlsxCell>& cells() const { return cells_; }
     // The rows that hold at least one cell with a value, ascending.
     QList<int> filledRows() const;
     int lastRow() const;

@@ -3,6 +3,8 @@
 // reading of the PVT and swell calibrations.
 
 #include "unitlink/CalibrationFrames.h"
+#include "unitlink/PvtReply.h"
+#include "unitlink/SwellReply.h"
 
 #include <gtest/gtest.h>
 
@@ -122,28 +124,69 @@ TEST(CalibrationFrames, TorqueRepliesTellLostTextFromStatusFrames) {
     EXPECT_EQ(p.Parse("5,20" + E + point).broken, 0);
 }
 
-TEST(CalibrationFrames, FieldNineReadingOfATick) {
-    const QString good1 = "#01,72.0,80.0,0,0,0,0,0,1.5" + E;    // 8 commas and a last field
-    const QString good2 = "#01,72.0,80.0,0,0,0,0,0,2.5," + E;   // 9 commas, empty rest
-    const QString eight = "#01,72.0,80.0,0,0,0,0,9.5" + E;      // 8 fields
-    const QString ten = "#01,72.0,80.0,0,0,0,0,0,9.5,1" + E;    // 10 fields
+// A tab's read by the frame rule of every reader: the newest good frame's
+// field 9; a frame that does not fit or holds a reading that is no number
+// (the temperature, the pressure, field 9) is spoilt and the frames behind
+// it are read; a blank field 9 is a good frame without a reading.
+TEST(CalibrationFrames, FieldNineOfTheNewestGoodFrameOfARead) {
+    const QString good1 = "#01,72.0,80.0,0,0,1500,0,0,1.5" + E;    // 8 commas and a last field
+    const QString good2 = "#01,72.0,80.0,0,0,1500,0,0,2.5," + E;   // 9 commas, empty rest
+    const QString eight = "#01,72.0,80.0,0,0,1500,0,9.5" + E;      // 8 fields
+    const QString ten = "#01,72.0,80.0,0,0,1500,0,0,9.5,1" + E;    // 10 fields
+    const QString hotGarbled = "#01,1Z0.0,80.0,0,0,1500,0,0,2222" + E;
+    const QString pressGarbled = "#01,72.0,80.0,0,0,15O0,0,0,2222" + E;
+    const QString nineGarbled = "#01,72.0,80.0,0,0,1500,0,0,1Z0.0" + E;
+    const QString statusGarbled = "#0I,72.0,80.0,0,0,1500,0,0,2222" + E;
+    const QString blank = "#01,72.0,80.0,0,0,1500,0,0, " + E;
     struct Case {
+        const char* what;
         QString text;
+        bool read;
         double reading;
+        int spoilt;
     } cases[] = {
-        {"", 0},
-        {good1, 1.5},
-        {good1 + good2, 2.5},                   // the last good frame
-        {good1 + eight + good2, 1.5},           // a bad frame ends the tick
-        {ten + good2, 0},
-        {"#1,2,3,4,5,6,7,8,9" + E + good1, 0},  // first comma not the 4th character
-        {good1 + "#01,72.0,80.0,0,0,0,0,0,3.5", 1.5},  // unfinished frame lost
-        {"#01,a,b,c,d,e,f,g,h" + E, 0},         // field 9 not a number
-        {good1 + "#01,72.0,80.0,0,0,0,0,0,1Z0.0" + E + good2, 1.5},  // a garbled reading ends the tick
-        {good1 + "#01,72.0,80.0,0,0,0,0,0,15O0," + E, 1.5},
-        {good1 + "#01,72.0,80.0,0,0,0,0,0, " + E, 0},  // a blank field 9: no reading
+        {"nothing", "", false, 0, 0},
+        {"one frame", good1, true, 1.5, 0},
+        {"the newest good frame", good1 + good2, true, 2.5, 0},
+        {"8 fields, then a good frame", good1 + eight + good2, true, 2.5, 1},
+        {"10 fields, then a good frame", ten + good2, true, 2.5, 1},
+        {"a first comma not the 4th character", "#1,2,3,4,5,6,7,8,9" + E + good1, true, 1.5, 1},
+        {"fields that are no numbers", "#01,a,b,c,d,e,f,g,h" + E, false, 0, 1},
+        {"a garbled temperature after a good frame", good1 + hotGarbled, true, 1.5, 1},
+        {"a garbled pressure after a good frame", good1 + pressGarbled, true, 1.5, 1},
+        {"a garbled field 9 after a good frame", good1 + nineGarbled, true, 1.5, 1},
+        {"a garbled status after a good frame", good1 + statusGarbled, true, 1.5, 1},
+        {"a spoilt frame, then a good one", hotGarbled + good2, true, 2.5, 1},
+        {"spoilt frames only", hotGarbled + pressGarbled + nineGarbled, false, 0, 3},
+        {"a blank field 9", good1 + blank, true, 0, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(CalibrationReading(c.text), c.reading) << c.text.toStdString();
+    for (const bool pvt : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (pvt ? " (PVT)" : " (swell)"));
+            ReceiveBuffer buffer;
+            quint32 frames = 0;
+            const CalibrationRead r = CalibrationReading(buffer, c.text, pvt ? kPvtReadingFields : swell::kSwellReadingFields,
+                                                         [&](const UnitStatusFrame&) { return ++frames * 1000; });
+            EXPECT_EQ(r.read, c.read);
+            EXPECT_EQ(r.reading, c.reading);
+            EXPECT_EQ(r.spoilt, c.spoilt);
+            // The reading's moment is its own frame's.
+            EXPECT_EQ(r.arrivedMs, frames * 1000);
+            EXPECT_TRUE(buffer.text.isEmpty());
+        }
+    }
+}
+
+// A frame still arriving waits for the next read, and is taken whole there.
+TEST(CalibrationFrames, AFrameSplitAcrossTwoReadsIsTakenWhole) {
+    ReceiveBuffer buffer;
+    const QString frame = "#01,72.0,80.0,0,0,1500,0,0,3.5" + E;
+    const CalibrationRead first = CalibrationReading(buffer, frame.left(12), kPvtReadingFields);
+    EXPECT_FALSE(first.read);
+    EXPECT_EQ(first.spoilt, 0);
+    const CalibrationRead second = CalibrationReading(buffer, frame.mid(12), kPvtReadingFields);
+    EXPECT_TRUE(second.read);
+    EXPECT_EQ(second.reading, 3.5);
 }
 
 }  // namespace
