@@ -28,9 +28,16 @@ const QString clsTEST_INFO::kDeleteByIdSql = QStringLiteral("DELETE  FROM TEST_I
 const QString clsTEST_INFO::kUpdateSql = QStringLiteral(
     "UPDATE TEST_INFO SET TEST_NAME = ?, FLUID_ID = ?, TEST_TIME = ?, RESEARCHER_NAME = ?, ROTOR_NO = ?, "
     "BOB_NO = ?, BOB_RADIUS = ?, BOB_EFF_LENGTH = ?, PRETEST_PH = ?, POSTTEST_PH = ?, SAFETY = ?  WHERE TEST_ID = ?");
+// The new key: above the last TEST_INFO gave (AUTOINCREMENT's sqlite_sequence,
+// which a database restored from a copy takes back), every TEST_ID of
+// TEST_RESULT (an index's last entry) and the keys taken outside (the last
+// parameter); a TEST_ID beyond a test's key range is no test's.
 const QString clsTEST_INFO::kInsertSql = QStringLiteral(
     "INSERT INTO  TEST_INFO (TEST_NAME, FLUID_ID, TEST_TIME, RESEARCHER_NAME, ROTOR_NO, BOB_NO, BOB_RADIUS, "
-    "BOB_EFF_LENGTH, PRETEST_PH, POSTTEST_PH, SAFETY) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    "BOB_EFF_LENGTH, PRETEST_PH, POSTTEST_PH, SAFETY, TEST_ID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "1 + MAX(IFNULL((SELECT seq FROM sqlite_sequence WHERE name = 'TEST_INFO'), 0), "
+    "IFNULL((SELECT MAX(TEST_ID) FROM TEST_INFO), 0), "
+    "IFNULL((SELECT MAX(TEST_ID) FROM TEST_RESULT WHERE TEST_ID < 2147483647), 0), ?))");
 
 QDateTime clsTEST_INFO::NullDate() { return QDateTime(QDate(1800, 1, 1), QTime(0, 0)); }
 
@@ -109,7 +116,7 @@ void clsTEST_INFO::ConnectX(clsConnection* connection) {
     cmdUpdate_ = makeCommand(kUpdateSql, {pName, pFluid, pTime, pResearcher, pRotor, pBob, pRadius, pLength, pPre,
                                           pPost, pSafety, pId});
     cmdInsert_ = makeCommand(kInsertSql, {pName, pFluid, pTime, pResearcher, pRotor, pBob, pRadius, pLength, pPre,
-                                          pPost, pSafety});
+                                          pPost, pSafety, pId});
 }
 
 void clsTEST_INFO::ConnectX4(clsConnection* connection) {
@@ -176,17 +183,18 @@ void clsTEST_INFO::bindFields(db::Command& cmd, const QString& name, const QVari
     cmd.setValue(10, safety_);
 }
 
-double clsTEST_INFO::insertAs(const QString& name) {
+double clsTEST_INFO::insertAs(const QString& name, qint32 taken) {
     db::Command& cmd = need(cmdInsert_);
     bindFields(cmd, name, testTime_);
+    cmd.setValue(11, taken);
     const qint64 key = cmd.executeInsert();
     Refresh();
     return double(key);
 }
 
-double clsTEST_INFO::AddNew() { return insertAs(testName_); }
+double clsTEST_INFO::AddNew(qint32 taken) { return insertAs(testName_, taken); }
 
-double clsTEST_INFO::SaveAs(const QString& newName) { return insertAs(newName); }
+double clsTEST_INFO::SaveAs(const QString& newName, qint32 taken) { return insertAs(newName, taken); }
 
 void clsTEST_INFO::Update() {
     db::Command& cmd = need(cmdUpdate_);

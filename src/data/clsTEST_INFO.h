@@ -119,8 +119,11 @@ public:
     // Inserts the current-row fields as a new row and returns the key the
     // database gave it: names are not unique, so the key of a new test is
     // never to be found again by its name. The current row's Test_Id stays as
-    // it was.
-    double AddNew();
+    // it was. The key is one no stored row carries: above every key
+    // TEST_INFO gave, every TEST_ID of TEST_RESULT (rows whose test went, a
+    // database restored to before their test) and `taken` (the TEST_IDs of
+    // rows kept outside the database).
+    double AddNew(qint32 taken = 0);
     // Rewrites the row whose TEST_ID is Test_Id with the current-row fields.
     void Update();
     // Deletes every row named like the current TEST_NAME.
@@ -129,7 +132,7 @@ public:
     void DeleteByKey();
     // Inserts the current-row fields under the given name instead of
     // TEST_NAME and returns the new row's key, as AddNew.
-    double SaveAs(const QString& newName);
+    double SaveAs(const QString& newName, qint32 taken = 0);
 
     // The current row as an array of 13 entries (0 to 11 the columns, 12 empty).
     RowArray All() const;
@@ -140,7 +143,7 @@ protected:
     void LoadRow(int i) override;
 
 private:
-    double insertAs(const QString& name);
+    double insertAs(const QString& name, qint32 taken);
     // The row's fields as the insert and the update take them (parameters 0
     // to 10, in the statements' order): the name and the time given.
     void bindFields(db::Command& cmd, const QString& name, const QVariant& testTime) const;

@@ -50,15 +50,16 @@ NewTestFields FieldsOf(const frmTestRelatedInfo& d) {
     return f;
 }
 
-qint32 InsertTestInfo(clsTEST_INFO& info) {
-    const qint32 key = roundHalfEven(info.AddNew());
+qint32 InsertTestInfo(clsTEST_INFO& info, qint32 taken) {
+    const qint32 key = roundHalfEven(info.AddNew(taken));
     // The record object holds the new test's row, as stored.
     info.Test_Id(key);
     info.GetTestDetailByKey();
     return key;
 }
 
-qint32 AddTestInfo(clsTEST_INFO& info, const NewTestFields& f, const std::optional<QDateTime>& testTime) {
+qint32 AddTestInfo(clsTEST_INFO& info, const NewTestFields& f, const std::optional<QDateTime>& testTime,
+                   qint32 taken) {
     info.TEST_NAME(f.testName);
     info.Fluid_ID(f.fluidId);
     info.RESEARCHER_NAME(f.researcherName);
@@ -70,7 +71,7 @@ qint32 AddTestInfo(clsTEST_INFO& info, const NewTestFields& f, const std::option
     info.BOB_RADIUS(f.bobRadius);
     info.SAFETY(f.safety);
     if (testTime) info.TEST_TIME(*testTime);
-    return InsertTestInfo(info);
+    return InsertTestInfo(info, taken);
 }
 
 void AddTestAdditives(clsTEST_ADDITIVE& additives, qint32 testId, const frmTestRelatedInfo& dialog) {

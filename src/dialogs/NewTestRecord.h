@@ -48,13 +48,16 @@ NewTestFields FieldsOf(const frmTestRelatedInfo& dialog);
 double InfoNumber(const QString& text);
 
 // Inserts the record object's current-row fields as a new TEST_INFO row,
-// loads that row by the key its insert returned and returns the key.
-qint32 InsertTestInfo(clsTEST_INFO& info);
+// loads that row by the key its insert returned and returns the key: one
+// that no row of TEST_RESULT carries, nor any above `taken` (the highest
+// TEST_ID of rows kept outside the database; clsTEST_INFO::AddNew).
+qint32 InsertTestInfo(clsTEST_INFO& info, qint32 taken = 0);
 
-// Adds the TEST_INFO row of the fields (InsertTestInfo) and returns its
-// TEST_ID. TEST_TIME is written from `testTime` when given, otherwise the
-// record object's value stands.
-qint32 AddTestInfo(clsTEST_INFO& info, const NewTestFields& fields, const std::optional<QDateTime>& testTime);
+// Adds the TEST_INFO row of the fields (InsertTestInfo, `taken` as there)
+// and returns its TEST_ID. TEST_TIME is written from `testTime` when given,
+// otherwise the record object's value stands.
+qint32 AddTestInfo(clsTEST_INFO& info, const NewTestFields& fields, const std::optional<QDateTime>& testTime,
+                   qint32 taken = 0);
 
 // The additive lines of the dialog (from line 1 down to the first empty
 // name) as TEST_ADDITIVE rows of the test.

@@ -447,24 +447,36 @@ BusyWait::~BusyWait() {
     if (connection_) connection_->setBusyWaitMs(before_);
 }
 
+namespace {
+// A pragma's whole number on the connection; false when it gives none.
+bool integerPragma(sqlite3* handle, const char* text, qint64& value) {
+    sqlite3_stmt* stmt = nullptr;
+    const bool ok = sqlite3_prepare_v2(handle, text, -1, &stmt, nullptr) == SQLITE_OK && stmt &&
+                    sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) == SQLITE_INTEGER;
+    if (ok) value = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return ok;
+}
+}  // namespace
+
 std::optional<ChangeStamp> Connection::changeStamp() {
     sqlite3* handle = sqliteHandle(db_);
     if (!handle) return std::nullopt;
-    const auto pragma = [handle](const char* text, qint64& value) {
-        sqlite3_stmt* stmt = nullptr;
-        bool ok = sqlite3_prepare_v2(handle, text, -1, &stmt, nullptr) == SQLITE_OK && stmt &&
-                  sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) == SQLITE_INTEGER;
-        if (ok) value = sqlite3_column_int64(stmt, 0);
-        sqlite3_finalize(stmt);
-        return ok;
-    };
     ChangeStamp stamp;
     stamp.opening = opening_;
     stamp.rollbacks = rollbacks_;
-    if (!pragma("PRAGMA data_version", stamp.dataVersion) || !pragma("PRAGMA schema_version", stamp.schemaVersion))
+    if (!integerPragma(handle, "PRAGMA data_version", stamp.dataVersion) ||
+        !integerPragma(handle, "PRAGMA schema_version", stamp.schemaVersion))
         return std::nullopt;
     stamp.totalChanges = sqlite3_total_changes64(handle);
     return stamp;
+}
+
+std::optional<qint64> Connection::dataVersion() {
+    sqlite3* handle = sqliteHandle(db_);
+    qint64 version = 0;
+    if (!handle || !integerPragma(handle, "PRAGMA data_version", version)) return std::nullopt;
+    return version;
 }
 
 void Connection::requireOpen() const {

@@ -176,6 +176,11 @@ public:
     // The stamp of the database now; none when the connection is not open,
     // is not SQLite or cannot tell.
     std::optional<ChangeStamp> changeStamp();
+    // Its part that other connections move, alone (PRAGMA data_version, one
+    // statement): ChangeStamp::dataVersion; none as for changeStamp.
+    std::optional<qint64> dataVersion();
+    // ChangeStamp::opening: this opening of the connection, unique in the process.
+    quint64 opening() const { return opening_; }
 
     // How long one statement waits at most for a database another connection
     // holds locked: kStatementWaitMs, or less (BusyWait); never more, and

@@ -113,6 +113,19 @@ qint64 AppendFile::Size() const {
     return qint64(now.st_size);
 }
 
+std::optional<FileId> AppendFile::Linked() const {
+    struct stat now {};
+    if (fd_ < 0 || ::fstat(fd_, &now) != 0 || now.st_nlink == 0) return std::nullopt;
+    return FileId{quint64(now.st_dev), quint64(now.st_ino)};
+}
+
+std::optional<FileId> IdOf(const QString& path) {
+    struct stat now {};
+    // The name's own file: a link there is no file of the folder's.
+    if (::lstat(nativePath(path).constData(), &now) != 0 || !S_ISREG(now.st_mode)) return std::nullopt;
+    return FileId{quint64(now.st_dev), quint64(now.st_ino)};
+}
+
 namespace {
 
 // Makes the file at `path` (which must not be there: nothing is opened

@@ -14,8 +14,19 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace durable {
+
+// A file as the system knows it, whatever its name: its device and inode.
+struct FileId {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+// The regular file at `path` now (nothing when there is none: no file, a
+// folder, or anything else by that name).
+std::optional<FileId> IdOf(const QString& path);
 
 // A file that grows by appended records, kept open between them.
 class AppendFile {
@@ -36,6 +47,11 @@ public:
     void Close();
     // The size of the file held open now (-1 when none is).
     qint64 Size() const;
+    // Whether a file is held open now.
+    bool IsOpen() const { return fd_ >= 0; }
+    // The file held open now while it still has a name (st_nlink > 0);
+    // nothing when none is held, or when the one held was deleted.
+    std::optional<FileId> Linked() const;
 
 private:
     int fd_ = -1;

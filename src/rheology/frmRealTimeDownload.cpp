@@ -179,11 +179,11 @@ bool frmRealTime::StoreDownload(frmTestRelatedInfo& dialog, const unit::StoredTr
     // by its download, so that the list of stored tests, sorted by time,
     // shows it among the newest.
     const std::optional<qint32> testId = newtest::StoreNewTest(
-        mConnection, [&] { return newtest::AddTestInfo(*mTestInfo, fields, tick::CurrentDateTime()); },
-        *mTestAdditive, dialog, kNotDownloaded);
+        mConnection, [&] { return AddTestInfoOf(fields); }, *mTestAdditive, dialog, kNotDownloaded);
     if (!testId) return false;
     TestId = *testId;
     TestStarted = mTestInfo->TEST_TIME();
+    TestMade();
     mBobRadius = fields.bobRadius;
     mReply.SetBobRadius(mBobRadius);
     StoreDownloadedRows(transfer.records, fields.testName);

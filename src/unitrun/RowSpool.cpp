@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FolderFile.h"
 #include "platform/TrapErrors.h"
+#include "unitrun/TestsHeld.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -46,13 +47,15 @@ constexpr int kProgressRows = 500;
 // The start's storing stopped by its progress (StoringProgress): undone, the rows stay in the spool.
 struct StartStopped {};
 
-// How many rows TEST_RESULT holds equal to one (IS: a column both hold no number in counts as the same).
-const QString kCountAlikeSql = QStringLiteral(
-    "SELECT COUNT(*) FROM TEST_RESULT WHERE TEST_ID IS ? AND RAMP_NO IS ? AND RAMP_STEP_NO IS ? AND RESULT_TIME IS ? "
+// The rows of TEST_RESULT equal to one (IS: a column both hold no number in counts as the same).
+const QString kAlikeWhere = QStringLiteral(
+    " FROM TEST_RESULT WHERE TEST_ID IS ? AND RAMP_NO IS ? AND RAMP_STEP_NO IS ? AND RESULT_TIME IS ? "
     "AND RESULT_SAMPLE_TEMP IS ? AND RESULT_PRESS IS ? AND RESULT_SPEED IS ? AND RESULT_SHEAR_STRESS IS ? "
     "AND RESULT_TYPE_ID IS ? AND RESULT_BATH_TEMP IS ? AND CYCLE_NO IS ?");
-// The test a row says it belongs to, as TEST_INFO holds it.
-const QString kTestSql = QStringLiteral("SELECT TEST_NAME, TEST_TIME FROM TEST_INFO WHERE TEST_ID = ?");
+// How many there are; the newest of them deleted.
+const QString kCountAlikeSql = QStringLiteral("SELECT COUNT(*)") + kAlikeWhere;
+const QString kTakeOutSql = QStringLiteral(
+    "DELETE FROM TEST_RESULT WHERE TEST_RESULT_ID = (SELECT MAX(TEST_RESULT_ID)") + kAlikeWhere + QLatin1Char(')');
 
 quint32 crc32(const QByteArray& bytes) {
     quint32 crc = 0xFFFFFFFFu;
@@ -195,14 +198,23 @@ bool SameResultRow(const ResultPoint& a, const ResultPoint& b) {
     return true;
 }
 
-int CountStoredAlike(db::Connection* connection, const ResultPoint& row) {
+namespace {
+// A statement on the rows of TEST_RESULT equal to `row` (kAlikeWhere), run.
+std::shared_ptr<db::RowSet> onRowsAlike(db::Connection* connection, const QString& sql, const ResultPoint& row) {
     if (!connection || !connection->isOpen())
         throw db::DbError(db::ErrNotOpen, QStringLiteral("the database is not open"));
-    db::Command count(connection, kCountAlikeSql);
-    addRowParameters(count);
-    bindRow(count, row);
-    return count.execute()->columns[0][0].toInt();
+    db::Command command(connection, sql);
+    addRowParameters(command);
+    bindRow(command, row);
+    return command.execute();
 }
+}  // namespace
+
+int CountStoredAlike(db::Connection* connection, const ResultPoint& row) {
+    return onRowsAlike(connection, kCountAlikeSql, row)->columns[0][0].toInt();
+}
+
+void TakeOutStoredRow(db::Connection* connection, const ResultPoint& row) { onRowsAlike(connection, kTakeOutSql, row); }
 
 QString SpoolStoringText(int done, int total) {
     return QStringLiteral("Storing the recorded points kept from the last run: %1 of %2 ...")
@@ -237,6 +249,21 @@ QString SpoolUnreadableMessage(const QString& file, const QString& why, const QS
     return text + QStringLiteral(" It is kept as %1.").arg(keptAs);
 }
 
+QString SpoolWrittenAgainMessage(const QString& file, const QString& held) {
+    return QStringLiteral("The file of recorded points waiting for the database, %1, was deleted or replaced while "
+                          "points waited in it. It is written again from the points the program held of it (%2): "
+                          "they are on the disk again.")
+        .arg(file, held);
+}
+
+QString SpoolNotWrittenAgainMessage(const QString& file, const QString& reason, const QString& held) {
+    return QStringLiteral("The file of recorded points waiting for the database, %1, was deleted or replaced while "
+                          "points waited in it, and cannot be written again (%2): those points (%3) and the points "
+                          "that wait after them are held in memory only, and are lost if the program ends before "
+                          "the database takes them.")
+        .arg(file, reason, held);
+}
+
 QString SpoolRewriteFailedMessage(const QString& file, const QString& reason, const QString& stillHeld) {
     if (stillHeld.isEmpty())
         return QStringLiteral("The file of recorded points waiting for the database, %1, cannot be written anew (%2); "
@@ -267,6 +294,8 @@ void RowSpool::follow() {
         onDisk_ = false;
         failing_ = false;
         rewriteFailing_ = false;
+        lost_ = false;
+        fileId_.reset();
     }
     if (loaded_ || path_.isEmpty()) return;
     Reading reading;
@@ -304,6 +333,8 @@ std::optional<RowSpool::Unreadable> RowSpool::load(Reading* reading) {
     mayEndMidLine_ = false;
     failedLine_.clear();
     nextId_ = 1;
+    lost_ = false;
+    fileId_.reset();
     // No file holds no row.
     const folderfile::Kind kind = folderfile::KindAt(path_);
     if (kind == folderfile::Kind::Missing) return std::nullopt;
@@ -390,6 +421,7 @@ std::optional<RowSpool::Unreadable> RowSpool::load(Reading* reading) {
         }
     }
     onDisk_ = complete > 0;
+    if (onDisk_) fileId_ = durable::IdOf(path_);
     return std::nullopt;
 }
 
@@ -397,6 +429,60 @@ void RowSpool::writeFailed(const QString& reason) {
     if (failing_) return;
     failing_ = true;
     ui::Notify(SpoolWriteFailedMessage(fileName(path_), reason));
+}
+
+bool RowSpool::stillItsFile() const {
+    // A file held open is held by its inode: while it is, no other file can
+    // take that inode, so its name still naming it means it is still linked.
+    if (file_.IsOpen() && !file_.Linked()) return false;
+    const std::optional<durable::FileId> named = durable::IdOf(path_);
+    return named && named == fileId_;
+}
+
+bool RowSpool::KeepItsFile() {
+    follow();
+    if (path_.isEmpty() || (!lost_ && (!onDisk_ || stillItsFile()))) return true;
+    return writeAgain();
+}
+
+bool RowSpool::writeAgain() {
+    file_.Close();
+    // What the lost file still held of rows stored or dropped went with it.
+    stale_.clear();
+    rewriteFailing_ = false;
+    mayEndMidLine_ = false;
+    if (entries_.empty()) {
+        // No row was lost with it; whatever is under its name now is not the spool's.
+        lost_ = false;
+        onDisk_ = false;
+        fileId_.reset();
+        return true;
+    }
+    QByteArray all = kFormatLine;
+    for (const Entry& e : entries_) all += e.line;
+    const QString held = testsTextOf(entries_, [](const Entry& e) -> const SpooledRow& { return e.row; });
+    QString error;
+    if (!durable::ReplaceFile(path_, all, &error)) {
+        onDisk_ = false;
+        fileId_.reset();
+        if (!lost_ || !failing_) ui::Notify(SpoolNotWrittenAgainMessage(fileName(path_), error, held));
+        lost_ = true;
+        failing_ = true;
+        return false;
+    }
+    lost_ = false;
+    onDisk_ = true;
+    failing_ = false;
+    fileId_ = durable::IdOf(path_);
+    ui::Notify(SpoolWrittenAgainMessage(fileName(path_), held));
+    return true;
+}
+
+qint32 RowSpool::HighestTestId() {
+    follow();
+    qint32 highest = 0;
+    for (const Entry& e : entries_) highest = std::max(highest, testKeyOf(e.row));
+    return highest;
 }
 
 qint64 RowSpool::Keep(const ResultPoint& row, const QString& test, const QDateTime& started, int before) {
@@ -424,6 +510,8 @@ qint64 RowSpool::Keep(const ResultPoint& row, const QString& test, const QDateTi
             e.line = failedLine_;
         }
     }
+    // Never into a file that is no longer the spool's: it is written again first.
+    if (!KeepItsFile()) return 0;
     QByteArray bytes = onDisk_ ? e.line : kFormatLine + e.line;
     if (onDisk_ && mayEndMidLine_ && !endsWithNewline(path_)) bytes.prepend('\n');
     QString error;
@@ -439,6 +527,7 @@ qint64 RowSpool::Keep(const ResultPoint& row, const QString& test, const QDateTi
         return 0;
     }
     onDisk_ = true;
+    fileId_ = file_.Linked();
     failing_ = false;
     mayEndMidLine_ = false;
     if (e.row.id == failedId_) failedLine_.clear();
@@ -461,6 +550,8 @@ void RowSpool::Release(const std::vector<qint64>& ids) {
 }
 
 bool RowSpool::rewrite(const std::vector<Entry>& leaving) {
+    // A file that is not the spool's any more holds nothing to take out of it.
+    if (lost_ || (onDisk_ && !stillItsFile())) return writeAgain();
     file_.Close();
     QString error;
     bool ok;
@@ -474,6 +565,7 @@ bool RowSpool::rewrite(const std::vector<Entry>& leaving) {
     }
     if (ok) {
         onDisk_ = !entries_.empty();
+        fileId_ = onDisk_ ? durable::IdOf(path_) : std::nullopt;
         mayEndMidLine_ = false;
         stale_.clear();
         rewriteFailing_ = false;
@@ -507,8 +599,7 @@ int RowSpool::CountOf(qint32 testId) {
 }
 
 std::vector<RowSpool::Entry> RowSpool::takeOtherTests(db::Connection* connection, std::vector<Entry>& rows) {
-    db::Command test(connection, kTestSql);
-    test.appendParameter(QStringLiteral("pTEST_ID"), db::adInteger);
+    TestLookup test(connection);
     // Each test a row names, looked up once: its key, name and TEST_TIME.
     QHash<QString, bool> held;
     auto holds = [&](const SpooledRow& r) {
@@ -516,10 +607,7 @@ std::vector<RowSpool::Entry> RowSpool::takeOtherTests(db::Connection* connection
         if (key == 0) return false;
         const QString identity = QString::number(key) + QChar(0x1f) + r.test + QChar(0x1f) + r.started;
         if (const auto known = held.constFind(identity); known != held.constEnd()) return *known;
-        test.setValue(0, key);
-        const auto rs = test.execute();
-        const bool same = rs->rowCount > 0 && rs->columns[0][0].toString() == r.test &&
-                          (r.started.isEmpty() || db::dateToDb(db::dateFromDb(rs->columns[1][0])) == r.started);
+        const bool same = test.Holds(key, r.test, r.started);
         held.insert(identity, same);
         return same;
     };

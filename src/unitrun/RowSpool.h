@@ -58,6 +58,16 @@
 // is held in memory any more. A file
 // whose entry numbers are used up (its last line holds the largest) takes
 // no row either; a line holding that largest number is read as damaged.
+//
+// The spool writes only the file it wrote last: before each row is appended
+// (and before it is written anew, and on each tick while rows wait) the file
+// under its name must be that one: still linked (st_nlink > 0), the same
+// device and inode. A spool deleted, or another file or a folder put in its
+// place, is written again from the rows the program holds (entries_) and a
+// notice says so (SpoolWrittenAgainMessage). While it cannot be, those rows
+// are held in memory only (InMemoryOnly), said once
+// (SpoolNotWrittenAgainMessage), and it is tried again on the next row and
+// on every tick while rows wait.
 
 #include "analysis/ResultPoints.h"
 
@@ -144,6 +154,15 @@ public:
     // No row is held in memory any more: a write that fails next is said
     // again, though none succeeded since the last one said.
     void SayTheNextFailure() { failing_ = false; }
+    // The file under the spool's name is the one it wrote last, or (deleted,
+    // replaced) is written again from the rows the spool holds (said). False
+    // when it could not be: those rows are held in memory only (said once).
+    bool KeepItsFile();
+    // The rows the spool holds in memory only: its file was deleted or
+    // replaced and could not be written again.
+    int InMemoryOnly() const { return lost_ ? int(entries_.size()) : 0; }
+    // The highest TEST_ID a row in the spool carries (0 when none does).
+    qint32 HighestTestId();
 
     // The start: the spool read afresh and its rows stored (see above),
     // reported as it goes to `progress`; one message (ui::MsgBox) says what
@@ -182,6 +201,12 @@ private:
     void cutTornLine(const Reading& reading);
     // A write failed: said once until one succeeds.
     void writeFailed(const QString& reason);
+    // Whether the file under the spool's name is the one written last (a
+    // file held open must still be linked there).
+    bool stillItsFile() const;
+    // The file written again from entries_ after it was deleted or replaced
+    // (nothing written when no row is held); see KeepItsFile.
+    bool writeAgain();
     // The start's steps: the rows whose test TEST_INFO does not hold as
     // they were recorded, taken out of `rows` (a failure of the database is
     // raised); the rows stored once each in one transaction.
@@ -209,11 +234,16 @@ private:
     std::vector<Entry> entries_;
     std::vector<Entry> stale_;  // stored or dropped, but still in the file (a failed rewrite)
     durable::AppendFile file_;
+    std::optional<durable::FileId> fileId_;  // the file written last (while onDisk_)
+    bool lost_ = false;  // that file was deleted or replaced, and entries_ could not be written again
 };
 
 // How many rows TEST_RESULT holds equal to `row` in every column (TEST_ID to
 // CYCLE_NO); a failure of the database is raised.
 int CountStoredAlike(db::Connection* connection, const ResultPoint& row);
+// The newest row of TEST_RESULT equal to `row` in every column deleted (none
+// when it holds none); a failure of the database is raised.
+void TakeOutStoredRow(db::Connection* connection, const ResultPoint& row);
 // Equal in every column TEST_ID .. CYCLE_NO (two columns holding no number are equal).
 bool SameResultRow(const ResultPoint& a, const ResultPoint& b);
 
@@ -227,6 +257,11 @@ QString SpoolWritableAgainMessage(const QString& file);
 QString SpoolUnreadableMessage(const QString& file, const QString& why, const QString& keptAs);
 // A rewrite that failed: what the file still holds ("2 points (test "Mud": 2 points)").
 QString SpoolRewriteFailedMessage(const QString& file, const QString& reason, const QString& stillHeld);
+// The spool deleted or replaced under the program, written again from the
+// points it holds ("test "Mud": 6 points").
+QString SpoolWrittenAgainMessage(const QString& file, const QString& held);
+// ... and not written again (the system's reason): those points are held in memory only.
+QString SpoolNotWrittenAgainMessage(const QString& file, const QString& reason, const QString& held);
 // "3 points" ("1 point").
 QString SpoolPointsText(int count);
 // The start's progress: "Storing the recorded points kept from the last run: 1,500 of 300,000 ...".

@@ -215,6 +215,15 @@ void ReportRowsWaiting(const QString& reason) {
     });
 }
 
+QString TestGoneMessage(const QString& test, const QString& file) {
+    return QStringLiteral("The database no longer holds the test \"%1\" as it was started: another program restored "
+                          "or replaced the database, or deleted the test. Its recorded points are not stored, into "
+                          "it or into any other test: they are kept in %2; the next start stores them only into "
+                          "this test, should the database hold it again, and else sets them aside in a file of their "
+                          "own.")
+        .arg(test, file);
+}
+
 QString RowsWaitingQuestion(const QString& unit, const QString& test, int count, const QString& reason) {
     const QString points = pointsText(count);
     return unitAndTest(unit, test) + QStringLiteral(": ") + points +

@@ -116,6 +116,10 @@ QStringList RowsWaitingShortTexts(int count, const QString& reason, int inMemory
 void ReportRowsWaiting(const QString& reason);
 // Its words: "Recorded points wait for the database (database is locked): ..."
 QString RowsWaitingNotice(const QString& reason, bool inMemoryOnly = false);
+// The database no longer holds the test "Mud A" as its points were recorded
+// into it (restored, replaced, the test deleted by another program): they
+// are not stored, but kept in the spool `file` for the next start to set aside.
+QString TestGoneMessage(const QString& test, const QString& file);
 // The question of Stop while points wait: Yes tries to store them now, No
 // drops them (saying how many), Cancel keeps them waiting while the window
 // keeps trying.

@@ -356,10 +356,18 @@ WaitingRows::Insert SequenceRun::inserter() {
     return [this](const ResultPoint& row, int waitMs) { InsertRow(row, waitMs); };
 }
 
+WaitingRows::TestHeld SequenceRun::testHeld() {
+    return [this](const RecordedRow& row, bool inserted) { return RowTestHeld(row, inserted); };
+}
+
 bool SequenceRun::StoreRow(RecordedRow row) {
     if (row.TestId() == TestId) row.started = TestStarted;
-    if (waiting_.Record(std::move(row), inserter(), [this](const ResultPoint& r) { return RowsAlike(r); }))
+    const int keptAside = waiting_.KeptAside();
+    if (waiting_.Record(std::move(row), inserter(), [this](const ResultPoint& r) { return RowsAlike(r); },
+                        testHeld()))
         return true;
+    // Its test gone, it was kept aside (said): it does not wait.
+    if (waiting_.KeptAside() > keptAside) return false;
     // Nothing is lost: the window shows the rows waiting, and one notice the program.
     ++RowsNotSaved;
     ReportRowsWaiting(waiting_.Reason());
@@ -375,7 +383,7 @@ void SequenceRun::StoreWaitingRows() {
         SequenceRun* run;
         ~Told() { run->RowsWaitingChanged(); }
     } told{this};
-    waiting_.StoreWaiting(inserter());
+    waiting_.StoreWaiting(inserter(), testHeld());
 }
 
 int SequenceRun::DropWaitingRows() {

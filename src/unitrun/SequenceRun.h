@@ -90,6 +90,9 @@ public:
     // before), stored on the ticks that follow, oldest first (WaitingRows).
     // Their tests must not be deleted while they wait.
     int RowsWaiting() const { return waiting_.Count(); }
+    // The rows never stored because the database no longer holds their test
+    // as it was started, kept in the spool (WaitingRows::KeptAside).
+    int RowsKeptAside() const { return waiting_.KeptAside(); }
     int RowsWaitingOf(qint32 testId) const { return waiting_.CountOf(testId); }
     // The test of the oldest row waiting, and why the database refused it.
     QString RowsWaitingTest() const { return waiting_.Test(); }
@@ -324,6 +327,14 @@ protected:
         (void)row;
         return -1;
     }
+    // Whether the database still holds the row's test as it was started,
+    // before the row's insert and after it (WaitingRows::TestHeld); by
+    // default it is taken as held.
+    virtual bool RowTestHeld(const RecordedRow& row, bool inserted) {
+        (void)row;
+        (void)inserted;
+        return true;
+    }
     // The rows waiting changed (their count or the reason): the window shows them.
     virtual void RowsWaitingChanged() {}
 
@@ -332,6 +343,7 @@ protected:
 
 private:
     WaitingRows::Insert inserter();
+    WaitingRows::TestHeld testHeld();
     WaitingRows waiting_;
     // The age of the unit's readings (the unit's, not the run's: it carries
     // over from the ticks before a start).

@@ -31,6 +31,19 @@
 // only if still true when the dialog closes. Whenever none is held in memory
 // any more, by whatever way (spooled, stored, dropped, or with its window),
 // the spool's next failure is said again (RowSpool::SayTheNextFailure).
+// The rows the spool holds in memory only after its file was deleted or
+// replaced (RowSpool::InMemoryOnly) count as held in memory only too, and
+// the spool's file is looked at (and written again) on each tick while rows
+// wait.
+//
+// A row whose test the database no longer holds as the row was recorded
+// into it (`held` says so: a database restored or replaced under the run, the
+// test deleted by another program) is never stored, into that TEST_ID or
+// any: it leaves the rows waiting (KeptAside counts it) and stays in the
+// spool under its test's identity, never stored; the next start sets it
+// aside (RowSpool::StoreAtStart). The first of each test is said
+// (TestGoneMessage). While the spool cannot take it, it waits in memory as
+// any row the spool could not take, and goes aside once the spool takes it.
 
 #include "analysis/ResultPoints.h"
 #include "platform/Database.h"
@@ -46,6 +59,8 @@
 class clsTEST_RESULT;
 
 namespace runloop {
+
+class TestsHeld;
 
 // What all the storing of one tick may wait for the database, in ms: one
 // statement's wait (db::kStatementWaitMs), so that the tick's first insert
@@ -77,6 +92,14 @@ public:
     // when it cannot tell): the spool keeps it with a row that waits, so
     // that its start tells a row stored already from a second equal row.
     using Alike = std::function<int(const ResultPoint& row)>;
+    // Whether the database still holds the row's test as the row was
+    // recorded into it (TestsHeld), asked before the row's insert and again
+    // after it (`inserted`), for another connection may take the test away
+    // between the two. False after the insert: the row is not in the
+    // database (taken out again by the check, or by the other connection's
+    // change). A failure of the database is raised (the row waits, as for a
+    // refused insert).
+    using TestHeld = std::function<bool(const RecordedRow& row, bool inserted)>;
 
     WaitingRows() = default;
     ~WaitingRows();
@@ -87,16 +110,19 @@ public:
     void BeginTick();
     // The row of a point just recorded: tried at once when no row waits
     // (then its stored(false) follows), else kept after those waiting,
-    // untried. True when it was stored.
-    bool Record(RecordedRow row, const Insert& insert, const Alike& alike = {});
+    // untried. True when it was stored; false when it waits, or when its
+    // test is gone and it was kept aside (KeptAside grew).
+    bool Record(RecordedRow row, const Insert& insert, const Alike& alike = {}, const TestHeld& held = {});
     // Stores the rows waiting, oldest first, each followed by its
     // stored(true), until the database refuses one or the tick's wait is
-    // spent. True when none waits after.
-    bool StoreWaiting(const Insert& insert);
+    // spent; a row whose test is gone is kept aside. True when none waits after.
+    bool StoreWaiting(const Insert& insert, const TestHeld& held = {});
     // Drops every row waiting (from the spool too); returns how many there were.
     int Drop();
 
     int Count() const { return int(rows_.size()); }
+    // The rows kept aside in the spool, never stored: their test is gone.
+    int KeptAside() const { return keptAside_; }
     // The rows waiting of test `testId`.
     int CountOf(qint32 testId) const;
     // The test of the oldest row waiting (empty when none waits).
@@ -127,8 +153,12 @@ private:
     std::vector<TestRows> testsOf(const std::function<bool(const RecordedRow&)>& of) const;
     // The rows waiting left the list (stored or dropped).
     void gone(int count);
-    // One insert; a refusal is kept as the reason.
-    bool tryInsert(const RecordedRow& row, const Insert& insert);
+    // One insert, after its test was found still held; a refusal is kept as the reason.
+    enum class Outcome { Stored, Refused, TestGone };
+    Outcome tryStore(const RecordedRow& row, const Insert& insert, const TestHeld& held);
+    // A row of a test gone into the spool (if it was not there yet), counted
+    // and said; false when the spool could not take it.
+    bool keepAside(RecordedRow& row, int before);
     // The rows held in memory only written to the spool, oldest first, until
     // one cannot be (a tick's storing, once the database took what it would).
     void spoolHeld();
@@ -140,6 +170,8 @@ private:
     // recorded (-1: not known), for the spool when it is held in memory.
     std::deque<int> before_;
     int held_ = 0;  // of rows_, those held in memory only
+    int keptAside_ = 0;
+    std::vector<std::pair<qint32, QString>> saidGone_;  // the tests gone that were said
     int reasonNumber_ = 0;
     QString reason_;
     std::optional<quint32> tickStartMs_;  // when this tick began (tick::ClockNow)
@@ -153,5 +185,9 @@ void InsertResultRow(clsTEST_RESULT* records, const ResultPoint& row, int waitMs
 // The Alike of a window's rows through its TEST_RESULT record object: -1
 // when the database cannot tell (or without a record object).
 int CountResultRowsAlike(clsTEST_RESULT* records, const ResultPoint& row);
+// The TestHeld of a window's rows on its connection, through the window's
+// TestsHeld: a row found gone after its insert (another connection took its
+// test away meanwhile) is taken out of TEST_RESULT again (TakeOutStoredRow).
+bool RowTestHeld(TestsHeld& tests, db::Connection* connection, const RecordedRow& row, bool inserted);
 
 }  // namespace runloop

@@ -5,7 +5,11 @@
 // after the last). Every point the window has stored is reported on stdout
 // as "ROW <count> <RESULT_TIME>" once the database has taken it, and every
 // point whose row waits for the database (kept in the spool) as
-// "WAIT <count> <RESULT_TIME>" once its tick has kept it.
+// "WAIT <count> <RESULT_TIME>" once its tick has kept it, and every point
+// whose test the database no longer holds (kept aside in the spool, never
+// stored) as "KEPT <count> <RESULT_TIME>". The unit's status bar panel that
+// shows the points waiting is reported as "PANEL <text>" whenever its text
+// changes.
 //
 //   z3080_run_driver <sequence name> <test name> [--modal]
 //   z3080_run_driver --start
@@ -23,6 +27,10 @@
 // ends nothing. With --modal a real modal box is open over the window from
 // the start on ("MODAL OPEN" once its loop runs, "MODAL CLOSED" when it
 // returns), nobody answering it: the run records under it.
+//
+// Lines on its standard input are the operator's clicks: "STOP" stops the
+// test (no question asked; points waiting keep waiting), "START <test name>"
+// starts the sequence again as a new test of that name ("STARTED <TEST_ID>").
 
 #include "data/clsConnection.h"
 #include "dialogs/frmTestRelatedInfo.h"
@@ -39,6 +47,7 @@
 #include "unitrun/RowSpool.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +55,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -89,17 +99,26 @@ public:
 class DriverWindow : public frmRealTime {
 public:
     void SaveResultRow() override {
+        const int keptAside = RowsKeptAside();
         frmRealTime::SaveResultRow();
         // Rows are stored in order: none waits when this one was stored.
-        if (RowsWaiting() == 0)
+        if (RowsKeptAside() > keptAside)
+            say(QStringLiteral("KEPT %1 %2").arg(++kept_).arg(ElapsedSeconds));
+        else if (RowsWaiting() == 0)
             say(QStringLiteral("ROW %1 %2").arg(++rows_).arg(ElapsedSeconds));
         else
             say(QStringLiteral("WAIT %1 %2").arg(++waiting_).arg(ElapsedSeconds));
+        if (StepTime->text() != panel_) say(QStringLiteral("PANEL ") + (panel_ = StepTime->text()));
     }
+
+protected:
+    bool ConfirmStop() override { return true; }
 
 private:
     int rows_ = 0;
     int waiting_ = 0;
+    int kept_ = 0;
+    QString panel_;
 };
 
 }  // namespace
@@ -126,7 +145,7 @@ int main(int argc, char** argv) {
     }
     const bool modal = argc > 3 && QByteArray(argv[3]) == "--modal";
     const QString sequence = QString::fromLocal8Bit(argv[1]);
-    const QString testName = QString::fromLocal8Bit(argv[2]);
+    QString testName = QString::fromLocal8Bit(argv[2]);
 
     tick::SetClockSource({[] { return gFastClock; },
                           [] { return QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addMSecs(gFastClock); }});
@@ -166,9 +185,36 @@ int main(int argc, char** argv) {
     }
     say(QStringLiteral("STARTED %1").arg(w.TestId));
 
+    bool stopped = false;  // by a STOP line: the program waits for the next START
+    QSocketNotifier clicks(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray typed;
+    QObject::connect(&clicks, &QSocketNotifier::activated, [&] {
+        char bytes[256];
+        const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n <= 0) {
+            clicks.setEnabled(false);
+            return;
+        }
+        typed.append(bytes, n);
+        for (qsizetype end = typed.indexOf('\n'); end >= 0; end = typed.indexOf('\n')) {
+            const QString line = QString::fromUtf8(typed.left(end)).trimmed();
+            typed.remove(0, end + 1);
+            if (line == QStringLiteral("STOP")) {
+                stopped = true;
+                w.cmdStop_Click();
+                say(QStringLiteral("STOPPED"));
+            } else if (line.startsWith(QStringLiteral("START "))) {
+                testName = line.mid(6);
+                w.cmdStart_Stop_Click();
+                stopped = w.RunState == 0;
+                say(stopped ? QStringLiteral("NOT STARTED") : QStringLiteral("STARTED %1").arg(w.TestId));
+            }
+        }
+    });
+
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (w.RunState == 0) {
+        if (w.RunState == 0 && !stopped) {
             say(QStringLiteral("DONE"));
             app.quit();
         }

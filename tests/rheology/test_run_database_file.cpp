@@ -2,13 +2,16 @@
 // driver, tests/drivers/run_driver.cpp): deleted, another database moved
 // over it, or its -wal deleted. The program says it at once, every point
 // due is found once (in the database, the file the program wrote out, or
-// the spool) and a file put in the database's place is never written.
+// the spool) and a file put in the database's place is never written. A
+// database restored under a running test (sqlite3's .restore) gives the
+// test's later points to no test.
 
 #include "support/RunDriverFixture.h"
 
 #include "data/Globals.h"
 #include "platform/Database.h"
 #include "unitrun/DatabaseFileEvents.h"
+#include "unitrun/RunMessages.h"
 #include "unitrun/RowSpool.h"
 
 #include <QCryptographicHash>
@@ -209,4 +212,104 @@ TEST_F(DatabaseTakenAway, AWalDeletedIsMadeAgainAndAKillLosesNoPoint) {
     const std::map<double, int> inDb = StoredTimes(testId);
     for (double t : stored) EXPECT_EQ(inDb.count(t) ? inDb.at(t) : 0, 1) << "stored point at " << t << " s";
     expectEachPointOnce(reportedOrWaiting(out), inDb, spooledTimes(testId), "database", "spool");
+}
+
+namespace {
+
+// The sqlite3 shell on the database `path` running `command` (".backup",
+// ".restore"), waiting for a writer that holds the file; tried again until
+// it succeeds or the deadline.
+bool sqliteShell(const QString& path, const QString& command) {
+    const auto deadline = std::chrono::steady_clock::now() + kProcessDeadline;
+    do {
+        QProcess shell;
+        shell.start(QStringLiteral(Z3080_SQLITE3), {path, QStringLiteral(".timeout 10000"), command});
+        if (shell.waitForFinished(int(std::chrono::milliseconds(kProcessDeadline).count())) &&
+            shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0 &&
+            shell.readAllStandardError().isEmpty())
+            return true;
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+// The lines of `out` from its `n`th line (n >= 1) beginning with `word` on; nothing when there are fewer.
+QByteArray fromNth(const QByteArray& out, const QByteArray& word, int n) {
+    const QByteArray lines = "\n" + out;
+    qsizetype at = -1;
+    for (int i = 0; i < n; ++i) {
+        at = lines.indexOf("\n" + word, at + 1);
+        if (at < 0) return QByteArray();
+    }
+    return lines.mid(at + 1);
+}
+
+}  // namespace
+
+// A database restored under a running test, from a copy taken before the
+// test began, then a second test on the same unit: the first test is gone,
+// so its later points are stored into no test (not into its TEST_ID, which
+// the database would give the next test) but kept in the spool under their
+// test, which is said; the second test gets a number of its own and holds
+// its own points only; the next start sets the first test's points aside.
+TEST_F(KilledRun, ADatabaseRestoredUnderARunningTestGivesItsPointsToNoOtherTest) {
+    StartUnitAndSequence();
+    const QString before = QDir(db.dir()).filePath(QStringLiteral("before.accdb"));
+    ASSERT_TRUE(sqliteShell(db.path(), QStringLiteral(".backup '%1'").arg(before)));
+
+    QProcess app;
+    QByteArray out;
+    StartRecording(app, out, "First", 5);
+    const qint32 first = StartedTest(out);
+    ASSERT_GT(first, 0) << out.toStdString();
+    ASSERT_TRUE(sqliteShell(db.path(), QStringLiteral(".restore '%1'").arg(before)));
+    readUntil(app, out, [&] { return out.count("KEPT ") >= 8; });
+    ASSERT_GE(out.count("KEPT "), 8) << out.toStdString();
+
+    // Stop, and a second test on the same unit. The unit sends no frame of
+    // its own meanwhile: none of a stopped unit is read by the new run.
+    unit.setPeriod(0);
+    app.write("STOP\nSTART Second\n");
+    readUntil(app, out, [&] { return out.count("STARTED ") >= 2; });
+    unit.setPeriod(5);
+    readUntil(app, out, [&] { return fromNth(out, "STARTED ", 2).count("ROW ") >= 5; });
+    app.write("STOP\n");
+    readUntil(app, out, [&] { return out.count("STOPPED") >= 2; });
+    ASSERT_EQ(app.state(), QProcess::Running) << out.toStdString();
+    KillWhen(app, out, [] { return true; });
+    const QByteArray ofFirst = out.left(out.size() - fromNth(out, "STARTED ", 2).size());
+    const QByteArray ofSecond = fromNth(out, "STARTED ", 2);
+    const qint32 second = StartedTest(out);
+    ASSERT_GT(second, 0) << out.toStdString();
+    EXPECT_NE(second, first);
+
+    // Said once, before the first point kept, and no point of the first test stored after it.
+    const QByteArray said = "MSG " + runloop::TestGoneMessage("First", runloop::kSpoolFileName).toUtf8();
+    EXPECT_EQ(out.count(said), 1) << out.toStdString();
+    EXPECT_LT(ofFirst.indexOf(said), ofFirst.indexOf("KEPT ")) << out.toStdString();
+    EXPECT_EQ(ofFirst.indexOf("ROW ", ofFirst.indexOf(said)), -1) << out.toStdString();
+
+    // No row under the first test's number; the second test's rows are its own, each once.
+    EXPECT_EQ(StoredTimes(first), (std::map<double, int>{}));
+    std::map<double, int> secondOwn;
+    for (double t : reportedTimes(ofSecond, "ROW")) secondOwn[t] = 1;
+    EXPECT_EQ(StoredTimes(second), secondOwn);
+    // Every point of the first test after the restore is in the spool, under that test, once.
+    std::set<double> keptOrWaiting = reportedTimes(ofFirst, "KEPT");
+    for (double t : reportedTimes(ofFirst.mid(ofFirst.indexOf(said)), "WAIT")) keptOrWaiting.insert(t);
+    const std::map<double, int> inSpool = spooledTimes(first);
+    for (double t : keptOrWaiting) EXPECT_EQ(inSpool.count(t) ? inSpool.at(t) : 0, 1) << "point at " << t << " s";
+    for (const runloop::SpooledRow& r : runloop::RowSpool::Program().Rows()) {
+        EXPECT_EQ(qint32(r.row[resultcol::TestId]), first);
+        EXPECT_EQ(r.test, "First");
+    }
+
+    // The next start stores none of them: they are set aside, the second test as it was.
+    QProcess next;
+    StartDriver(next, {"--start"});
+    ASSERT_TRUE(next.waitForFinished(30000));
+    const QByteArray atStart = next.readAllStandardOutput();
+    EXPECT_TRUE(atStart.contains("STORED 0 ALREADY 0 WAITING 0")) << atStart.toStdString();
+    EXPECT_EQ(QDir(db.dir()).entryList({"Z3080daq.spool.not-stored-*"}).size(), 1) << atStart.toStdString();
+    EXPECT_EQ(StoredTimes(second), secondOwn);
+    EXPECT_EQ(StoredTimes(first), (std::map<double, int>{}));
 }

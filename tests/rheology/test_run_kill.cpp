@@ -4,7 +4,8 @@
 // stored sequence on a fast clock against the simulated unit), killed with
 // SIGKILL after it has reported a few dozen stored points. Killed while its
 // points wait for a database another connection holds locked, the next start
-// on the same folder stores each of them once.
+// on the same folder stores each of them once, also when the spool was
+// deleted, or replaced by a folder, while they waited.
 
 #include "support/RunDriverFixture.h"
 
@@ -15,12 +16,23 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <map>
 #include <set>
 
 using namespace unit_tests;
 
 using KilledRun = RunDriverFixture;
+
+namespace {
+
+// The rows the spool file at `spool` holds: its lines after the format line.
+int spooledLines(const QString& spool) {
+    QFile f(spool);
+    return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) - 1 : 0;
+}
+
+}  // namespace
 
 TEST_F(KilledRun, EveryPointStoredBeforeTheKillIsInTheDatabase) {
     StartUnitAndSequence();
@@ -121,19 +133,15 @@ TEST_F(KilledRun, PointsHeldInMemoryReachTheSpoolOnceItCanBeWrittenAndSurviveAKi
 
     // Room again: once the file holds every point that waited, the kill.
     ASSERT_TRUE(QFile::remove(spool));
-    auto spooled = [&] {
-        QFile f(spool);
-        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) - 1 : 0;
-    };
     KillWhen(app, out, [&] {
         const int waits = int(out.count("WAIT "));
-        return spooled() >= waits && waits >= 15;
+        return spooledLines(spool) >= waits && waits >= 15;
     });
     EXPECT_TRUE(out.contains(("MSG " + runloop::SpoolWritableAgainMessage("Z3080daq.spool")).toUtf8()))
         << out.toStdString();
     const std::set<double> storedBefore = reportedTimes(out, "ROW");
     const std::set<double> waiting = reportedTimes(out, "WAIT");
-    ASSERT_GE(spooled(), int(waiting.size()));
+    ASSERT_GE(spooledLines(spool), int(waiting.size()));
     lock.Release();
 
     const qint32 testId = StartedTest(out);
@@ -196,3 +204,91 @@ TEST_F(KilledRun, ARenamedFolderKeepsItsPointsThroughAKill) {
     EXPECT_EQ(QDir(named).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
               QStringList());
 }
+
+// The spool taken away while points wait in it (another program holds the
+// database): deleted, or deleted and a folder made in its place. The program
+// writes it again from the points it holds and says so; while a folder
+// stands there, it says that they are held in memory only and the status
+// bar counts every point waiting among them; once the folder goes they are
+// on the disk again. A kill then loses none: the next start stores each
+// point once.
+struct SpoolFault {
+    const char* what;
+    bool folder;  // a folder made in the spool's place, removed later
+};
+
+class SpoolTakenAway : public RunDriverFixture, public ::testing::WithParamInterface<SpoolFault> {};
+
+namespace {
+
+// The counts of the last "PANEL" line of `out`: the points waiting and, of
+// those, the ones held in memory only (0 when it names none).
+std::pair<int, int> lastPanelCounts(const QByteArray& out) {
+    const qsizetype at = out.lastIndexOf("PANEL ");
+    const QString panel = QString::fromUtf8(out.mid(at, out.indexOf('\n', at) - at));
+    const QRegularExpressionMatch waiting = QRegularExpression(QStringLiteral("(\\d+) points? waiting")).match(panel);
+    const QRegularExpressionMatch inMemory = QRegularExpression(QStringLiteral("(\\d+) (held )?in memory only")).match(panel);
+    return {waiting.hasMatch() ? waiting.captured(1).toInt() : -1,
+            inMemory.hasMatch() ? inMemory.captured(1).toInt() : 0};
+}
+
+}  // namespace
+
+TEST_P(SpoolTakenAway, ItIsWrittenAgainFromThePointsHeldAndAKillLosesNone) {
+    const QString spool = QDir(db.dir()).filePath(runloop::kSpoolFileName);
+    StartUnitAndSequence();
+    QProcess app;
+    QByteArray out;
+    StartRecording(app, out, "Spool taken");
+
+    testing_support::LockedDatabase lock(db.path());
+    readUntil(app, out, [&] { return out.count("WAIT ") >= 5; });
+    ASSERT_GE(out.count("WAIT "), 5) << out.toStdString();
+    ASSERT_TRUE(QFile::remove(spool));
+    if (GetParam().folder) {
+        ASSERT_TRUE(QDir().mkdir(spool));
+        // Said at once; every point waiting is held in memory only, and the status bar says so.
+        const int waits = int(out.count("WAIT "));
+        readUntil(app, out, [&] { return out.count("WAIT ") >= waits + 5; });
+        EXPECT_TRUE(out.contains("MSG The file of recorded points waiting for the database, Z3080daq.spool, was "
+                                 "deleted or replaced while points waited in it, and cannot be written again ("))
+            << out.toStdString();
+        EXPECT_TRUE(out.contains("Z3080daq.spool is a folder, not a file)"))
+            << out.toStdString();
+        const auto [waiting, inMemory] = lastPanelCounts(out);
+        EXPECT_EQ(waiting, int(out.left(out.lastIndexOf("PANEL ")).count("WAIT "))) << out.toStdString();
+        EXPECT_EQ(inMemory, waiting) << out.toStdString();
+        ASSERT_TRUE(QDir().rmdir(spool));
+    }
+    // Once the file holds every point that waits, the kill.
+    const int waitsBefore = int(out.count("WAIT "));
+    KillWhen(app, out, [&] {
+        const int waits = int(out.count("WAIT "));
+        return waits >= waitsBefore + 5 && spooledLines(spool) >= waits;
+    });
+    EXPECT_TRUE(out.contains("MSG The file of recorded points waiting for the database, Z3080daq.spool, was deleted "
+                             "or replaced while points waited in it. It is written again from the points the program "
+                             "held of it (test \"Spool taken\": "))
+        << out.toStdString();
+    EXPECT_EQ(lastPanelCounts(out).second, 0) << out.toStdString();
+    const std::set<double> storedBefore = reportedTimes(out, "ROW");
+    const std::set<double> waiting = reportedTimes(out, "WAIT");
+    lock.Release();
+    const qint32 testId = StartedTest(out);
+    ASSERT_GT(testId, 0) << out.toStdString();
+
+    QProcess next;
+    StartDriver(next, {"--start"});
+    ASSERT_TRUE(next.waitForFinished(30000));
+    EXPECT_EQ(next.exitCode(), 0);
+    const std::map<double, int> stored = ExpectEachStoredOnce(testId, storedBefore, waiting);
+    // At most the row the kill came between keeping and reporting besides.
+    EXPECT_LE(stored.size(), storedBefore.size() + waiting.size() + 1);
+    EXPECT_FALSE(QFile::exists(spool));
+}
+
+INSTANTIATE_TEST_SUITE_P(KilledRun, SpoolTakenAway,
+                         ::testing::Values(SpoolFault{"deleted", false}, SpoolFault{"replaced by a folder", true}),
+                         [](const ::testing::TestParamInfo<SpoolFault>& info) {
+                             return info.param.folder ? std::string("ReplacedByAFolder") : std::string("Deleted");
+                         });

@@ -4,10 +4,13 @@
 // returns, leaves it once stored or dropped, and the start stores what the
 // last run left there, once each, whatever state the file was left in (a
 // kill between an insert and the spool's update, a torn last line, a file
-// that cannot be read). A spool on a full device keeps rows in memory.
+// that cannot be read). A spool on a full device keeps rows in memory; a
+// spool taken away is written again. A row whose test the database no longer
+// holds is kept aside, never stored.
 
 #include "unitrun/RowSpool.h"
 #include "unitrun/RunMessages.h"
+#include "unitrun/TestsHeld.h"
 #include "unitrun/WaitingRows.h"
 
 #include "data/Globals.h"
@@ -32,6 +35,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -1243,4 +1247,135 @@ TEST_F(Spool, ARewriteThatFailsWithNothingStoredOrDroppedSaysSo) {
         << said[0].toStdString();
     EXPECT_FALSE(dialogs.texts().join('\n').contains("()")) << dialogs.texts().join('\n').toStdString();
     EXPECT_EQ(spoolBytes(), bytes);
+}
+
+// The spool taken away while rows wait in it: deleted, another file put in
+// its place, or a folder. The next row finds it so before it is appended:
+// the spool is written again from the rows the program holds, said once,
+// and the row follows them. A folder in its place cannot be replaced: every
+// row waiting is held in memory only (the window's count and the program's
+// say so), said once, and once the folder goes the next tick writes them all
+// again, in order; then they are stored once each.
+TEST_F(Spool, ASpoolTakenAwayIsWrittenAgainFromTheRowsHeld) {
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> put;
+        bool folder;
+    } cases[] = {
+        {"deleted", [](const QString& p) { return QFile::remove(p); }, false},
+        {"another file in its place",
+         [](const QString& p) {
+             QFile other(p + ".other");
+             return other.open(QIODevice::WriteOnly) && other.write("another file\n") > 0 && other.flush() &&
+                    std::rename(QFile::encodeName(p + ".other").constData(), QFile::encodeName(p).constData()) == 0;
+         },
+         false},
+        {"a folder in its place", [](const QString& p) { return QFile::remove(p) && QDir().mkdir(p); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.clear();
+        auto mud = window(kMud, "Mud A");
+        lock();
+        EXPECT_FALSE(mud->record(10));
+        EXPECT_FALSE(mud->record(20));
+        ASSERT_TRUE(c.put(spoolPath()));
+        EXPECT_FALSE(mud->record(30));
+        std::vector<double> waited{10, 20, 30};
+        if (c.folder) {
+            EXPECT_EQ(mud->rows.InMemoryOnly(), 3);
+            EXPECT_EQ(WaitingRows::InMemoryOnlyInProgram(), 3);
+            EXPECT_EQ(mud->rows.InMemoryOnlyTests().size(), 1u);
+            EXPECT_FALSE(mud->record(40));
+            EXPECT_FALSE(mud->tick());
+            EXPECT_EQ(mud->rows.InMemoryOnly(), 4);
+            const QStringList said = dialogs.texts().filter("cannot be written again");
+            ASSERT_EQ(said.size(), 1) << dialogs.texts().join('\n').toStdString();
+            EXPECT_EQ(said[0], SpoolNotWrittenAgainMessage("Z3080daq.spool", spoolPath() + " is a folder, not a file",
+                                                           "test \"Mud A\": 2 points"));
+            ASSERT_TRUE(QDir().rmdir(spoolPath()));
+            EXPECT_FALSE(mud->tick());
+            waited.push_back(40);
+        }
+        EXPECT_EQ(mud->rows.InMemoryOnly(), 0);
+        EXPECT_EQ(WaitingRows::InMemoryOnlyInProgram(), 0);
+        const QStringList again = dialogs.texts().filter("It is written again");
+        ASSERT_EQ(again.size(), 1) << dialogs.texts().join('\n').toStdString();
+        EXPECT_EQ(again[0], SpoolWrittenAgainMessage("Z3080daq.spool", "test \"Mud A\": 2 points"));
+        std::vector<double> onDisk;
+        for (const SpooledRow& r : rowsOnDisk()) onDisk.push_back(r.row[resultcol::ResultTime]);
+        EXPECT_EQ(onDisk, waited);
+
+        unlock();
+        EXPECT_TRUE(mud->tick());
+        EXPECT_EQ(storedTimes(kMud), waited);
+        EXPECT_FALSE(spoolExists());
+        sql("DELETE FROM TEST_RESULT");
+    }
+}
+
+// Another program deletes a test while its unit records (or restores a
+// database that never held it): the test's rows are stored into no test,
+// those recorded after and those that waited alike, but kept aside in the
+// spool under their test, which is said once; the window has no row
+// waiting. Another window's test is stored on.
+TEST_F(Spool, RowsOfATestTheDatabaseNoLongerHoldsAreKeptAsideNeverStored) {
+    struct Unit {
+        db::Connection* connection;
+        const WaitingRows::Insert& insert;
+        qint32 test;
+        QString name;
+        TestsHeld held;
+        WaitingRows rows;
+        RecordedRow row(double time) {
+            RecordedRow r(point(test, time), name);
+            r.started = kStarted;
+            return r;
+        }
+        WaitingRows::TestHeld heldCheck() {
+            return [this](const RecordedRow& r, bool inserted) { return RowTestHeld(held, connection, r, inserted); };
+        }
+        bool record(double time) { return rows.Record(row(time), insert, {}, heldCheck()); }
+        bool tick() {
+            rows.BeginTick();
+            return rows.StoreWaiting(insert, heldCheck());
+        }
+    };
+    Unit mud{conn.ADOConnection(), insert, kMud, "Mud A", {}, {}};
+    Unit cement{conn.ADOConnection(), insert, kCement, "Cement", {}, {}};
+    EXPECT_TRUE(mud.record(0));
+    EXPECT_TRUE(cement.record(0));
+    lock();
+    EXPECT_FALSE(mud.record(10));
+    unlock();
+    {
+        db::Connection other;
+        other.open(tmp.path());
+        db::Command(&other, QStringLiteral("DELETE FROM TEST_INFO WHERE TEST_ID = %1").arg(kMud)).execute();
+    }
+    EXPECT_TRUE(mud.tick());
+    EXPECT_FALSE(mud.record(20));
+    EXPECT_TRUE(cement.record(20));
+    EXPECT_EQ(mud.rows.Count(), 0);
+    EXPECT_EQ(mud.rows.KeptAside(), 2);
+
+    EXPECT_EQ(storedTimes(kMud), (std::vector<double>{0}));
+    EXPECT_EQ(storedTimes(kCement), (std::vector<double>{0, 20}));
+    const std::vector<SpooledRow> kept = rowsOnDisk();
+    ASSERT_EQ(kept.size(), 2u);
+    for (const SpooledRow& r : kept) {
+        EXPECT_EQ(r.row[resultcol::TestId], kMud);
+        EXPECT_EQ(r.test, "Mud A");
+        EXPECT_EQ(r.started, db::dateToDb(kStarted));
+    }
+    EXPECT_EQ(kept[0].row[resultcol::ResultTime], 10);
+    EXPECT_EQ(kept[1].row[resultcol::ResultTime], 20);
+    EXPECT_EQ(dialogs.texts().filter(TestGoneMessage("Mud A", kSpoolFileName)).size(), 1)
+        << dialogs.texts().join('\n').toStdString();
+
+    // The next start stores none of them into another test: they are set aside.
+    const SpoolAtStart atStart = RowSpool::Program().StoreAtStart(&conn);
+    EXPECT_EQ(atStart.stored, 0);
+    EXPECT_EQ(atStart.otherTests, 2);
+    EXPECT_EQ(storedTimes(kMud), (std::vector<double>{0}));
 }
