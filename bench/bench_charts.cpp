@@ -54,8 +54,8 @@ struct ChartBench {
     // little later and warmer). The stress column holds what the test kind
     // keeps there: shear stress, piston travel or length change.
     explicit ChartBench(int rows, qint32 testType = 0, bool secondTest = false) {
-        QFile::copy(QStringLiteral(Z3080_EMPTY_DB), dir.filePath(QStringLiteral("Z3080daq.accdb")));
-        QFile::setPermissions(dir.filePath(QStringLiteral("Z3080daq.accdb")), QFile::ReadOwner | QFile::WriteOwner);
+        QFile::copy(QStringLiteral(Z3080_EMPTY_DB), dir.filePath(kDatabaseFileName));
+        QFile::setPermissions(dir.filePath(kDatabaseFileName), QFile::ReadOwner | QFile::WriteOwner);
         QDir::setCurrent(dir.path());
         connection.OpenDB();
         gUnitSystem = 2;  // SI: every temperature converted

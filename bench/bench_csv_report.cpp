@@ -1,13 +1,18 @@
 // The CSV report ("Save Report") of an opened rheology test of 100,000 result
-// rows: the test's TEST_INFO row read again, its rows reloaded through the
-// result records, the Result section from the result grid (10 steps x 5
-// cycles x 10 ramp steps, 500 lines) and the Detail section of every row, the
-// file written. The save dialog is answered at once; opening the test (the
-// grid fill) is not timed.
+// rows: the test's TEST_INFO row read again, its rows read from the database
+// through the result records, the Result section from the result grid (10
+// steps x 5 cycles x 10 ramp steps, 500 lines) and the Detail section of
+// every row, the file written. The save dialog is answered at once; opening
+// the test (the grid fill) is not timed. Before each save, untimed, a running
+// unit's connection records one point of another test, as the units do
+// while the operator looks at a stored one: the database has moved since the
+// test was opened, and the report reads the test's rows from it again, not
+// from the rows the grid fill left in the result records.
 //
 // BM_RawSqliteRead100000 is its floor: the same rows read with the SQLite C
 // API alone. Measure the ratio of the two in one run (scripts/bench-reports.sh).
 
+#include "data/Globals.h"
 #include "data/clsConnection.h"
 #include "data/clsTEST_INFO.h"
 #include "data/clsTEST_RESULT.h"
@@ -61,7 +66,7 @@ struct LongTest {
     const char* error = nullptr;  // why the test could not be made
 
     LongTest() {
-        dbFile = dir.filePath(QStringLiteral("Z3080daq.accdb"));
+        dbFile = dir.filePath(kDatabaseFileName);
         if (!dir.isValid() || !QFile::copy(QStringLiteral(Z3080_EMPTY_DB), dbFile)) {
             error = "cannot copy the empty database";
             return;
@@ -93,6 +98,33 @@ struct LongTest {
             }
         }
         conn.ADOConnection()->commit();
+    }
+};
+
+// The connection of a unit running another test (TEST_ID 2), recording a
+// point at each call, committed at once.
+struct RunningUnit {
+    sqlite3* db = nullptr;
+    int points = 0;
+
+    explicit RunningUnit(const QString& dbFile) {
+        if (sqlite3_open_v2(QFile::encodeName(dbFile).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            db = nullptr;
+            return;
+        }
+        sqlite3_busy_timeout(db, 10000);
+    }
+    ~RunningUnit() { sqlite3_close(db); }
+    RunningUnit(const RunningUnit&) = delete;
+    RunningUnit& operator=(const RunningUnit&) = delete;
+
+    bool record() {
+        const QByteArray sql = QByteArrayLiteral(
+                                   "INSERT INTO TEST_RESULT (TEST_ID, RAMP_NO, RAMP_STEP_NO, RESULT_TIME, CYCLE_NO) "
+                                   "VALUES (2, 1, 1, ") +
+                               QByteArray::number(points++) + QByteArrayLiteral(", 1)");
+        return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     }
 };
 
@@ -140,7 +172,18 @@ void BM_CsvReport100000(benchmark::State& state) {
     CsvReport report(source);
     const QString file = dir.filePath(QStringLiteral("report.csv"));
     SaveTo answer(file);
+    RunningUnit unit(test.dbFile);
+    if (!unit.db) {
+        state.SkipWithError("cannot open the running unit's connection");
+        return;
+    }
     for (auto _ : state) {
+        state.PauseTiming();
+        if (!unit.record()) {
+            state.SkipWithError("the running unit could not record its point");
+            break;
+        }
+        state.ResumeTiming();
         report.Export_CSV_Report();
     }
     const qint64 size = QFileInfo(file).size();

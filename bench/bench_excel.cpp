@@ -56,7 +56,7 @@ struct StoredBenchTest {
     clsConnection conn;
 
     explicit StoredBenchTest(bool lineEachRow) {
-        QFile::copy(QStringLiteral(Z3080_EMPTY_DB), dir.filePath(QStringLiteral("Z3080daq.accdb")));
+        QFile::copy(QStringLiteral(Z3080_EMPTY_DB), dir.filePath(kDatabaseFileName));
         const QString old = QDir::currentPath();
         QDir::setCurrent(dir.path());
         conn.OpenDB();

@@ -61,8 +61,8 @@ struct LiveRunBench {
     int points = 0;
 
     explicit LiveRunBench(int stored) {
-        QFile::copy(QStringLiteral(Z3080_EMPTY_DB), dir.filePath(QStringLiteral("Z3080daq.accdb")));
-        QFile::setPermissions(dir.filePath(QStringLiteral("Z3080daq.accdb")), QFile::ReadOwner | QFile::WriteOwner);
+        QFile::copy(QStringLiteral(Z3080_EMPTY_DB), dir.filePath(kDatabaseFileName));
+        QFile::setPermissions(dir.filePath(kDatabaseFileName), QFile::ReadOwner | QFile::WriteOwner);
         QDir::setCurrent(dir.path());
         connection.OpenDB();
         gUnitSystem = 2;  // SI: temperatures and stresses converted
@@ -294,7 +294,7 @@ void BM_LiveTickWhileLocked(benchmark::State& state) {
     CountedAnswers answers;
     ui::Handler* previous = ui::setHandler(&answers);
     db::Connection other;
-    other.open(bench.dir.filePath(QStringLiteral("Z3080daq.accdb")));
+    other.open(bench.dir.filePath(kDatabaseFileName));
     QSqlQuery lock(other.handle());
     if (!lock.exec(QStringLiteral("BEGIN EXCLUSIVE"))) state.SkipWithError("the database could not be locked");
     double longest = 0;
@@ -338,7 +338,7 @@ void BM_StartWhileLocked(benchmark::State& state) {
     }
     const newtest::NewTestFields fields = newtest::FieldsOf(dialog);
     db::Connection other;
-    other.open(bench.dir.filePath(QStringLiteral("Z3080daq.accdb")));
+    other.open(bench.dir.filePath(kDatabaseFileName));
     QSqlQuery lock(other.handle());
     if (!lock.exec(QStringLiteral("BEGIN EXCLUSIVE"))) state.SkipWithError("the database could not be locked");
     double longest = 0;

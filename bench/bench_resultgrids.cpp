@@ -23,6 +23,7 @@
 // counts what the process held before them (rss_before_MiB). Run one
 // benchmark per process (--benchmark_filter) for figures of its own.
 
+#include "data/Globals.h"
 #include "data/clsConnection.h"
 #include "data/clsTEST_RESULT.h"
 #include "mainwindow/ResultGrids.h"
@@ -56,8 +57,8 @@ using benchmem::resetPeak;
 class StoredTest {
 public:
     explicit StoredTest(bool lineEachRow) {
-        QFile::copy(QStringLiteral(Z3080_EMPTY_DB), dir_.filePath(QStringLiteral("Z3080daq.accdb")));
-        QFile::setPermissions(dir_.filePath(QStringLiteral("Z3080daq.accdb")), QFile::ReadOwner | QFile::WriteOwner);
+        QFile::copy(QStringLiteral(Z3080_EMPTY_DB), dir_.filePath(kDatabaseFileName));
+        QFile::setPermissions(dir_.filePath(kDatabaseFileName), QFile::ReadOwner | QFile::WriteOwner);
         const QString old = QDir::currentPath();
         QDir::setCurrent(dir_.path());
         conn_.OpenDB();

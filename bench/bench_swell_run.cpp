@@ -46,8 +46,8 @@ struct SwellRunBench {
     int points = 0;
 
     explicit SwellRunBench(int stored) {
-        QFile::copy(QStringLiteral(Z3080_EMPTY_DB), dir.filePath(QStringLiteral("Z3080daq.accdb")));
-        QFile::setPermissions(dir.filePath(QStringLiteral("Z3080daq.accdb")), QFile::ReadOwner | QFile::WriteOwner);
+        QFile::copy(QStringLiteral(Z3080_EMPTY_DB), dir.filePath(kDatabaseFileName));
+        QFile::setPermissions(dir.filePath(kDatabaseFileName), QFile::ReadOwner | QFile::WriteOwner);
         QDir::setCurrent(dir.path());
         connection.OpenDB();
         gUnitSystem = 2;  // SI: temperatures converted

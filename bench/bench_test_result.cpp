@@ -1,5 +1,6 @@
 // Test result records: recording points one by one, and loading a long test.
 
+#include "data/Globals.h"
 #include "data/clsConnection.h"
 #include "data/clsTEST_RESULT.h"
 #include "platform/Dialogs.h"
@@ -26,7 +27,7 @@ struct Database {
     clsConnection conn;
 
     Database() {
-        const QString file = dir.filePath(QStringLiteral("Z3080daq.accdb"));
+        const QString file = dir.filePath(kDatabaseFileName);
         if (!dir.isValid() || !QFile::copy(QStringLiteral(Z3080_EMPTY_DB), file)) {
             std::fprintf(stderr, "cannot copy the empty database %s\n", Z3080_EMPTY_DB);
             std::abort();

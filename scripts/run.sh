@@ -12,10 +12,17 @@ data="${Z3080_DATA:-$root/data}"
 # Warnings are no errors here, even in a build folder test.sh configured.
 "$root/scripts/build.sh" -DZ3080_BUILD_TESTS=OFF -DZ3080_BUILD_BENCH=OFF -DZ3080_WARNINGS_AS_ERRORS=OFF
 
+# The database's name, as the build gave it to the program (CMakeLists.txt).
+db="$(cat "$build/data/database-file-name")"
 mkdir -p "$data"
-if [ ! -e "$data/Z3080daq.accdb" ]; then
-  cp "$build/data/Z3080daq.accdb" "$data/Z3080daq.accdb"
-  echo "New empty database: $data/Z3080daq.accdb"
+if [ ! -e "$data/$db" ]; then
+  cp "$build/data/$db" "$data/$db"
+  echo "New empty database: $data/$db"
 fi
 cd "$data"
+# On X (xcb), through XWayland on a Wayland desktop: a lost X display (a
+# logout ends it) ends the program with exit(), whose handler sends each unit
+# it set going its stop frame. Qt's Wayland client ends with _exit, which
+# sends nothing.
+export QT_QPA_PLATFORM=xcb
 exec "$build/src/z3080daq" "$@"

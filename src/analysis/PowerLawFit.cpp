@@ -20,7 +20,7 @@ QString analysisCell(double value, const QString& mask) {
 PowerLawResult AnalysePowerLaw(const std::vector<FitPoint>& fit, double bobRadius) {
     PowerLawResult res;
     const int n = int(fit.size());
-    if (n < 3) return res;
+    if (n < kPowerLawMinPoints) return res;
 
     // The power law stress = K x rate^n' as a line: log10 of the shear stress
     // (dyn/cm²) on log10 of the shear rate, slope n'. Its R² is that of the

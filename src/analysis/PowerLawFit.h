@@ -34,10 +34,14 @@ struct PowerLawResult {
     double V40 = 0, V100 = 0, V170 = 0;  // cP
 };
 
-// Analyses a fit list of at least three points on a bob of the given radius:
-// the least-squares line of log10 stress on log10 rate, n' its slope and K
-// (in cP, 100 x dyn/cm²) 10 to the power of its intercept plus 2. Fewer than
-// three points give a result that is not fitted.
+// The fewest points a ramp cycle's power-law fit takes: a cycle with fewer
+// gets no analysis lines in the grids, and AnalysePowerLaw no line.
+inline constexpr int kPowerLawMinPoints = 3;
+
+// Analyses a fit list of at least kPowerLawMinPoints points on a bob of the
+// given radius: the least-squares line of log10 stress on log10 rate, n' its
+// slope and K (in cP, 100 x dyn/cm²) 10 to the power of its intercept plus 2.
+// Fewer points give a result that is not fitted.
 PowerLawResult AnalysePowerLaw(const std::vector<FitPoint>& fit, double bobRadius);
 
 // The texts of columns 12 to 19 for an analysis: n', Kv, R², K', K' slot and

@@ -2,7 +2,7 @@
 // The density of a PVT sample under its piston, free of any window: the
 // growth of the piston radius under pressure, the sample volume left after
 // the piston travelled, the density from the initial volume and density, and
-// the mask a density is written with. The main window's PVT grid and charts
+// the masks a density is written with. The main window's PVT grid and charts
 // and the reports take a stored test's density from here, the PVT window's
 // reply reading and live chart a running test's.
 //
@@ -40,6 +40,11 @@ std::optional<double> CalcPvtDensity(double travel, double initialVolume, double
 std::optional<double> PvtLiveDensity(double travel, double pressure, double pistonRadius, double initialVolume,
                                      double initialDensity);
 
-// The mask of a PVT density (g/cm³) wherever one is written: the PVT grid,
-// the CSV report and the workbooks.
+// The masks of a PVT density (g/cm³). A stored test's: the main window's
+// result grid (ResultGridLines, and through it the printed report), the CSV
+// report and the detailed workbook.
 inline const QString kPvtDensityMask = QStringLiteral("###0.0000");
+// A running test's in the PVT window's live grid (PvtResultGrid).
+inline const QString kPvtLiveDensityMask = QStringLiteral("##0.0###");
+// A running test's in the PVT window's density box (PvtReply).
+inline const QString kPvtLiveDensityBoxMask = QStringLiteral("#0.0###");

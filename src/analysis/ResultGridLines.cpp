@@ -1,5 +1,6 @@
 #include "analysis/ResultGridLines.h"
 
+#include "analysis/DisplayMasks.h"
 #include "analysis/PowerLawFit.h"
 #include "analysis/PvtDensity.h"
 #include "analysis/SwellPercent.h"
@@ -8,6 +9,7 @@
 #include "data/Globals.h"
 #include "data/Numbers.h"
 #include "data/TestKindColumns.h"
+#include "data/UnitLabels.h"
 #include "data/Units.h"
 #include "data/clsTEST_INFO.h"
 
@@ -64,22 +66,19 @@ RheologyLineValues rheologySampleValues(const ResultPoint& p, double shearRatePe
 
 // Columns 0 to 11 of a rheology line from its numbers.
 QStringList rheologySampleLine(const RheologyLineValues& v, double rate, bool extraLine) {
-    static const QString m01 = QStringLiteral("0.#"), mHash1 = QStringLiteral("#.#"),
-                         m0_1 = QStringLiteral("##0.0"), m4 = QStringLiteral("###0"),
-                         m4_4 = QStringLiteral("###0.####"), m4_2 = QStringLiteral("###0.##"),
-                         m4_3 = QStringLiteral("###0.###"), m3_4 = QStringLiteral("##0.####");
+    using namespace displaymask::stored;
     QStringList line;
     line.reserve(20);
     line << plainNumber(v[0]) << plainNumber(v[1]) << plainNumber(v[2]);
-    line << cell(v[3], extraLine ? mHash1 : m01);
-    line << cell(v[4], m0_1);
-    line << cell(v[5], m4);
-    line << cell(v[6], extraLine ? m4_4 : m4);
-    line << cell(v[7], m4_2);
-    line << cell(v[8], m4_4);
-    line << (rate < zeroViscosityBelow(extraLine) ? QStringLiteral("0") : cell(v[9], m4_2));
-    line << cell(v[10], m4_3);
-    line << cell(v[11], m3_4);
+    line << cell(v[3], extraLine ? kRheologyMinutesExtraLine : kRheologyMinutes);
+    line << cell(v[4], kRheologyTemperature);
+    line << cell(v[5], kRheologyPressure);
+    line << cell(v[6], extraLine ? kRheologyShearRateExtraLine : kRheologyShearRate);
+    line << cell(v[7], kRheologySpeed);
+    line << cell(v[8], kRheologyStress);
+    line << (rate < zeroViscosityBelow(extraLine) ? QStringLiteral("0") : cell(v[9], kRheologyViscosity));
+    line << cell(v[10], kRheologyGelDial);
+    line << cell(v[11], kRheologyStressDial);
     for (int c = 12; c < 20; ++c) line << QString();
     return line;
 }
@@ -100,15 +99,16 @@ QStringList pvtLine(const ResultPoint& p, const OpenedTest& opened) {
     QStringList line;
     line.reserve(9);
     line << signedNumber(p[RampNo]) << signedNumber(p[CycleNo]);
-    line << cell(p[ResultTime] / 60, QStringLiteral("0.##"));
-    line << cell(TempToDisplay(p[SampleTemp]), QStringLiteral("###0.0"));
-    line << cell(p[Press], QStringLiteral("########0"));
-    line << cell(p[pvt::result::Speed], QStringLiteral("###0.0#"));
+    using namespace displaymask::stored;
+    line << cell(p[ResultTime] / 60, kPvtMinutes);
+    line << cell(TempToDisplay(p[SampleTemp]), kPvtTemperature);
+    line << cell(p[Press], kPvtPressure);
+    line << cell(p[pvt::result::Speed], kPvtSpeed);
     const double height = p[pvt::result::SampleHeight];
     const auto density = CalcPvtDensity(height, opened.CuriniV, opened.CuriniD, p[Press], p[SampleTemp], opened);
     line << (density ? Format(*density, kPvtDensityMask) : QString());
-    line << cell(height, QStringLiteral("###0.######"));
-    line << cell(p[pvt::result::RawPosition], QStringLiteral("###0.######"));
+    line << cell(height, kPvtHeight);
+    line << cell(p[pvt::result::RawPosition], kPvtRawPosition);
     return line;
 }
 
@@ -116,17 +116,18 @@ QStringList lsmLine(const ResultPoint& p, double sampleLength, bool lastLine) {
     QStringList line;
     line.reserve(9);
     line << plainNumber(p[RampNo]) << plainNumber(p[CycleNo]);
-    line << cell(p[ResultTime] / 60, QStringLiteral("0.##"));
-    line << cell(TempToDisplay(p[SampleTemp]), QStringLiteral("#0.#"));
-    line << cell(p[Press], QStringLiteral("#0"));
-    line << cell(p[swell::result::Speed], QStringLiteral("#0"));
+    using namespace displaymask::stored;
+    line << cell(p[ResultTime] / 60, kSwellMinutes);
+    line << cell(TempToDisplay(p[SampleTemp]), kSwellTemperature);
+    line << cell(p[Press], kSwellPressure);
+    line << cell(p[swell::result::Speed], kSwellSpeed);
     const double change = p[swell::result::LengthChange];
-    line << (std::isfinite(change) ? Format(QVariant(LengthToDisplayText(change)),
-                                            gUnitSystem == 1 ? QStringLiteral("#0.####") : QStringLiteral("#0.##"))
-                                   : QString());
-    const QString swellMask = lastLine ? QStringLiteral("0.#%") : QStringLiteral("0.##%");
+    line << (std::isfinite(change)
+                 ? Format(QVariant(LengthToDisplayText(change)), gUnitSystem == 1 ? kSwellLengthCgs : kSwellLengthSi)
+                 : QString());
+    const QString& swellMask = lastLine ? kSwellPercentLastLine : kSwellPercent;
     line << (sampleLength > 0 ? cell(swell::SwellFraction(change, sampleLength), swellMask) : QString());
-    line << cell(p[swell::result::RawVoltage], QStringLiteral("#0.###########"));
+    line << cell(p[swell::result::RawVoltage], kSwellRawVoltage);
     return line;
 }
 
@@ -193,7 +194,7 @@ void RheologyGridLines(const std::vector<ResultPoint>& pts, double bobRadius, Gr
                 if (kept[rheology::result::PointType] == 1 && rate > 0 && kept[ShearStress] > 0)
                     fit.push_back({Log10(rate), Log10(kept[ShearStress])});
             }
-            if (fit.size() >= 3) {
+            if (int(fit.size()) >= kPowerLawMinPoints) {
                 const PowerLawResult res = AnalysePowerLaw(fit, bobRadius);
                 if (!res.accepted) addRheologyLine(sink, pts[p], srpr, true);
                 writeAnalysis(sink, res);
@@ -215,7 +216,7 @@ QVector<QStringList> RheologyGridLines(const std::vector<ResultPoint>& points, d
 QString PvtFormatString() {
     return QStringLiteral("<Step No|<Cycle No|<Elapsed Time (min)|<Temp ") + gTempLabel +
            QStringLiteral("|<Pressure") + QStringLiteral(" (psi)|<Speed (rpm)") +
-           QStringLiteral("|<Density (g/cm3) |<Position (in.) |<data ");
+           QStringLiteral("|<Density ") + DensityUnitLabel() + QStringLiteral(" |<Position (in.) |<data ");
 }
 
 std::vector<size_t> StepCycleGroupEnds(const std::vector<ResultPoint>& pts) {

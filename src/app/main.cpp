@@ -16,10 +16,11 @@
 // is opened; a folder it cannot hold, for whatever reason, it leaves alone
 // and ends with 1 once the operator has read why.
 //
-// From the first box on, SIGTERM and SIGINT end the program in order and
-// SIGHUP ends nothing (EndOnSignals). A signal taken during the start (under
-// the box that says what the start stored) ends it there: the main loop is
-// not started.
+// From the first box on, SIGTERM, SIGINT and every other signal to end end
+// the program in order, SIGHUP and SIGPIPE end nothing, and a crash or a lost
+// display writes the units' stop frames (EndOnSignals). A signal taken
+// during the start (under the box that says what the start stored) ends it
+// there: the main loop is not started.
 int main(int argc, char** argv) {
     ProgramApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Z3080DAQ"));

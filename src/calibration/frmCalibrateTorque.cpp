@@ -258,6 +258,7 @@ void frmCalibrateTorque::StopTorqueRun() {
     if (!torqueRun_) return;
     try {
         MSComm1.Output(unit::StopFrame());
+        MSComm1.UnitStopped();
     } catch (const std::exception&) {
         // Said without holding the way out back: the window goes all the same.
         ui::Notify(TorqueStopNotSentText(unitOfOpenPort()));

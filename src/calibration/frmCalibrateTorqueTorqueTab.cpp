@@ -146,6 +146,9 @@ void frmCalibrateTorque::cmdStart_Click() {
         lblReadData2->clear();
         lblReaddata3->clear();
         MSComm1.Output(unit::CalibrationStartFrame(values, BobNo));
+        // From here an end of the program that still runs code (a crash, a
+        // lost display) writes the unit its stop frame.
+        MSComm1.UnitSetGoing(unit::StopFrame());
     } catch (const std::exception& e) {
         // The run did not start: the other tabs read on as before, and the
         // status says so (the last run's result is cleared).
@@ -254,6 +257,8 @@ void frmCalibrateTorque::Read_Torque_Cal_Reply() {
         PlotCalibrationCurve(*CWGraph1, x, y);
     }
     if (r.ended) {
+        // The unit ended its run by itself: nothing for an end to stop.
+        MSComm1.UnitStopped();
         FinishTorqueRun(true);
         return;
     }
@@ -266,6 +271,7 @@ void frmCalibrateTorque::Read_Torque_Cal_Reply() {
         bool stopSent = true;
         try {
             MSComm1.Output(unit::StopFrame());
+            MSComm1.UnitStopped();
         } catch (const std::exception&) {
             stopSent = false;
         }

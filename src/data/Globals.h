@@ -1,7 +1,10 @@
 #pragma once
 // Application-wide settings, captions and limits: one instance each, read
-// directly by every window; and the names of the data folder's own files.
+// directly by every window; and the names of the database, the settings file
+// and the lock in the data folder (the database's from the build,
+// data/DatabaseFileName.h).
 
+#include "data/DatabaseFileName.h"
 #include "data/SequenceLimits.h"
 
 #include <QString>
@@ -30,8 +33,7 @@ inline double gMinTemp = seqlimits::kMinTempF;  // lowest temperature set point,
 // choice is its window's, UnitWindow::MaxPress).
 inline double gMaxPress = seqlimits::kMaxPressPsi;
 
-// The file names of the data folder.
-inline const QString kDatabaseFileName = QStringLiteral("Z3080daq.accdb");
+// The file names of the data folder (kDatabaseFileName: DatabaseFileName.h).
 inline const QString kSettingsFileName = QStringLiteral("initial.txt");
 // The lock of the program that has the data folder (DataFolderHold).
 inline const QString kLockFileName = QStringLiteral("Z3080daq.lock");

@@ -17,7 +17,7 @@ public:
     clsConnection();
     ~clsConnection();
 
-    // Opens Z3080daq.accdb in the current working folder, which becomes gAppPath.
+    // Opens the database (kDatabaseFileName) in the current working folder, which becomes gAppPath.
     // The four texts are accepted and ignored. A failure is shown to the operator
     // and the connection stays closed; the caller is not told.
     void OpenDB(const QString& dataSource = QString(), const QString& user = QString(),

@@ -3,7 +3,7 @@
 // signal to end.
 //
 // Exit (the main window's close, after the operator's Yes) and a signal to
-// end (SIGTERM, SIGINT) go out by one path: what windows told units outside
+// end (SIGTERM, SIGINT, EndSignals::EndingSignals) go out by one path: what windows told units outside
 // a test is ended (EndWhatUnitsWereTold). A signal is asked of nobody:
 // before that, what Exit would refuse or ask about is done without a
 // question (EndUnasked).
@@ -40,9 +40,11 @@ bool EndedOnSignal();
 
 }  // namespace programend
 
-// SIGTERM and SIGINT end the program in order: EndUnasked, then every event
-// loop is left (a modal dialog's or question's too) and the program exits
-// with 0. From the signal on, nobody answers a box: one shown later (by the
+// SIGTERM, SIGINT and every other signal to end (EndSignals::EndingSignals)
+// end the program in order: EndUnasked, then every event loop is left (a
+// modal dialog's or question's too) and the program exits with 0. The ends
+// that cannot go in order (a crash, a lost display) write the units' stop
+// frames by themselves (platform/EndHandlers, installed with the signals). From the signal on, nobody answers a box: one shown later (by the
 // start, or while the program comes down) is written to the standard error
 // (ui::NobodyToAnswer). A second signal changes nothing. SIGHUP ends nothing
 // (EndSignals). One for the program, made before anything that may show a

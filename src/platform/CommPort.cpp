@@ -1,5 +1,6 @@
 #include "platform/CommPort.h"
 
+#include "platform/EndStops.h"
 #include "platform/FolderFile.h"
 #include "platform/HeldFolder.h"
 
@@ -202,8 +203,24 @@ QString PortName(int portNumber, const QString& device) {
 CommPort::CommPort() : port_(std::make_unique<QSerialPort>()) {}
 
 CommPort::~CommPort() {
-    if (port_->isOpen()) port_->close();
+    if (port_->isOpen()) closePort();
 }
+
+int CommPort::Descriptor() const { return port_->isOpen() ? int(port_->handle()) : -1; }
+
+void CommPort::closePort() {
+    // No end may write to the descriptor's number once the system has given
+    // it to another file.
+    endstops::Clear(Descriptor());
+    port_->close();
+}
+
+void CommPort::UnitSetGoing(const QString& stop, const QString& off) {
+    if (!port_->isOpen()) return;
+    endstops::Register(Descriptor(), stop.toLatin1().toStdString(), off.toLatin1().toStdString());
+}
+
+void CommPort::UnitStopped() { endstops::Clear(Descriptor()); }
 
 void CommPort::PortNumber(int number) {
     if (PortOpen()) raise(ErrPortOpenOperation);
@@ -270,7 +287,7 @@ bool CommPort::applySettings() {
 
 void CommPort::PortOpen(bool open) {
     if (!open) {
-        if (port_->isOpen()) port_->close();
+        if (port_->isOpen()) closePort();
         port_->clearError();
         return;
     }
@@ -301,7 +318,7 @@ void CommPort::PortOpen(bool open) {
     openDevice_ = device;
     if (!applySettings()) {
         const QString why = port_->errorString();
-        port_->close();
+        closePort();
         port_->clearError();
         raise(ErrSetCommState, what + QStringLiteral(": ") + why);
     }
@@ -332,7 +349,7 @@ void CommPort::pullReceived() {
     if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) {
         const QString what =
             comm::PortName(portNumber_, openDevice_) + QStringLiteral(": the device is no longer available");
-        port_->close();
+        closePort();
         port_->clearError();
         raise(ErrReadDevice, what);
     }
@@ -350,34 +367,43 @@ QString CommPort::Input() {
 // window's next polls find a closed port instead of failing again.
 void CommPort::Output(const QString& text) {
     requireOpen();
-    const QByteArray bytes = text.toLatin1();
-    port_->clearError();
-    const qint64 queued = port_->write(bytes);
-    if (queued == bytes.size()) {
-        // Push the frame out now. A line that has room takes it at once; one
-        // that has none within a small part of a tick is failing, and no
-        // tick of any window waits longer for it.
-        port_->flush();
-        const QDeadlineTimer deadline(kWriteWaitMs);
-        while (port_->bytesToWrite() > 0 && !deadline.hasExpired() &&
-               port_->waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())))) {
-        }
-    }
-    const auto error = port_->error();
-    const bool failed = error != QSerialPort::NoError && error != QSerialPort::TimeoutError;
-    const qint64 left = queued == bytes.size() ? port_->bytesToWrite() : bytes.size();
-    if (!failed && left == 0) {
+    QString failure;
+    {
+        // From an end on, only the end writes to a unit: its stop frame
+        // last. The end waits for a write under way to leave.
+        const endstops::UnitWrite writing;
+        if (writing.Barred())
+            raise(ErrWriteDevice, comm::PortName(portNumber_, openDevice_) +
+                                      QStringLiteral(": the program is ending and sends the unit its stop frame"));
+        const QByteArray bytes = text.toLatin1();
         port_->clearError();
-        return;
+        const qint64 queued = port_->write(bytes);
+        if (queued == bytes.size()) {
+            // Push the frame out now. A line that has room takes it at once;
+            // one that has none within a small part of a tick is failing, and
+            // no tick of any window waits longer for it.
+            port_->flush();
+            const QDeadlineTimer deadline(kWriteWaitMs);
+            while (port_->bytesToWrite() > 0 && !deadline.hasExpired() &&
+                   port_->waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())))) {
+            }
+        }
+        const auto error = port_->error();
+        const bool failed = error != QSerialPort::NoError && error != QSerialPort::TimeoutError;
+        const qint64 left = queued == bytes.size() ? port_->bytesToWrite() : bytes.size();
+        if (!failed && left == 0) {
+            port_->clearError();
+            return;
+        }
+        const QString why = failed ? port_->errorString()
+                                   : QStringLiteral("only %1 of %2 characters were taken")
+                                         .arg(bytes.size() - left)
+                                         .arg(bytes.size());
+        failure = comm::PortName(portNumber_, openDevice_) + QStringLiteral(": ") + why;
     }
-    const QString why = failed ? port_->errorString()
-                               : QStringLiteral("only %1 of %2 characters were taken")
-                                     .arg(bytes.size() - left)
-                                     .arg(bytes.size());
-    const QString what = comm::PortName(portNumber_, openDevice_) + QStringLiteral(": ") + why;
-    port_->close();
+    closePort();
     port_->clearError();
-    raise(ErrWriteDevice, what);
+    raise(ErrWriteDevice, failure);
 }
 
 int CommPort::InBufferCount() {

@@ -43,9 +43,16 @@
 //  8030 "Error writing comm device"  (Output: the device refused the write or
 //        took only part of it within kWriteWaitMs, as when the far end of the line is
 //        gone; the port is closed before this is raised, and the detail names
-//        the port, its device and the system's reason)
+//        the port, its device and the system's reason. Also a write refused
+//        because the process is ending and its end writes the units' stop
+//        frames: the port stays open then)
 // The modem-line operations that a pseudo-terminal does not support are not
 // failures.
+//
+// What an end of the process tells the unit on the port (platform/EndStops):
+// the sends that set the unit going register it (UnitSetGoing), its stop
+// frame sent clears it (UnitStopped), and every close clears it before the
+// descriptor goes. Output writes nothing once an end has barred the writes.
 
 #include <QString>
 #include <memory>
@@ -156,6 +163,15 @@ public:
     // Characters received and not yet taken (also read from the system first).
     int InBufferCount();
 
+    // The unit on this open port has been set going: an end of the process
+    // that still runs code writes it `off` (when not empty), then `stop`
+    // (endstops::Register). Nothing on a closed port.
+    void UnitSetGoing(const QString& stop, const QString& off = QString());
+    // The unit was told to stop: no end writes to it (endstops::Clear).
+    void UnitStopped();
+    // The descriptor of the open port; -1 while it is closed.
+    int Descriptor() const;
+
     int RThreshold() const { return rThreshold_; }
     void RThreshold(int value) { rThreshold_ = value; }
     int SThreshold() const { return sThreshold_; }
@@ -172,6 +188,8 @@ public:
 
 private:
     void requireOpen() const;
+    // Closes the port, its unit's entry for the ends cleared first.
+    void closePort();
     void pullReceived();
     bool applySettings();
 

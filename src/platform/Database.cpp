@@ -318,6 +318,11 @@ Connection::Connection()
 }
 
 Connection::~Connection() {
+    // What it holds of a file gone, tried a last time: the program ends.
+    if (held_) {
+        tryWriteOut();
+        letGo();
+    }
     unlist(connections(), this);
     if (folderFd_ >= 0) ::close(folderFd_);
     if (db_.isValid()) {
@@ -332,6 +337,10 @@ void Connection::open(const QString& path) {
     QFileInfo fi(path);
     if (const auto why = notOpenable(path)) throw *why;
 
+    if (held_) {
+        tryWriteOut();
+        letGo();
+    }
     if (db_.isValid()) {
         db_.close();
         db_ = QSqlDatabase();
@@ -431,6 +440,12 @@ void Connection::open(const QString& path) {
     fileName_ = fi.fileName();
     fileId_ = idOf(fileName_);
     walId_ = idOf(fileName_ + QStringLiteral("-wal"));
+    shmId_ = idOf(fileName_ + QStringLiteral("-shm"));
+    // The connection checkpoints its own commits, so that a file that moves
+    // with no checkpoint of the program's is told from one it wrote.
+    wal_ = walId_.valid;
+    if (sqlite3* handle = sqliteHandle(db_)) sqlite3_wal_hook(handle, &Connection::walHook, this);
+    takeStamp();
 }
 
 bool Connection::isOpen() const { return db_.isValid() && db_.isOpen(); }

@@ -19,6 +19,7 @@
 
 class QSqlQuery;
 class QSqlError;
+struct sqlite3;
 
 namespace db {
 
@@ -47,19 +48,28 @@ enum ErrorNumber : int {
 // What became of the database file an open connection holds, found before a
 // statement (Connection::requireStatementAllowed): its -wal file gone (what
 // the connection held checkpointed into the database file and the -wal made
-// anew), or the database file itself deleted or replaced by another (what
-// the connection held written out to a new file beside it, and nothing more
-// stored there).
+// anew), or the database file itself deleted, replaced by another, or
+// changed in place behind SQLite's back (what the connection held written out
+// to a new file beside it, and nothing more stored there).
 struct FileEvent {
-    enum Kind { WalMade, Deleted, Replaced };
+    enum Kind { WalMade, Deleted, Replaced, Changed };
     Kind kind = WalMade;
-    QString path;    // the database file, by its name when it was opened
-    QString keptAs;  // Deleted, Replaced: the file written out ("" when it could not be)
+    QString path;    // the database file, by its folder's present name (its name when opened, the folder gone)
+    QString keptAs;  // Deleted, Replaced, Changed: the file written out ("" while it could not be)
     QString why;     // why it could not be written out (the engine's or the system's words)
+    QString unread;  // Changed: the tables the connection could not read truthfully any more ("" none)
+    bool folderGone = false;  // the database's folder was removed: nothing can be written out there
+    bool later = false;       // written out now, after it could not be when it was found
 };
 // The program's one receiver of the events (none: they are not told); the
 // statement that found one goes on after it returns.
 void SetFileEventHandler(std::function<void(const FileEvent&)> handler);
+
+// Tries again to write out every database file deleted, replaced or changed
+// whose connection could not write it out when it was found (a full disk, a
+// folder that refuses files): each one written now is told again
+// (FileEvent::later) and its connection let go. How many are still held.
+int WriteOutHeld();
 
 // Parameter data types (the codes the record classes declare).
 enum ParamType : int {
@@ -96,6 +106,10 @@ struct ChangeStamp {
 // thread back for long.
 inline constexpr int kStatementWaitMs = 50;
 inline constexpr int kWaitPerSecondMs = 100;
+
+// The -wal frames after which a connection checkpoints its commits into the
+// database file (SQLite's own default).
+inline constexpr int kCheckpointFrames = 1000;
 
 // The waits for a locked database of the last second, in ms, all connections
 // of the program together.
@@ -156,22 +170,36 @@ public:
     //    that cannot be done (another connection holds the database) every
     //    statement is refused (ErrWalGone), for a commit into a -wal that is
     //    gone would be lost with the program;
-    //  - the database file deleted or another in its place: what the
-    //    connection holds is written out through SQLite's backup to a new
-    //    file beside it ("Z3080daq-kept-<yyyyMMdd-HHmmss>.accdb", never an
-    //    existing one), its own -wal emptied when still there by that name,
-    //    and the connection closed without touching a file of that name
-    //    again: every statement after is refused (ErrFileGone). A file in its
-    //    place is never written.
+    //  - the database file deleted, another in its place, or its content
+    //    changed behind SQLite's back: nothing of that name is written again
+    //    (ErrFileGone for every statement from then on). What the connection
+    //    holds is written out to a new file beside it
+    //    ("Z3080daq-kept-<yyyyMMdd-HHmmss>.accdb", never an existing one):
+    //    through SQLite's backup for a file deleted or replaced (the file the
+    //    connection holds is whole), and table by table, of what the
+    //    connection can still read from its own cache and -wal, for a file
+    //    changed in place (the tables it cannot read are named). While it
+    //    cannot be written out the connection stays open, holding it, and
+    //    WriteOutHeld tries again; its end tries a last time.
     void requireStatementAllowed();
 
     // Whether the database file and its -wal in its folder are still the
-    // files the connection opened (device and inode, taken when it opened):
-    // a stat of each through a descriptor of the folder taken then, nothing
-    // more. The folder renamed changes nothing; the file written out is made
-    // in it too.
-    enum class FileState { InPlace, WalGone, Deleted, Replaced };
-    FileState checkFile() const;
+    // files the connection opened: the same device and inode, and the same
+    // size and change time as the connection last left them, through a stat
+    // of each by its name in the folder (a descriptor of the folder taken
+    // when it opened). A size or change time that moved is explained by the
+    // program's own checkpoint (auto-checkpoint is off: the connection
+    // checkpoints after its own commits, kCheckpointFrames) or by another
+    // connection's commit (PRAGMA data_version moved); only then is the
+    // file's header read. Changed: a header that is not SQLite's, or a size,
+    // a modification time (a write: cp in place) or a header that moved with
+    // nothing to explain it. A change time alone (chmod, a hard link, a
+    // backup tool) changes nothing. Without write-ahead logging (the
+    // connection writes the file at each commit) only a header that is not
+    // SQLite's is a change. The folder renamed changes nothing; the file written
+    // out is made in it too.
+    enum class FileState { InPlace, WalGone, Deleted, Replaced, Changed };
+    FileState checkFile();
 
     // The stamp of the database now; none when the connection is not open,
     // is not SQLite or cannot tell.
@@ -200,24 +228,62 @@ private:
         bool valid = false;
         bool operator==(const FileId&) const = default;
     };
+    // A file's size, change time and modification time, as its stat gives them.
+    struct FileStamp {
+        qint64 size = -1;
+        qint64 changeSec = 0;
+        qint64 changeNsec = 0;
+        qint64 modifiedSec = 0;
+        qint64 modifiedNsec = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
     // Of a file of the database's folder, by its name there.
     FileId idOf(const QString& name) const;
+    // The database file's stamp, its header and the database's data_version
+    // as they are now (the data_version when `withVersion`): what checkFile
+    // holds the file to from here on.
+    void takeStamp(bool withVersion = true);
+    // After a checkpoint of the connection: takeStamp, and the stamp kept
+    // for the program's other connections to the file.
+    void checkpointed(bool withVersion);
+    // Whether the file's stamp `now`, moved since takeStamp, is explained (see checkFile).
+    bool movedAsExplained(const FileStamp& now);
+    // The first 100 bytes of the database file, read through SQLite's own
+    // descriptor of it (closing another would drop its locks).
+    QByteArray readHeader();
+    // SQLite's hook after each commit of the connection: checkpoints when
+    // the -wal holds kCheckpointFrames frames.
+    static int walHook(void* connection, ::sqlite3* handle, const char* name, int frames);
     // The files found as checkFile finds them, dealt with (see requireStatementAllowed).
     void guardFile();
     // Checkpoints into the database file and makes the -wal anew; false when
     // it could not (the -wal is still gone).
     bool makeWalAgain();
     // Writes what the connection holds out to a new file beside its own;
-    // the name, or "" and *why.
-    QString writeOut(QString* why);
-    // Closes the connection for good after its file was deleted or replaced.
+    // the name, or "" and *why. *unread: the tables it could not read.
+    QString writeOut(QString* why, QString* unread);
+    // Takes the connection from its file for good after it was deleted,
+    // replaced or changed: refuses every statement, writes out what it holds
+    // (or holds it until it can, held_) and tells it.
     void abandon(FileEvent::Kind kind);
+    // Writes out what the connection holds (held_); whether it was written.
+    // The refusal of every statement says how things stand.
+    bool tryWriteOut();
+    // Closes the connection for good, without touching the file of its name.
+    void letGo();
+    friend int WriteOutHeld();
 
     int folderFd_ = -1;  // the database's folder, as it was opened (O_PATH)
     QString fileName_;   // the database file's name in it
     FileId fileId_;
     FileId walId_;
+    FileId shmId_;
+    FileStamp stamp_;        // the database file's, as the connection last left it
+    QByteArray header_;      // its first 100 bytes then
+    qint64 dataVersion_ = 0; // PRAGMA data_version then
+    bool wal_ = false;       // in write-ahead logging
     QString lost_;  // the refusal of every statement once the file was abandoned
+    std::optional<FileEvent> held_;  // abandoned, and what it held not written out yet
 
     QString name_;
     int busyWaitMs_ = kStatementWaitMs;

@@ -1,9 +1,10 @@
 // The database's files in its folder: whether the file the connection opened
-// (and its -wal) is still the one the folder holds under its name, and what
-// the connection does when it is not (a -wal made again; a database gone or
-// replaced written out and never written again).
+// (and its -wal) is still the one the folder holds under its name, with the
+// content the connection left in it; a -wal gone made again. A database
+// gone, replaced or changed is written out by DatabaseWriteOut.cpp.
 
 #include "platform/Database.h"
+#include "platform/DatabaseFileParts.h"
 #include "platform/DatabaseHandle.h"
 
 #include <QDir>
@@ -11,11 +12,15 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace db {
+
+namespace filedetail {
 
 namespace {
 std::function<void(const FileEvent&)>& fileEventHandler() {
@@ -23,9 +28,13 @@ std::function<void(const FileEvent&)>& fileEventHandler() {
     return handler;
 }
 
-// One statement of the connection that gives one row; its first column as
-// text ("" when it failed or gave no row).
-QString firstColumn(sqlite3* handle, const char* text, QString* second = nullptr) {
+}  // namespace
+
+void tell(const FileEvent& event) {
+    if (const auto& handler = fileEventHandler()) handler(event);
+}
+
+QString firstColumn(sqlite3* handle, const char* text, QString* second) {
     sqlite3_stmt* stmt = nullptr;
     QString value;
     if (sqlite3_prepare_v2(handle, text, -1, &stmt, nullptr) == SQLITE_OK && stmt && sqlite3_step(stmt) == SQLITE_ROW) {
@@ -37,30 +46,32 @@ QString firstColumn(sqlite3* handle, const char* text, QString* second = nullptr
     return value;
 }
 
-// "<name>-kept-<yyyyMMdd-HHmmss>[-n].<suffix>": a name no file of the folder has.
-QString keptName(int folder, const QString& name) {
-    const QFileInfo fi(name);
-    const QString stem = fi.completeBaseName() + QStringLiteral("-kept-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString suffix = fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
-    for (int n = 1;; ++n) {
-        const QString candidate = stem + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + suffix;
-        struct stat st;
-        if (::fstatat(folder, QFile::encodeName(candidate).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return candidate;
-    }
-}
-
-// A name in the folder of descriptor `folder` as a path that reaches it
-// through the descriptor, whatever the folder's name is now.
-QString throughFolder(int folder, const QString& name) {
-    return QStringLiteral("/proc/self/fd/%1/%2").arg(folder).arg(name);
-}
-
-// The folder's path now (its name may have changed since it was opened).
-QString folderPathNow(int folder, const QString& before) {
+QString folderPathNow(int folder, const QString& before, bool* gone) {
+    struct stat st;
+    *gone = ::fstat(folder, &st) == 0 && st.st_nlink == 0;
+    if (*gone) return before;
     const QString now = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(folder)).symLinkTarget();
-    return now.isEmpty() ? before : now;
+    return now.isEmpty() || now.endsWith(QStringLiteral(" (deleted)")) ? before : now;
 }
+
+}  // namespace filedetail
+
+using namespace filedetail;
+
+namespace {
+// The stamps the program's own checkpoints left on a file (by its device and
+// inode), for every connection of the program to that file: a checkpoint of
+// one connection explains the file's move to the others.
+std::mutex& checkpointsMutex() {
+    static std::mutex m;
+    return m;
+}
+template <class Stamp>
+std::map<std::pair<quint64, quint64>, Stamp>& checkpointStamps() {
+    static std::map<std::pair<quint64, quint64>, Stamp> stamps;
+    return stamps;
+}
+
 }  // namespace
 
 void SetFileEventHandler(std::function<void(const FileEvent&)> handler) { fileEventHandler() = std::move(handler); }
@@ -71,13 +82,96 @@ Connection::FileId Connection::idOf(const QString& name) const {
     return {quint64(st.st_dev), quint64(st.st_ino), true};
 }
 
-Connection::FileState Connection::checkFile() const {
+namespace {
+template <class Stamp>
+Stamp stampOf(const struct stat& st) {
+    return {qint64(st.st_size), qint64(st.st_ctim.tv_sec), qint64(st.st_ctim.tv_nsec), qint64(st.st_mtim.tv_sec),
+            qint64(st.st_mtim.tv_nsec)};
+}
+}  // namespace
+
+QByteArray Connection::readHeader() {
+    sqlite3_file* file = nullptr;
+    sqlite3* handle = sqliteHandle(db_);
+    QByteArray header(100, '\0');
+    if (!handle || sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return QByteArray();
+    // A file shorter than the header reads as zeros past its end.
+    const int rc = file->pMethods->xRead(file, header.data(), int(header.size()), 0);
+    return rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ ? header : QByteArray();
+}
+
+void Connection::takeStamp(bool withVersion) {
+    struct stat st;
+    if (folderFd_ < 0 || ::fstatat(folderFd_, QFile::encodeName(fileName_).constData(), &st, 0) != 0) return;
+    stamp_ = stampOf<FileStamp>(st);
+    header_ = readHeader();
+    if (const std::optional<qint64> version = withVersion ? dataVersion() : std::nullopt) dataVersion_ = *version;
+}
+
+bool Connection::movedAsExplained(const FileStamp& now) {
+    {
+        // The program's own checkpoint, of this connection or another.
+        std::lock_guard<std::mutex> lock(checkpointsMutex());
+        const auto& stamps = checkpointStamps<FileStamp>();
+        const auto found = stamps.find({fileId_.device, fileId_.inode});
+        if (found != stamps.end() && found->second == now) {
+            stamp_ = now;
+            return true;
+        }
+    }
+    if (!sqliteHandle(db_)) return true;
+    const QByteArray header = readHeader();
+    if (!header.startsWith(QByteArrayLiteral("SQLite format 3\0"))) return false;
+    // Another connection's commit. Without a -wal the connection writes
+    // into the file itself at every commit and rollback: there only a file
+    // that is no longer a database is taken for another's.
+    const std::optional<qint64> version = dataVersion();
+    const bool explained = (version && *version != dataVersion_) || !wal_;
+    const bool written = now.size != stamp_.size || now.modifiedSec != stamp_.modifiedSec ||
+                         now.modifiedNsec != stamp_.modifiedNsec || header != header_;
+    if (!explained && written) return false;
+    // A change time alone: a chmod, a link, a backup tool's.
+    stamp_ = now;
+    header_ = header;
+    if (version) dataVersion_ = *version;
+    return true;
+}
+
+int Connection::walHook(void* connection, ::sqlite3* handle, const char*, int frames) {
+    auto* self = static_cast<Connection*>(connection);
+    if (frames < kCheckpointFrames || self->folderFd_ < 0) return SQLITE_OK;
+    // Only into the file as the connection left it: one changed since is
+    // found by the next statement's check, and never written.
+    struct stat st;
+    if (::fstatat(self->folderFd_, QFile::encodeName(self->fileName_).constData(), &st, 0) != 0 ||
+        quint64(st.st_dev) != self->fileId_.device || quint64(st.st_ino) != self->fileId_.inode ||
+        stampOf<FileStamp>(st) != self->stamp_)
+        return SQLITE_OK;
+    sqlite3_wal_checkpoint_v2(handle, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    // No statement runs inside the hook: the data_version stays as it was.
+    self->checkpointed(false);
+    return SQLITE_OK;
+}
+
+void Connection::checkpointed(bool withVersion) {
+    takeStamp(withVersion);
+    std::lock_guard<std::mutex> lock(checkpointsMutex());
+    checkpointStamps<FileStamp>()[{fileId_.device, fileId_.inode}] = stamp_;
+}
+
+Connection::FileState Connection::checkFile() {
     if (!isOpen() || !fileId_.valid) return FileState::InPlace;
     struct stat st;
     if (::fstatat(folderFd_, QFile::encodeName(fileName_).constData(), &st, 0) != 0)
         // A folder that may no longer be searched tells nothing of the file.
         return errno == ENOENT || errno == ENOTDIR ? FileState::Deleted : FileState::InPlace;
     if (quint64(st.st_dev) != fileId_.device || quint64(st.st_ino) != fileId_.inode) return FileState::Replaced;
+    // Its content: the size and change time from the same stat, the header
+    // read only when they moved.
+    const FileStamp now = stampOf<FileStamp>(st);
+    if (now != stamp_ && !movedAsExplained(now)) return FileState::Changed;
     // The -wal by its name alone: a stat of the log SQLite is writing slows the
     // sync of every commit after it (by a third of a point's store on ext4),
     // while whether its name is there costs next to nothing. A log deleted
@@ -91,18 +185,20 @@ Connection::FileState Connection::checkFile() const {
 void Connection::guardFile() {
     switch (checkFile()) {
         case FileState::InPlace: return;
-        case FileState::WalGone:
+        case FileState::WalGone: {
             if (!makeWalAgain())
                 throw DbError(ErrWalGone, QStringLiteral("the -wal file of %1 was deleted, and another connection "
                                                          "holds the database")
                                               .arg(fileName_));
-            if (const auto& handler = fileEventHandler())
-                handler({FileEvent::WalMade,
-                         QDir(folderPathNow(folderFd_, QFileInfo(path_).absolutePath())).filePath(fileName_), QString(),
-                         QString()});
+            bool gone = false;
+            tell({FileEvent::WalMade,
+                  QDir(folderPathNow(folderFd_, QFileInfo(path_).absolutePath(), &gone)).filePath(fileName_), QString(),
+                  QString(), QString(), gone, false});
             return;
+        }
         case FileState::Deleted: abandon(FileEvent::Deleted); break;
         case FileState::Replaced: abandon(FileEvent::Replaced); break;
+        case FileState::Changed: abandon(FileEvent::Changed); break;
     }
     requireOpen();  // refused from now on
 }
@@ -114,6 +210,8 @@ bool Connection::makeWalAgain() {
     // or the -wal is not given up.
     QString log;
     const QString busy = firstColumn(handle, "PRAGMA wal_checkpoint(TRUNCATE)", &log);
+    // Written into the file, in part at least, whether or not it was whole.
+    checkpointed(true);
     if (busy != QLatin1String("0")) return false;
     // Leaving write-ahead logging closes the -wal (its name is gone: nothing
     // is deleted); taking it again makes a new one.
@@ -121,73 +219,11 @@ bool Connection::makeWalAgain() {
     const bool wal = firstColumn(handle, "PRAGMA journal_mode = WAL") == QLatin1String("wal");
     // Without it the rollback journal keeps every commit as safe.
     walId_ = wal ? idOf(fileName_ + QStringLiteral("-wal")) : FileId{};
+    shmId_ = wal ? idOf(fileName_ + QStringLiteral("-shm")) : FileId{};
+    wal_ = wal;
+    // The program's own writes into the file.
+    checkpointed(true);
     return true;
-}
-
-QString Connection::writeOut(QString* why) {
-    sqlite3* source = sqliteHandle(db_);
-    if (!source) {
-        *why = QStringLiteral("the connection is not SQLite's");
-        return QString();
-    }
-    const QString keptAs = keptName(folderFd_, fileName_);
-    const QByteArray name = QFile::encodeName(throughFolder(folderFd_, keptAs));
-    // Made here, never an existing file nor through a link at its name:
-    // SQLite opens it then, and writes it.
-    const int fd = ::openat(folderFd_, QFile::encodeName(keptAs).constData(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        *why = QString::fromLocal8Bit(std::strerror(errno));
-        return QString();
-    }
-    ::close(fd);
-    sqlite3* dest = nullptr;
-    int rc = sqlite3_open_v2(name.constData(), &dest, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_backup* backup = sqlite3_backup_init(dest, "main", source, "main");
-        if (!backup) {
-            rc = sqlite3_errcode(dest);
-        } else {
-            rc = sqlite3_backup_step(backup, -1);
-            const int finished = sqlite3_backup_finish(backup);
-            if (rc == SQLITE_DONE) rc = finished;
-        }
-    }
-    if (rc != SQLITE_OK) {
-        *why = dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QString::fromUtf8(sqlite3_errstr(rc));
-        sqlite3_close(dest);
-        ::unlinkat(folderFd_, QFile::encodeName(keptAs).constData(), 0);
-        return QString();
-    }
-    sqlite3_close(dest);
-    return keptAs;
-}
-
-void Connection::abandon(FileEvent::Kind kind) {
-    const QString folder = folderPathNow(folderFd_, QFileInfo(path_).absolutePath());
-    FileEvent event{kind, QDir(folder).filePath(fileName_), QString(), QString()};
-    const QString keptAs = writeOut(&event.why);
-    if (!keptAs.isEmpty()) event.keptAs = QDir(folder).filePath(keptAs);
-    if (sqlite3* handle = sqliteHandle(db_)) {
-        // Our own -wal still by its name beside a file that is not ours
-        // would be read into that file by the next opening: emptied into the
-        // file we hold. Another -wal of that name is not touched.
-        if (walId_.valid && idOf(fileName_ + QStringLiteral("-wal")) == walId_)
-            firstColumn(handle, "PRAGMA wal_checkpoint(TRUNCATE)");
-        // Closing would delete the -wal and -shm by their names.
-        int keep = 1;
-        sqlite3_file_control(handle, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
-    }
-    db_.close();
-    const QString file = fileName_;
-    lost_ = (kind == FileEvent::Deleted ? QStringLiteral("the database file %1 was deleted")
-                                        : QStringLiteral("another file took the place of the database file %1"))
-                .arg(file) +
-            (event.keptAs.isEmpty()
-                 ? QStringLiteral("; what it held could not be written out (%1)").arg(event.why)
-                 : QStringLiteral("; what it held is in %1").arg(QFileInfo(event.keptAs).fileName()));
-    fileId_ = walId_ = FileId{};
-    if (const auto& handler = fileEventHandler()) handler(event);
 }
 
 }  // namespace db

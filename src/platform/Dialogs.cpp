@@ -48,7 +48,7 @@ QMessageBox::Icon iconOf(int style) {
 // The icons and types of the files a file dialog lists, told by their names
 // alone. Qt's own provider guesses the type of a file whose extension it does
 // not know by opening and reading it; opening and closing a file of the open
-// database (Z3080daq.accdb, its -wal or -shm) would drop every lock the
+// database (its file, its -wal or -shm) would drop every lock the
 // process holds on it (POSIX locks belong to the process), and another
 // program could then checkpoint and delete the log in the middle of a run.
 class NameOnlyIcons : public QFileIconProvider {

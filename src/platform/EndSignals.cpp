@@ -1,5 +1,7 @@
 #include "platform/EndSignals.h"
 
+#include "platform/EndHandlers.h"
+
 #include <QSocketNotifier>
 #include <QString>
 #include <cerrno>
@@ -43,14 +45,22 @@ EndSignals::EndSignals(std::function<void(int signal)> ended, QObject* parent)
         throw std::runtime_error(std::string("The pipe of the end signals cannot be made: ") + std::strerror(errno));
     notifier_ = std::make_unique<QSocketNotifier>(gPipe[0], QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { readPipe(); });
-    install(SIGTERM, onEndSignal);
-    install(SIGINT, onEndSignal);
+    endstops::InstallEndHandlers();
+    for (const int signal : EndingSignals()) {
+        // A handler of another part already there (a profiler's SIGPROF)
+        // is left to it.
+        struct sigaction before {};
+        ::sigaction(signal, nullptr, &before);
+        if ((before.sa_flags & SA_SIGINFO) == 0 && (before.sa_handler == SIG_DFL || before.sa_handler == SIG_IGN)) {
+            install(signal, onEndSignal);
+            taken_.push_back(signal);
+        }
+    }
     install(SIGHUP, onIgnoredSignal);
 }
 
 EndSignals::~EndSignals() {
-    install(SIGTERM, SIG_DFL);
-    install(SIGINT, SIG_DFL);
+    for (const int signal : taken_) install(signal, SIG_DFL);
     install(SIGHUP, SIG_DFL);
     notifier_.reset();
     // What came meanwhile belongs to no one now.
@@ -71,11 +81,16 @@ void EndSignals::readPipe() {
     if (ended_) ended_(first);
 }
 
+std::vector<int> EndSignals::EndingSignals() {
+    std::vector<int> ending{SIGTERM, SIGINT,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                            SIGIO,   SIGPWR,  SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGTRAP, SIGSYS};
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) ending.push_back(signal);
+    return ending;
+}
+
 QString EndSignals::Name(int signal) {
-    switch (signal) {
-    case SIGTERM: return QStringLiteral("SIGTERM");
-    case SIGINT: return QStringLiteral("SIGINT");
-    case SIGHUP: return QStringLiteral("SIGHUP");
-    default: return QStringLiteral("signal %1").arg(signal);
-    }
+    if (signal >= SIGRTMIN && signal <= SIGRTMAX)
+        return signal == SIGRTMIN ? QStringLiteral("SIGRTMIN") : QStringLiteral("SIGRTMIN+%1").arg(signal - SIGRTMIN);
+    if (const char* abbreviation = ::sigabbrev_np(signal)) return QStringLiteral("SIG") + QLatin1String(abbreviation);
+    return QStringLiteral("signal %1").arg(signal);
 }

@@ -54,8 +54,17 @@ QString Shown(const QString& path) {
     const QString rest = path.mid(held.size());
     if (!rest.isEmpty() && !rest.startsWith(QLatin1Char('/'))) return path;
     // The folder's present name, as the system keeps it for the descriptor.
-    const QString present = QFile::symLinkTarget(held);
+    QString present = QFile::symLinkTarget(held);
+    // The system names a folder removed "<its last name> (deleted)".
+    const QString removed = QStringLiteral(" (deleted)");
+    if (Gone() && present.endsWith(removed)) present.chop(removed.size());
     return present.isEmpty() ? path : present + rest;
+}
+
+bool Gone() {
+    const int fd = gHeld;
+    struct stat st {};
+    return fd >= 0 && ::fstat(fd, &st) == 0 && st.st_nlink == 0;
 }
 
 }  // namespace heldfolder

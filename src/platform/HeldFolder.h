@@ -34,8 +34,11 @@ int Descriptor();
 QString Reach(const QString& folder);
 // `path` as the operator reads it (and another program opens it): a path in
 // the held folder (beginning with Path()) with the folder's present name in
-// place of Path(); any other path as it is.
+// place of Path() (its last name, once it was removed: Gone); any other path
+// as it is.
 QString Shown(const QString& path);
+// Whether the held folder was removed (none held: false).
+bool Gone();
 
 // The folder of a descriptor held for the life of the object (Hold, Let).
 class Holding {

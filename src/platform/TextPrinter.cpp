@@ -1,5 +1,7 @@
 #include "platform/TextPrinter.h"
 
+#include "platform/HeldFolder.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -18,10 +20,11 @@ namespace printing {
 // ---- composing ---------------------------------------------------------------------
 
 QImage TextPrinter::LoadPicture(const QString& path) {
-    if (!QFileInfo(path).isFile()) throw PrintError(53, QStringLiteral("File not found: ") + path);
+    // Said by the folder's present name, never the way the program reaches it.
+    if (!QFileInfo(path).isFile()) throw PrintError(53, QStringLiteral("File not found: ") + heldfolder::Shown(path));
     QImageReader reader(path);
     const QImage picture = reader.read();
-    if (picture.isNull()) throw PrintError(481, QStringLiteral("Invalid picture: ") + path);
+    if (picture.isNull()) throw PrintError(481, QStringLiteral("Invalid picture: ") + heldfolder::Shown(path));
     return picture;
 }
 

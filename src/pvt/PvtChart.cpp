@@ -4,6 +4,7 @@
 #include "data/Globals.h"
 #include "data/Numbers.h"
 #include "data/TestKindColumns.h"
+#include "data/UnitLabels.h"
 #include "data/Units.h"
 #include "platform/PeChart.h"
 #include "unitbase/UnitChartStyle.h"
@@ -68,7 +69,7 @@ int LayOutAxes(PeChart& c, const Ticks& t) {
     c.setProp(Subsets, qint32(n));
     c.setProp(XAxisLabel, QStringLiteral("Time (min)"));
     int axes = 0;
-    layOutAxis(c, axes, t.density, kDensityColor, QStringLiteral("Density (g/cm3)"), t.position, kPositionColor,
+    layOutAxis(c, axes, t.density, kDensityColor, DensityTitle(), t.position, kPositionColor,
                QStringLiteral("Position (in.)"));
     layOutAxis(c, axes, t.temperature, kTemperatureColor, QStringLiteral("Temperature ") + gTempLabel, t.pressure,
                kPressureColor, QStringLiteral("Pressure ") + gPressLabel);

@@ -1,7 +1,10 @@
 #include "pvt/PvtResultGrid.h"
 
+#include "analysis/DisplayMasks.h"
+#include "analysis/PvtDensity.h"
 #include "data/Globals.h"
 #include "data/Numbers.h"
+#include "data/UnitLabels.h"
 #include "data/Units.h"
 #include "platform/FlexGrid.h"
 
@@ -34,7 +37,7 @@ QString PvtGridFormatString() {
     return QStringLiteral("<Step No|<Cycle No |<Elaps Time") + cr + QStringLiteral("(min)|<") + QStringLiteral("Temp ") +
            cr + gTempLabel + QStringLiteral("|<") + QStringLiteral("Press ") + cr + QStringLiteral("(psi) |<") +
            QStringLiteral("Speed ") + cr + QStringLiteral("(Rpm)|<") + QStringLiteral("Density ") + cr +
-           QStringLiteral("(g/cm3) |<") + QStringLiteral("Position ") + cr + QStringLiteral("(in.)");
+           DensityUnitLabel() + QStringLiteral(" |<") + QStringLiteral("Position ") + cr + QStringLiteral("(in.)");
 }
 
 void SetupPvtResultGrid(FlexGridModel& grid) {
@@ -45,14 +48,15 @@ void SetupPvtResultGrid(FlexGridModel& grid) {
 }
 
 QStringList PvtGridCells(const Sample& s) {
+    using namespace displaymask::live;
     return {Str(s.step),
             Str(s.cycle),
-            Format(s.elapsedSec / 60, QStringLiteral("##0.##")),
-            Format(TempToDisplay(s.sampleTemp), QStringLiteral("###0.##")),
-            Format(s.pressure, QStringLiteral("###0")),
-            Format(s.speed, QStringLiteral("###0.##")),
-            Format(s.density, QStringLiteral("##0.0###")),
-            Format(-s.height, QStringLiteral("#0.0####"))};
+            Format(s.elapsedSec / 60, kPvtMinutes),
+            Format(TempToDisplay(s.sampleTemp), kPvtTemperature),
+            Format(s.pressure, kPvtPressure),
+            Format(s.speed, kPvtSpeed),
+            Format(s.density, kPvtLiveDensityMask),
+            Format(-s.height, kPvtHeight)};
 }
 
 void AddPvtGridRow(FlexGridModel& grid, const Sample& s) {

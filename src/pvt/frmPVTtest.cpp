@@ -1,9 +1,11 @@
 #include "pvt/frmPVTtest.h"
 
+#include "analysis/DisplayMasks.h"
 #include "data/Globals.h"
 #include "data/Numbers.h"
 #include "data/PvtPistons.h"
 #include "data/Settings.h"
+#include "data/UnitLabels.h"
 #include "data/clsSEQUENCE_INFO.h"
 #include "data/clsSEQUENCE_RAMP.h"
 #include "data/clsSEQUENCE_RAMP_DEFINE.h"
@@ -79,13 +81,13 @@ void frmPVTtest::createControls() {
         {&Label14, "Label14", "Position:", &txtHigh, "txtHigh", &Label15, "Label15", "(in.)"},
     };
     const controls::ReadingRow right[] = {
-        {&Label17, "Label17", "Density:", &txtDensity, "txtDensity", &Label16, "Label16", "(g/cm3)"},
+        {&Label17, "Label17", "Density:", &txtDensity, "txtDensity", &Label16, "Label16", kDensityUnitLabel},
         {&Label18, "Label18", "Initial Volume:", &txtiniV, "txtiniV", &Label19, "Label19", "(ml)"},
         {&Label20, "Label20", "Initial Density:", &txtiniD, "txtiniD", &Label21, "Label21", "(g/ml)"},
     };
     int y = 26;
     for (int i = 0; i < 3; ++i, y += 52) {
-        // The unit captions get the room their longest, "(g/cm3)", needs.
+        // The unit captions get the room their longest, the density's, needs.
         controls::PlaceReadingRow(Frame2, left[i], {10, 112, 122, 66, 192, 44}, y);
         controls::PlaceReadingRow(Frame2, right[i], {240, 104, 346, 66, 416, 52}, y);
     }
@@ -188,7 +190,7 @@ void frmPVTtest::Form_Load() {
 
     Label11->setText(gTempLabel);
     Label13->setText(gTempLabel);
-    Label16->setText(QStringLiteral("(g/cm3)"));
+    Label16->setText(DensityUnitLabel());
 
     SetupPvtResultGrid();
     Initial_Chart_All();
@@ -199,7 +201,7 @@ void frmPVTtest::Form_Load() {
     chkDens->setChecked(true);
     chkDens_Click();
     Pesgo1->setProp(pesgo::XAxisLabel, QStringLiteral("Time (min)"));
-    Pesgo1->setProp(pesgo::YAxisLabel, QStringLiteral("Density (g/cm3)"));
+    Pesgo1->setProp(pesgo::YAxisLabel, DensityTitle());
 
     reply.RefTemp = reply.SampleTemp > 0 ? reply.SampleTemp : 72.0;
 
@@ -291,4 +293,4 @@ void frmPVTtest::ShowPointNotRecorded(int) { lblActiveFlag->setText(unit::NoResp
 
 // In the format the step's speed is entered in (a speed from a shear rate
 // has many decimals: 99.8652581015019 shows as 99.87).
-void frmPVTtest::ShowSpeedSetPoint(double rpm) { txtspeedset->setText(Format(rpm, QStringLiteral("##0.##"))); }
+void frmPVTtest::ShowSpeedSetPoint(double rpm) { txtspeedset->setText(Format(rpm, displaymask::live::kPvtSpeedSetPointBox)); }

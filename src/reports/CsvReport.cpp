@@ -9,6 +9,7 @@
 #include "data/Globals.h"
 #include "data/Numbers.h"
 #include "data/TestKindColumns.h"
+#include "data/UnitLabels.h"
 #include "data/Units.h"
 #include "data/clsTEST_INFO.h"
 #include "data/clsTEST_RESULT.h"
@@ -415,7 +416,7 @@ QByteArray CsvReport::PvtFile() {
     const std::vector<ResultPoint> points = loadPoints();
     if (!points.empty())
         out << QStringLiteral("Step No.,cycle No.,Elapsed Time(min),Temp ") + gTempLabel +
-                   QStringLiteral(",Press (psi),Speed (rpm),Density (g/cm3)");
+                   QStringLiteral(",Press (psi),Speed (rpm),") + DensityTitle();
     const QString top = std::move(out).text();
     FileBytes file(top.size() + qsizetype(points.size()) * 80);
     file.text(top);

@@ -7,6 +7,7 @@
 #include "data/Globals.h"
 #include "data/Numbers.h"
 #include "data/TestKindColumns.h"
+#include "data/UnitLabels.h"
 #include "data/Units.h"
 #include "platform/FlexGrid.h"
 #include "reports/ExcelFrame.h"
@@ -49,7 +50,7 @@ QString ExcelReport::ExportPvtExcelDetail() {
     return WriteOpenedReport(in, kDetailedExcel, [&](ReportSheet& sheet) {
         const int results = PvtTop(sheet, in);
         const int gridEnd = CopyGrid(sheet, results + 1, *in.resultGrid, 2);
-        const QStringList titles = StepColumnTitles() << QStringLiteral("Desity (g/cm3)");
+        const QStringList titles = StepColumnTitles() << QStringLiteral("Desity ") + DensityUnitLabel();
         const OpenedTest& t = *in.opened;
         const StepColumnMasks masks(QStringLiteral("##0.####"));
         const NumberMask densityMask(kPvtDensityMask);

@@ -2,6 +2,7 @@
 
 #include "data/Globals.h"
 #include "data/TestKindColumns.h"
+#include "data/UnitLabels.h"
 #include "data/clsTEST_INFO.h"
 #include "reports/ReportText.h"
 
@@ -52,8 +53,9 @@ Header Pvt(const RowArray& info) {
                 // The initial volume is stored in cm3.
                 at(info, pvt::info::InitialVolume, "Initial Volume (cm3):     ", "Initial Volume(cm3)   :",
                    "initial Volume (cm3)"),
-                at(info, pvt::info::InitialDensity, "Initial Density(g/cm3):   ", "Initial Density(g/cm3):",
-                   "Initial density (g/cm3):"),
+                at(info, pvt::info::InitialDensity, QStringLiteral("Initial Density") + DensityUnitLabel() + QStringLiteral(":   "),
+                   QStringLiteral("Initial Density") + DensityUnitLabel() + QLatin1Char(':'),
+                   QStringLiteral("Initial density ") + DensityUnitLabel() + QLatin1Char(':')),
             },
             at(info, I::colSAFETY, "Description:", "Description:", "Comments:")};
 }

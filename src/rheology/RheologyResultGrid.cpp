@@ -1,5 +1,6 @@
 #include "rheology/RheologyResultGrid.h"
 
+#include "analysis/DisplayMasks.h"
 #include "analysis/ResultGridLines.h"
 #include "analysis/ViscosityCutOffs.h"
 #include "data/Globals.h"
@@ -88,17 +89,18 @@ QStringList LiveResultCells(const LiveSample& s) {
     QStringList cells;
     cells.reserve(kFirstAnalysisColumn);
     cells << QString::number(s.step) << QString::number(s.cycle) << QString::number(s.rampEntry);
-    cells << cell(s.elapsedSec / 60.0, QStringLiteral("0.##"));
-    cells << cell(TempToDisplay(s.sampleTemp), QStringLiteral("##0.0"));
-    cells << cell(s.pressure, QStringLiteral("###0"));
-    cells << cell(s.shearRate, QStringLiteral("###0"));
-    cells << cell(s.shearRate / s.shearRateFactor, QStringLiteral("###0.##"));
-    cells << cell(StressToDisplay(s.shearStress), QStringLiteral("###0.####"));
+    using namespace displaymask::live;
+    cells << cell(s.elapsedSec / 60.0, kRheologyMinutes);
+    cells << cell(TempToDisplay(s.sampleTemp), kRheologyTemperature);
+    cells << cell(s.pressure, kRheologyPressure);
+    cells << cell(s.shearRate, kRheologyShearRate);
+    cells << cell(s.shearRate / s.shearRateFactor, kRheologySpeed);
+    cells << cell(StressToDisplay(s.shearStress), kRheologyStress);
     // The stress stays in dyn/cm²: cP in CGS, the same number as mPa·s in SI.
     cells << (s.shearRate < visccutoff::kLiveGrid ? QStringLiteral("0")
-                                                  : cell(100 * s.shearStress / s.shearRate, QStringLiteral("###0.##")));
-    cells << cell(DialReading(s.gel), QStringLiteral("###0.###"));
-    cells << cell(DialReading(s.shearStress), QStringLiteral("##0.####"));
+                                                  : cell(100 * s.shearStress / s.shearRate, kRheologyViscosity));
+    cells << cell(DialReading(s.gel), kRheologyGelDial);
+    cells << cell(DialReading(s.shearStress), kRheologyStressDial);
     return cells;
 }
 

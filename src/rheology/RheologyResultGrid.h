@@ -85,15 +85,16 @@ struct CycleAnalysis {
     double cycle = 0;
     QStringList cells;
 };
-// Every cycle of the samples (in time order) that has at least three usable
-// ramp entries, analysed on a bob of the given radius, in the order of the walk.
+// Every cycle of the samples (in time order) that has at least
+// kPowerLawMinPoints usable ramp entries, analysed on a bob of the given
+// radius, in the order of the walk.
 std::vector<CycleAnalysis> CycleAnalyses(const std::vector<ResultPoint>& points, double bobRadius);
 
 // Writes the analysis of the cycle of the second-to-last grid row (the row
 // of the finished cycle's last ramp entry, the last row being the group just
 // begun) into its columns 12 to 19. A cycle that was not analysed (fewer
-// than three usable entries) leaves the row as it is; so does a grid with
-// no such row. Returns whether a row was written.
+// than kPowerLawMinPoints usable entries) leaves the row as it is; so does a
+// grid with no such row. Returns whether a row was written.
 bool WriteFinishedCycleAnalysis(FlexGridModel& grid, const std::vector<CycleAnalysis>& analyses);
 
 }  // namespace rheologygrid

@@ -213,10 +213,16 @@ void frmSimpleTest::cmdDynamic_Click() {
         Dynamic->setAttribute(Qt::WA_DeleteOnClose);
         Dynamic->lblInstName->setText(lblInstName->text());
         Dynamic->send = [this](const QString& f) {
-            if (f == osc::OffFrame())
+            // An end of the program that still runs code ends an
+            // oscillation with the off frame, before the stop frame; the
+            // off frame sent ends what the panel told the unit.
+            if (f == osc::OffFrame()) {
                 SendToUnit(f);
-            else
+                OffFrameAtEnd(QString());
+            } else {
+                OffFrameAtEnd(osc::OffFrame());
                 SendOutput(f);
+            }
         };
     }
     Dynamic->show();

@@ -4,6 +4,7 @@
 
 #include "swell/frmSWMTest.h"
 
+#include "analysis/DisplayMasks.h"
 #include "data/DateText.h"
 #include "data/Globals.h"
 #include "data/Numbers.h"
@@ -67,8 +68,8 @@ void frmSWMTest::SequencePicked(const QString& name) {
     }
     TakeSteps(loaded.steps);
     txtTemps->setText(TempBoxText(mStepTemp[1]));
-    txtPress->setText(Format(mStepPress[1], QStringLiteral("###0")));
-    txtspeed->setText(Format(mStepSpeed[1], QStringLiteral("###0")));
+    txtPress->setText(Format(mStepPress[1], displaymask::live::kSwellSetPointBox));
+    txtspeed->setText(Format(mStepSpeed[1], displaymask::live::kSwellSetPointBox));
     txtInterval->setText(CStr(mStepInterval[1]));
     if (!SeqName.isEmpty()) lblSelectSeq->setText(SeqName);
     MSFlexGrid1->Rows(1);
@@ -114,9 +115,9 @@ void frmSWMTest::RefreshRun() {
 }
 
 void frmSWMTest::ShowStep(int step) {
-    txtTemps->setText(TempBoxText(mStepTemp.value(step), QStringLiteral("###0")));
-    txtPress->setText(Format(mStepPress.value(step), QStringLiteral("###0")));
-    txtspeed->setText(Format(mStepSpeed.value(step), QStringLiteral("###0")));
+    txtTemps->setText(TempBoxText(mStepTemp.value(step), displaymask::live::kSwellSetPointBox));
+    txtPress->setText(Format(mStepPress.value(step), displaymask::live::kSwellSetPointBox));
+    txtspeed->setText(Format(mStepSpeed.value(step), displaymask::live::kSwellSetPointBox));
     txtInterval->setText(CStr(mStepInterval.value(step)));
 }
 
@@ -231,7 +232,7 @@ std::unique_ptr<frmTestRelatedInfo> frmSWMTest::TestInfoDialog() {
     d.Label3->setText(QStringLiteral("(g)"));
     d.Label3->show();
     d.Label1(1)->setText(QStringLiteral("Sample_Len."));
-    d.txtBobLength->setText(Format(LengthToDisplayText(reply.state.SampleLength), QStringLiteral("##.##")));
+    d.txtBobLength->setText(Format(LengthToDisplayText(reply.state.SampleLength), displaymask::live::kSwellSampleLengthBox));
     d.txtBobLength->setEnabled(false);
     d.Label4->setText(gLengthLabel);
     d.Label4->show();
@@ -340,14 +341,15 @@ void frmSWMTest::SaveSwellResultRow() {
 
 QStringList frmSWMTest::gridCells() const {
     const SwellState& s = reply.state;
+    using namespace displaymask::live;
     return {CStr(CurStep),
             CStr(CurCycle),
-            Format(double(ElapsedSeconds) / 60, QStringLiteral("#0.0")),
-            Format(TempToDisplay(s.SampleTemp), QStringLiteral("#0.#")),
-            Format(s.SamplePress, QStringLiteral("#0")),
-            Format(s.SampleSpeed, QStringLiteral("#0")),
-            Format(QVariant(LengthToDisplayText(s.LengthChange)), QStringLiteral("#0.####")),
-            Format(s.SwellPercent, QStringLiteral("#0.##"))};
+            Format(double(ElapsedSeconds) / 60, kSwellMinutes),
+            Format(TempToDisplay(s.SampleTemp), kSwellTemperature),
+            Format(s.SamplePress, kSwellPressure),
+            Format(s.SampleSpeed, kSwellSpeed),
+            Format(QVariant(LengthToDisplayText(s.LengthChange)), kSwellLength),
+            Format(s.SwellPercent, kSwellPercent)};
 }
 
 void frmSWMTest::addGridRow(const QStringList& cells) {

@@ -227,9 +227,11 @@ bool UnitWindow::RequirePort(const QString& refused) {
 }
 
 void UnitWindow::SendToUnit(const QString& frame) {
-    if (frame == unit::StopFrame()) {
+    const bool stop = frame == unit::StopFrame();
+    if (stop) {
         unwatched_.StopSent(tick::CurrentDateTime(), tick::timeGetTime());
         stopSentThisTick_ = true;
+        offAtEnd_.clear();
     }
     sendFrame(frame);
 }
@@ -240,6 +242,14 @@ void UnitWindow::sendFrame(const QString& frame) {
         return;
     }
     MSComm1.Output(frame);  // raises 8018 on a port that is not open
+    // What an end of the program writes to the unit: nothing once it has
+    // its stop, or the off frame that ends what it was told; its stop frame
+    // (the off frame before it) once it was sent anything that sets it
+    // going. The zero frame sets nothing going.
+    if (frame == unit::StopFrame() || (!offAtEnd_.isEmpty() && frame == offAtEnd_))
+        MSComm1.UnitStopped();
+    else if (frame != unit::ZeroFrame())
+        MSComm1.UnitSetGoing(unit::StopFrame(), offAtEnd_);
 }
 
 void UnitWindow::PortLost(const comm::CommError& error, bool wasRunning) {

@@ -190,8 +190,19 @@ public:
     // (comm::CommError 8018, "Operation valid only when the port is open"),
     // never a frame skipped in silence. Tests without a line may take the
     // frames through SendHook instead.
+    // Once the frame has gone, an end of the program that still runs code
+    // (a crash, a lost display) writes the unit its stop frame, as long as
+    // the last frame it was sent is neither the stop frame nor the off frame
+    // of OffFrameAtEnd (the zero frame aside): comm::CommPort::UnitSetGoing,
+    // UnitStopped.
     void SendToUnit(const QString& frame);
     std::function<void(const QString& frame)> SendHook;
+    // The frame an end of the program writes before the stop frame while
+    // the unit runs what it was told outside its set points (the oscillatory
+    // panel's off frame while the panel oscillates), from the next frame
+    // sent on; empty: none. The stop frame sent clears it; that frame sent
+    // ends what the unit was told, as the stop frame does.
+    void OffFrameAtEnd(const QString& off) { offAtEnd_ = off; }
 
     // The port failure path of every unit window: the port went away, refused
     // a frame or was not open for one. The port is let go, a running test
@@ -465,6 +476,7 @@ private:
     bool inPortFailure_ = false;
     unit::UnwatchedRun unwatched_;
     bool stopSentThisTick_ = false;  // the tick under way sent the stop frame
+    QString offAtEnd_;               // OffFrameAtEnd
     bool rowsWaitingAnswered_ = false;
     double maxPress_;
     QPointer<QRadioButton> optLower_, optHighest_;

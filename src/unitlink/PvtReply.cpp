@@ -66,7 +66,7 @@ void PvtReplyParser::decodePosition(const UnitStatusFrame& frame, PvtReplyResult
 
     if (const std::optional<double> density = DensityAt(SampleHeight, SamplePress)) {
         Density = *density;
-        texts.txtDensity = Format(Density, QStringLiteral("#0.0###"));
+        texts.txtDensity = Format(Density, kPvtLiveDensityBoxMask);
         result.densityChanged = true;
     }
 }

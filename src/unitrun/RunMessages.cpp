@@ -3,6 +3,7 @@
 #include "data/BobGeometry.h"
 #include "data/DateText.h"
 #include "data/Numbers.h"
+#include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/RunClock.h"
 #include "unitrun/RowSpool.h"
@@ -187,31 +188,35 @@ QStringList RowsWaitingShortTexts(int count, const QString& reason, int inMemory
     return texts;
 }
 
-QString RowsWaitingNotice(const QString& reason, bool inMemoryOnly) {
+QString RowsWaitingNotice(const QString& reason, bool inMemoryOnly, bool databaseGone) {
+    // A database gone takes none of them again: the next start stores them.
     const QString text = QStringLiteral("Recorded points wait for the database (") + reason +
-                         QStringLiteral("): each unit's status bar shows how many. They are stored once the database "
-                                        "takes them");
+                         QStringLiteral("): each unit's status bar shows how many. ") +
+                         (databaseGone ? QStringLiteral("They are stored at the next start, into the database "
+                                                                 "then in the folder")
+                                                : QStringLiteral("They are stored once the database takes them"));
     if (inMemoryOnly)
         return text + QStringLiteral("; those that cannot be kept in ") + kSpoolFileName +
                QStringLiteral(" are held in memory only, and are lost if the program ends before.");
     return text + QStringLiteral("; no point is lost.");
 }
 
-void ReportRowsWaiting(const QString& reason) {
+void ReportRowsWaiting(const QString& reason, int number) {
+    const bool gone = number == db::ErrFileGone;
     // Only the refusal that made points wait where none waited says it.
     if (WaitingRows::WaitingInProgram() != 1) return;
     const ui::NotifySource program{QString()};
     // One that says points are held in memory only is about points that may
     // be lost, and shows at once.
     if (WaitingRows::InMemoryOnlyInProgram() > 0) {
-        ui::Notify(RowsWaitingNotice(reason, true));
+        ui::Notify(RowsWaitingNotice(reason, true, gone));
         return;
     }
     // One that loses nothing may wait for an open dialog to close: it is
     // written then, as things are (not shown once no point waits).
-    ui::NotifyWhenShown(RowsWaitingNotice(reason), [reason]() -> QString {
+    ui::NotifyWhenShown(RowsWaitingNotice(reason, false, gone), [reason, gone]() -> QString {
         if (WaitingRows::WaitingInProgram() == 0) return QString();
-        return RowsWaitingNotice(reason, WaitingRows::InMemoryOnlyInProgram() > 0);
+        return RowsWaitingNotice(reason, WaitingRows::InMemoryOnlyInProgram() > 0, gone);
     });
 }
 

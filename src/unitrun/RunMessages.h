@@ -112,10 +112,12 @@ QStringList RowsWaitingShortTexts(int count, const QString& reason, int inMemory
 // waits, and then over an open dialog it waits until the dialog closes
 // (ui::NotifyWhenShown): it is written then, as things are when it shows,
 // and not shown once no point waits. While some are held in memory only, it
-// says they are lost if the program ends, and shows at once.
-void ReportRowsWaiting(const QString& reason);
+// says they are lost if the program ends, and shows at once. A refusal
+// `number` db::ErrFileGone (the database deleted, replaced or changed) says
+// they are stored at the next start: that database takes none again.
+void ReportRowsWaiting(const QString& reason, int number = 0);
 // Its words: "Recorded points wait for the database (database is locked): ..."
-QString RowsWaitingNotice(const QString& reason, bool inMemoryOnly = false);
+QString RowsWaitingNotice(const QString& reason, bool inMemoryOnly = false, bool databaseGone = false);
 // The database no longer holds the test "Mud A" as its points were recorded
 // into it (restored, replaced, the test deleted by another program): they
 // are not stored, but kept in the spool `file` for the next start to set aside.

@@ -370,7 +370,7 @@ bool SequenceRun::StoreRow(RecordedRow row) {
     if (waiting_.KeptAside() > keptAside) return false;
     // Nothing is lost: the window shows the rows waiting, and one notice the program.
     ++RowsNotSaved;
-    ReportRowsWaiting(waiting_.Reason());
+    ReportRowsWaiting(waiting_.Reason(), waiting_.ReasonNumber());
     RowsWaitingChanged();
     return false;
 }

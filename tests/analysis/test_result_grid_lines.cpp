@@ -5,6 +5,7 @@
 #include "data/BobGeometry.h"
 #include "data/Globals.h"
 #include "data/Units.h"
+#include "analysis/PowerLawFit.h"
 #include "analysis/ResultGridLines.h"
 #include "analysis/ResultPoints.h"
 #include "support/QtPrint.h"
@@ -145,6 +146,29 @@ TEST_F(GridLines, TwoQualifyingLinesAreNotFitted) {
     ASSERT_EQ(lines.size(), 4);
     for (const auto& l : lines) EXPECT_EQ(analysis(l), kNoAnalysis);
     EXPECT_EQ(lines[2][9], "0");  // rate 0: viscosity "0"
+}
+
+TEST_F(GridLines, ACycleIsAnalysedFromThePowerLawFitsOwnMinimumOfPoints) {
+    // One below the fit's minimum: neither the fit nor the grid gives a line;
+    // the minimum and one more: both do, on the same points.
+    for (const int n : {kPowerLawMinPoints - 1, kPowerLawMinPoints, kPowerLawMinPoints + 1}) {
+        SCOPED_TRACE(n);
+        std::vector<double> rates, stresses;
+        std::vector<FitPoint> fit;
+        for (int k = 0; k < n; ++k) {
+            rates.push_back(10 * std::pow(10.0, k));
+            stresses.push_back(std::sqrt(10 * rates.back()));  // n' = 0.5
+            fit.push_back({Log10(rates.back()), Log10(stresses.back())});
+        }
+        std::vector<ResultPoint> v;
+        double t = 0;
+        addRamp(v, 1, 1, rates, stresses, t);
+        const auto lines = RheologyGridLines(v, kB1);
+        ASSERT_EQ(lines.size(), n);
+        const PowerLawResult res = AnalysePowerLaw(fit, kB1);
+        EXPECT_EQ(res.fitted, n >= kPowerLawMinPoints);
+        EXPECT_EQ(analysis(lines.back()), res.fitted ? PowerLawCells(res) : kNoAnalysis);
+    }
 }
 
 TEST_F(GridLines, RejectedFitsGetAnExtraNALine) {

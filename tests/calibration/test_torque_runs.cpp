@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include "platform/EndStops.h"
+
 #include <QLocale>
 #include <QFileInfo>
 #include <QLabel>
@@ -573,9 +575,14 @@ TEST_F(TorqueRuns, TheEndNobodyIsAskedAboutStopsTheUnitWithoutTheQuestion) {
     ASSERT_TRUE(u.waitForCommands(2));
     ASSERT_TRUE(until([&] { c.Timer1.Tick(); }, [&] { return !c.TorquePoints.empty(); }));
     dialogs.clear();
+    // Under the run, an end that cannot go in order (a crash, a lost
+    // display) would write the unit its stop frame.
+    const int port = c.MSComm1.Descriptor();
+    EXPECT_EQ(endstops::WrittenAtEnd(port), "\x04\r");
 
     c.StopTorqueRun();
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.texts().join("|").toStdString();
     ASSERT_TRUE(u.waitForCommands(3));
     EXPECT_EQ(u.commands()[2].bytes, QByteArray("\x04\r"));
+    EXPECT_EQ(endstops::WrittenAtEnd(port), "");
 }

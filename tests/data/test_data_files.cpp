@@ -3,7 +3,9 @@
 #include "data/DataFiles.h"
 #include "data/Globals.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -28,4 +30,15 @@ TEST(DataFiles, FoundIgnoringCaseExactNameFirst) {
     touch(dir.filePath("zadizezaru.bmp"));
     EXPECT_EQ(FindDataFile(kReportLogoFileName), dir.filePath("zadizezaru.bmp"));
     gAppPath = old;
+}
+
+TEST(DataFiles, TheShippedDatabaseAndRunShBearTheProgramsDatabaseName) {
+    // The program opens kDatabaseFileName; the empty database the build ships
+    // and the name scripts/run.sh copies it under are the same file's.
+    const QFileInfo shipped(QStringLiteral(Z3080_EMPTY_DB));
+    EXPECT_EQ(shipped.fileName(), kDatabaseFileName);
+    EXPECT_TRUE(shipped.exists());
+    QFile named(shipped.dir().filePath(QStringLiteral("database-file-name")));
+    ASSERT_TRUE(named.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(named.readAll()).trimmed(), kDatabaseFileName);
 }

@@ -23,8 +23,9 @@
 // ALREADY <rows> WAITING <rows>". Like the program, it holds its working
 // folder first (exit status 1 when it cannot).
 //
-// SIGTERM and SIGINT end it as they end the program (EndOnSignals), SIGHUP
-// ends nothing. With --modal a real modal box is open over the window from
+// Every signal that ends the program ends it so (EndOnSignals), SIGHUP
+// ends nothing, and a crash or a lost X display writes the unit's stop frame
+// as in the program. With --modal a real modal box is open over the window from
 // the start on ("MODAL OPEN" once its loop runs, "MODAL CLOSED" when it
 // returns), nobody answering it: the run records under it.
 //

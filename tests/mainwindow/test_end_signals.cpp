@@ -1,11 +1,13 @@
-// The signals a desktop sends: SIGTERM (a logout, a shutdown, a service
-// manager) and SIGINT (Ctrl+C) end the program in order, without asking:
-// the running test is stopped as its Stop stops it (the stop frame reaches
-// the unit, every due point is stored once), the points waiting are stored or
-// kept in the spool, and the program exits by itself with 0, also under a
-// modal box nobody answers and while the start's box is open. A second signal
-// changes nothing. SIGHUP (the terminal closed) ends nothing: the recording
-// goes on.
+// The signals a desktop sends: SIGTERM (a shutdown, a service manager),
+// SIGINT (Ctrl+C), SIGQUIT (Ctrl+\), SIGUSR1, SIGUSR2 and SIGALRM end the
+// program in order, without asking: the running test is stopped as its Stop
+// stops it (the stop frame reaches the unit, every due point is stored
+// once), the points waiting are stored or kept in the spool, and the program
+// exits by itself with 0, also under a modal box nobody answers, while the
+// start's box is open and once the reader of its standard error has gone. A
+// second signal changes nothing. SIGHUP (the terminal closed) ends nothing:
+// the recording goes on. A crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT)
+// ends it where it stands, but the unit gets its stop frame first.
 //
 // The recording is the run driver's (a rheology window running a stored
 // sequence on a fast clock against the simulated unit, ending on a signal as
@@ -26,6 +28,8 @@
 #include <QThread>
 #include <chrono>
 #include <csignal>
+#include <cctype>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -40,6 +44,13 @@ int endedWith(QProcess& p) {
     if (!p.waitForFinished(int(std::chrono::milliseconds(kProcessDeadline).count())) && p.state() != QProcess::NotRunning)
         return -1;
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// "Term", "Usr1", "Abrt": a signal's name as a test's name ends.
+std::string signalName(int signal) {
+    std::string name = ::sigabbrev_np(signal);
+    for (size_t i = 1; i < name.size(); ++i) name[i] = char(std::tolower(static_cast<unsigned char>(name[i])));
+    return name;
 }
 
 // Never to process 0 (this test's whole group) once the process has ended.
@@ -57,6 +68,17 @@ protected:
         RunDriverFixture::SetUp();
         StartUnitAndSequence();
     }
+    // The end in order: the stop frame reached the unit, once; every point
+    // the run stored, the one its stop stored too, is in the database once,
+    // none is stored that the run did not store, and none waits.
+    void ExpectStoppedInOrder(const QByteArray& out) {
+        ASSERT_TRUE(StopFrameArrives());
+        EXPECT_EQ(StopFrames(), 1);
+        EXPECT_EQ(unit.readings().status, 0);
+        ExpectReportedStoredOnce(out, true);
+        EXPECT_TRUE(reportedTimes(out, "WAIT").empty()) << out.toStdString();
+        EXPECT_FALSE(QFile::exists(QDir(db.dir()).filePath(runloop::kSpoolFileName)));
+    }
 };
 
 struct SignalCase {
@@ -64,6 +86,7 @@ struct SignalCase {
     int second;  // sent right after it
     bool modal;  // a modal box nobody answers is open
     const char* what;
+    const char* name;
 };
 
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.what; }
@@ -93,35 +116,69 @@ TEST_P(SignalDuringARecording, StopsTheTestStoresEveryDuePointOnceAndExits) {
         EXPECT_TRUE(out.contains("MODAL CLOSED")) << out.toStdString();
     }
 
-    // The stop frame reached the unit, once.
-    ASSERT_TRUE(unit.waitForCommands(1, 60000));
-    EXPECT_EQ(StopFrames(), 1);
-    EXPECT_EQ(unit.readings().status, 0);
-
-    // Every point the run stored, the one its stop stored too, is in the
-    // database once; none is stored that the run did not store.
-    const qint32 testId = StartedTest(out);
-    ASSERT_GT(testId, 0) << out.toStdString();
-    const std::set<double> reported = reportedTimes(out, "ROW");
-    const std::map<double, int> stored = StoredTimes(testId);
-    for (double t : reported) EXPECT_EQ(stored.count(t), 1u) << "point at " << t << " s is missing";
-    for (const auto& [t, n] : stored) {
-        EXPECT_EQ(n, 1) << "point at " << t << " s is stored " << n << " times";
-        EXPECT_EQ(reported.count(t), 1u) << "point at " << t << " s was stored unseen";
-    }
-    EXPECT_TRUE(reportedTimes(out, "WAIT").empty()) << out.toStdString();
-    EXPECT_FALSE(QFile::exists(QDir(db.dir()).filePath(runloop::kSpoolFileName)));
+    ExpectStoppedInOrder(out);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, SignalDuringARecording,
-    ::testing::Values(SignalCase{SIGTERM, SIGTERM, false, "SIGTERM, twice"},
-                      SignalCase{SIGINT, SIGTERM, false, "SIGINT, then SIGTERM"},
-                      SignalCase{SIGTERM, SIGINT, true, "SIGTERM under a modal box, then SIGINT"},
-                      SignalCase{SIGINT, SIGINT, true, "SIGINT under a modal box, twice"}),
-    [](const ::testing::TestParamInfo<SignalCase>& info) {
-        return std::string(info.param.signal == SIGTERM ? "Term" : "Int") + (info.param.modal ? "UnderAModalBox" : "");
-    });
+    ::testing::Values(SignalCase{SIGTERM, SIGTERM, false, "SIGTERM, twice", "Term"},
+                      SignalCase{SIGINT, SIGTERM, false, "SIGINT, then SIGTERM", "Int"},
+                      SignalCase{SIGTERM, SIGINT, true, "SIGTERM under a modal box, then SIGINT", "TermUnderAModalBox"},
+                      SignalCase{SIGINT, SIGINT, true, "SIGINT under a modal box, twice", "IntUnderAModalBox"},
+                      SignalCase{SIGQUIT, SIGTERM, false, "SIGQUIT (Ctrl+\\), then SIGTERM", "Quit"},
+                      SignalCase{SIGUSR1, SIGUSR1, false, "SIGUSR1, twice", "Usr1"},
+                      SignalCase{SIGUSR2, SIGINT, true, "SIGUSR2 under a modal box, then SIGINT", "Usr2UnderAModalBox"},
+                      SignalCase{SIGALRM, SIGTERM, false, "SIGALRM, then SIGTERM", "Alrm"}),
+    [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+
+// Ctrl+C on `scripts/run.sh 2>&1 | tee run.log` ends tee first: the
+// program's line about the signal then goes to a pipe nobody reads. It ends
+// in order all the same, as does any later write to its standard error.
+TEST_F(SignalledRun, SigtermAfterTheStandardErrorLostItsReaderEndsTheProgramInOrder) {
+    QProcess app;
+    QByteArray out;
+    DriverStart teed;
+    teed.errorPiped = true;
+    StartRecording(app, out, "Teed run", 10, teed);
+    LoseErrorReader();
+    ASSERT_EQ(StopFrames(), 0);
+
+    sendSignal(app, SIGTERM);
+    const int code = endedWith(app);
+    out += app.readAllStandardOutput();
+    EXPECT_EQ(code, 0) << "exit status " << int(app.exitStatus()) << ", code " << app.exitCode();
+    ExpectStoppedInOrder(out);
+}
+
+namespace {
+
+class CrashDuringARecording : public SignalledRun, public ::testing::WithParamInterface<int> {};
+
+}  // namespace
+
+// A crash (a fault, abort()) ends the program where it stands, with the
+// crash's own status; before that the unit gets its stop frame, once. The
+// points stored stay, each once.
+TEST_P(CrashDuringARecording, TheUnitGetsItsStopFrameAndEveryStoredPointStaysOnce) {
+    QProcess app;
+    QByteArray out;
+    StartRecording(app, out, "Crashed run", 10);
+    ASSERT_EQ(StopFrames(), 0);
+
+    sendSignal(app, GetParam());
+    ASSERT_TRUE(app.waitForFinished(int(std::chrono::milliseconds(kProcessDeadline).count())));
+    out += app.readAllStandardOutput();
+    EXPECT_EQ(app.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(app.exitCode(), GetParam());
+
+    ASSERT_TRUE(StopFrameArrives());
+    EXPECT_EQ(StopFrames(), 1);
+    EXPECT_EQ(unit.readings().status, 0);
+    ExpectReportedStoredOnce(out, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Crashes, CrashDuringARecording, ::testing::Values(SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL),
+                         [](const ::testing::TestParamInfo<int>& info) { return signalName(info.param); });
 
 // Points waiting for a database another program holds when the signal
 // comes: the program ends all the same, leaving them in the spool, and the
@@ -137,7 +194,7 @@ TEST_F(SignalledRun, PointsWaitingAtTheSignalStayInTheSpoolForTheNextStart) {
     sendSignal(app, SIGTERM);
     EXPECT_EQ(endedWith(app), 0);
     out += app.readAllStandardOutput();
-    ASSERT_TRUE(unit.waitForCommands(1, 60000));
+    ASSERT_TRUE(StopFrameArrives());
     EXPECT_EQ(StopFrames(), 1);
     lock.Release();
 
@@ -173,7 +230,7 @@ TEST_F(SignalledRun, SighupEndsNothingAndTheRecordingGoesOn) {
 
     sendSignal(app, SIGTERM);
     EXPECT_EQ(endedWith(app), 0);
-    ASSERT_TRUE(unit.waitForCommands(1, 60000));
+    ASSERT_TRUE(StopFrameArrives());
     EXPECT_EQ(StopFrames(), 1);
 }
 
@@ -237,7 +294,5 @@ TEST_P(ProgramSignals, SighupEndsNothingAndTheSignalAfterItEndsTheProgram) {
     EXPECT_EQ(endedWith(program.process()), 0) << program.process().readAllStandardError().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignals, ::testing::Values(SIGTERM, SIGINT),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == SIGTERM ? "Term" : "Int");
-                         });
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignals, ::testing::Values(SIGTERM, SIGINT, SIGQUIT, SIGUSR1),
+                         [](const ::testing::TestParamInfo<int>& info) { return signalName(info.param); });

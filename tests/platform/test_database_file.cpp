@@ -1,17 +1,19 @@
 // The database a connection writes is the file in its folder: before a
-// statement it finds its file deleted, replaced by another or its -wal
-// deleted. A -wal gone is made again, what it held checkpointed into the
+// statement it finds its file deleted, replaced by another, changed in place
+// or its -wal deleted. A -wal gone is made again, what it held checkpointed into the
 // database file; a database file gone or replaced is written out to a new
 // file beside it and never written again, and a file in its place is never
 // written at all.
 
 #include "platform/Database.h"
+#include "support/DatabaseFaults.h"
 #include "support/TempDb.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -240,4 +242,160 @@ TEST(DatabaseFile, TheFolderRenamedChangesNothingAndWhatIsWrittenOutStaysInIt) {
     EXPECT_EQ(QFileInfo(events.told[0].keptAs).canonicalPath(), QDir(moved).canonicalPath());
     EXPECT_EQ(timesIn(events.told[0].keptAs), (std::vector<double>{1, 2}));
     EXPECT_TRUE(QDir(folder).isEmpty());
+}
+
+namespace {
+
+// The bytes of another database of the lab with a row of its own (RESULT_TIME 99).
+QByteArray anotherDatabase() {
+    QTemporaryDir other;
+    const QString path = other.filePath("Z3080daq.accdb");
+    EXPECT_TRUE(QFile::copy(testing_support::emptyDbPath(), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        db::Connection o;
+        o.open(path);
+        EXPECT_EQ(insertAt(o, 99), 0);
+    }
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+// Writes `bytes` into the file at `path` in place (its inode kept), as cp does.
+void writeInPlace(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// What PRAGMA integrity_check says of the database at `path`.
+QString integrityOf(const QString& path) {
+    db::Connection c;
+    c.open(path);
+    QSqlQuery q(c.handle());
+    return q.exec("PRAGMA integrity_check") && q.next() ? q.value(0).toString() : QString("<not read>");
+}
+
+}  // namespace
+
+// The database file changed in place behind SQLite's back (its inode kept):
+// cut short, or another database copied over it. The next statement finds
+// it; what the connection held is written out of what it can still read
+// (its cache and its -wal), and nothing is written into that file again,
+// before or after the connection ends: the copy stays whole, with its own
+// rows alone, and no -wal of ours is left beside it to be read into it.
+TEST(DatabaseFile, ADatabaseChangedInPlaceIsWrittenOutAndNeverWrittenAgain) {
+    const QByteArray other = anotherDatabase();
+    const struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {{"cut short", QByteArray()}, {"another database copied over it", other}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TempDb tmp;
+        Events events;
+        {
+            db::Connection c;
+            c.open(tmp.path());
+            for (double t : {1.0, 2.0, 3.0}) ASSERT_EQ(insertAt(c, t), 0);
+            writeInPlace(tmp.path(), k.bytes);
+
+            EXPECT_EQ(insertAt(c, 4), db::ErrFileGone);
+            ASSERT_EQ(events.told.size(), 1u);
+            const db::FileEvent& e = events.told[0];
+            EXPECT_EQ(e.kind, db::FileEvent::Changed);
+            EXPECT_EQ(e.path, tmp.path());
+            ASSERT_FALSE(e.keptAs.isEmpty()) << e.why.toStdString();
+            EXPECT_TRUE(QFileInfo(e.keptAs).fileName().startsWith("Z3080daq-kept-"));
+            EXPECT_EQ(timesIn(e.keptAs), (std::vector<double>{1, 2, 3}));
+            EXPECT_EQ(insertAt(c, 5), db::ErrFileGone);
+            EXPECT_EQ(events.told.size(), 1u);
+        }
+        QFile f(tmp.path());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), k.bytes) << "the file in place was written";
+        EXPECT_FALSE(QFile::exists(tmp.path() + "-wal"));
+        if (!k.bytes.isEmpty()) {
+            EXPECT_EQ(integrityOf(tmp.path()), "ok");
+            EXPECT_EQ(timesIn(tmp.path()), (std::vector<double>{99}));
+        }
+    }
+}
+
+// What moves the file's size or change time and is no change of its
+// content: a chmod, a hard link, another connection's commits (and the
+// checkpoint that follows them), and the connection's own checkpoints.
+// Nothing is said and every row is stored.
+TEST(DatabaseFile, AChangeTimeAloneOrACommitOfAnyConnectionIsNoChange) {
+    TempDb tmp;
+    Events events;
+    db::Connection c;
+    c.open(tmp.path());
+    ASSERT_EQ(insertAt(c, 1), 0);
+
+    QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    EXPECT_EQ(insertAt(c, 2), 0);
+    ASSERT_EQ(::link(QFile::encodeName(tmp.path()).constData(), QFile::encodeName(tmp.path() + ".link").constData()), 0);
+    EXPECT_EQ(insertAt(c, 3), 0);
+
+    // Enough pages for a checkpoint, written by another connection and by this one.
+    const auto fill = [](QSqlDatabase& handle, const QString& table) {
+        QSqlQuery q(handle);
+        ASSERT_TRUE(q.exec("CREATE TABLE " + table + " (x)"));
+        ASSERT_TRUE(q.exec("BEGIN"));
+        for (int i = 0; i < db::kCheckpointFrames + 100; ++i)
+            ASSERT_TRUE(q.exec("INSERT INTO " + table + " VALUES (zeroblob(4000))"));
+        ASSERT_TRUE(q.exec("COMMIT"));
+    };
+    {
+        db::Connection other;
+        other.open(tmp.path());
+        fill(other.handle(), "pad_other");
+    }
+    const qint64 before = QFileInfo(tmp.path()).size();
+    EXPECT_EQ(insertAt(c, 4), 0);
+    fill(c.handle(), "pad_own");
+    EXPECT_GT(QFileInfo(tmp.path()).size(), before);  // checkpointed into the file
+    EXPECT_EQ(insertAt(c, 5), 0);
+    EXPECT_EQ(c.checkFile(), db::Connection::FileState::InPlace);
+    EXPECT_TRUE(events.told.empty());
+    EXPECT_EQ(timesIn(tmp.path()), (std::vector<double>{1, 2, 3, 4, 5}));
+}
+
+// The database deleted while its folder refuses files: what it held cannot
+// be written out, and the connection holds it (open, every statement
+// refused) while WriteOutHeld tries again; once the folder takes files it
+// is written out, told once more, and the connection let go.
+TEST(DatabaseFile, AKeptFileThatCannotBeWrittenIsHeldAndWrittenOutOnceItCan) {
+    TempDb tmp;
+    Events events;
+    db::Connection c;
+    c.open(tmp.path());
+    for (double t : {1.0, 2.0, 3.0}) ASSERT_EQ(insertAt(c, t), 0);
+    ASSERT_TRUE(QFile::remove(tmp.path()));
+    testing_support::RefusingFolder refusing(tmp.dir());
+    if (!refusing.refusing) GTEST_SKIP() << "the folder cannot be made immutable here";
+
+    EXPECT_EQ(insertAt(c, 4), db::ErrFileGone);
+    ASSERT_EQ(events.told.size(), 1u);
+    EXPECT_EQ(events.told[0].kind, db::FileEvent::Deleted);
+    EXPECT_TRUE(events.told[0].keptAs.isEmpty());
+    EXPECT_FALSE(events.told[0].why.isEmpty());
+    EXPECT_TRUE(c.isOpen());
+    EXPECT_EQ(db::WriteOutHeld(), 1);
+    EXPECT_EQ(events.told.size(), 1u);
+    EXPECT_EQ(insertAt(c, 5), db::ErrFileGone);
+
+    refusing.Allow();
+    EXPECT_EQ(db::WriteOutHeld(), 0);
+    ASSERT_EQ(events.told.size(), 2u);
+    const db::FileEvent& later = events.told[1];
+    EXPECT_TRUE(later.later);
+    ASSERT_FALSE(later.keptAs.isEmpty()) << later.why.toStdString();
+    EXPECT_FALSE(c.isOpen());
+    EXPECT_EQ(timesIn(later.keptAs), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(insertAt(c, 6), db::ErrFileGone);
+    EXPECT_EQ(db::WriteOutHeld(), 0);
+    EXPECT_EQ(events.told.size(), 2u);
 }

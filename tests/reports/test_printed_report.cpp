@@ -9,6 +9,7 @@
 #include "data/Numbers.h"
 #include "data/Settings.h"
 #include "platform/FlexGrid.h"
+#include "platform/HeldFolder.h"
 #include "platform/TextPrinter.h"
 #include "reports/CsvReport.h"
 #include "reports/PrintedReport.h"
@@ -24,6 +25,8 @@
 #include <QRegularExpression>
 #include <functional>
 #include <memory>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace report_tests;
 
@@ -435,6 +438,37 @@ TEST_F(PrintTest, MissingLogoCancelAndUnwritableFilePrintNothing) {
     const QString bad = printCopies(1, "no such folder/printer.pdf");
     EXPECT_EQ(dialogs_.texts(), QStringList{"Printer error"});
     EXPECT_FALSE(QFile::exists(bad));
+}
+
+// The data folder held as the program holds it (through a descriptor of
+// it) and renamed: the missing logo is named by the folder's present name,
+// a path the operator can use.
+TEST_F(PrintTest, AMissingLogoIsNamedByTheFoldersPresentName) {
+    store(mud("Mud A"), steps(3));
+    openTest("Mud A");
+    const QString named = QFileInfo(file("zadizezaru.bmp")).absolutePath();
+    const QString moved = named + ".moved";
+    const int fd = ::open(QFile::encodeName(named).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct Held {
+        int fd;
+        QString appPath = gAppPath;
+        heldfolder::Holding holding{fd};
+        ~Held() {
+            gAppPath = appPath;
+            ::close(fd);
+        }
+    } held{fd};
+    gAppPath = heldfolder::Path();
+    ASSERT_FALSE(gAppPath.isEmpty());
+    ASSERT_TRUE(QDir().rename(named, moved));
+    struct PutBack {
+        QString named, moved;
+        ~PutBack() { QDir().rename(moved, named); }
+    } putBack{named, moved};
+
+    w->cmdPRINT->click();
+    EXPECT_EQ(dialogs_.texts(), QStringList{"File not found: " + QDir(moved).filePath("zadizezaru.bmp")});
 }
 
 // Without the logo nothing is asked: neither the file of a PDF nor the

@@ -17,6 +17,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -215,7 +217,6 @@ TEST_F(DatabaseTakenAway, AWalDeletedIsMadeAgainAndAKillLosesNoPoint) {
 }
 
 namespace {
-
 // The sqlite3 shell on the database `path` running `command` (".backup",
 // ".restore"), waiting for a writer that holds the file; tried again until
 // it succeeds or the deadline.
@@ -312,4 +313,78 @@ TEST_F(KilledRun, ADatabaseRestoredUnderARunningTestGivesItsPointsToNoOtherTest)
     EXPECT_EQ(QDir(db.dir()).entryList({"Z3080daq.spool.not-stored-*"}).size(), 1) << atStart.toStdString();
     EXPECT_EQ(StoredTimes(second), secondOwn);
     EXPECT_EQ(StoredTimes(first), (std::map<double, int>{}));
+}
+
+namespace {
+// Another database of the lab, with a row of its own (TEST_ID 99 at 1 s): its bytes.
+QByteArray anotherDatabase() {
+    QTemporaryDir elsewhere;
+    const QString other = elsewhere.filePath("Z3080daq.accdb");
+    EXPECT_TRUE(QFile::copy(testing_support::emptyDbPath(), other));
+    QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        db::Connection o;
+        o.open(other);
+        db::Command insert(&o, "INSERT INTO TEST_RESULT (TEST_ID, RESULT_TIME) VALUES (99, 1)");
+        insert.execute();
+    }
+    QFile f(other);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+}  // namespace
+
+// The database changed in place while the unit records, its inode kept:
+// `bytes` written over it (none: cut short). Said at once; the points
+// stored before are in the file written out, those after in the spool,
+// each once; the file in its place is never written, also by the kill; the
+// next start says what became of it.
+class DatabaseChangedInPlace : public DatabaseTakenAway {
+protected:
+    void ChangeWhileRecording(const QByteArray& bytes) {
+        QProcess app;
+        QByteArray out;
+        StartRecording(app, out, "Changed under it");
+        {
+            QFile f(db.path());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(bytes), bytes.size());
+        }
+        KillWhen(app, out, [&] { return out.count("WAIT ") >= 5; });
+        ASSERT_GE(out.count("WAIT "), 5) << out.toStdString();
+
+        ExpectSaidAtOnce(out, "MSG The database " + db.path().toUtf8() + " was changed by another program");
+        const QString kept = KeptFile();
+        ASSERT_FALSE(kept.isEmpty());
+        EXPECT_TRUE(out.contains(("is written out to " + kept).toUtf8())) << out.toStdString();
+        testId = StartedTest(out);
+        ASSERT_GT(testId, 0);
+        ExpectEachPointWrittenOutOrSpooled(out, kept, testId);
+        EXPECT_EQ(hashOf(db.path()), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        EXPECT_FALSE(QFile::exists(db.path() + "-wal"));
+
+        const QByteArray next = NextStart();
+        EXPECT_TRUE(next.contains("MSG When the program ran last: The database " + db.path().toUtf8() +
+                                  " was changed by another program"))
+            << next.toStdString();
+    }
+    qint32 testId = 0;
+};
+
+TEST_F(DatabaseChangedInPlace, ADatabaseCutShortIsNeverWrittenAndEveryPointIsFoundOnce) {
+    ChangeWhileRecording(QByteArray());
+    EXPECT_EQ(QFileInfo(db.path()).size(), 0);
+}
+
+// The copy is whole afterwards, with its own row alone, after the next
+// start opened it as its database.
+TEST_F(DatabaseChangedInPlace, ADatabaseCopiedOverItIsNeverWrittenAndEveryPointIsFoundOnce) {
+    ChangeWhileRecording(anotherDatabase());
+    EXPECT_EQ(timesIn(db.path(), testId), (std::map<double, int>{}));
+    EXPECT_EQ(timesIn(db.path(), 99), (std::map<double, int>{{1.0, 1}}));
+    db::Connection c;
+    c.open(db.path());
+    QSqlQuery q(c.handle());
+    ASSERT_TRUE(q.exec("PRAGMA integrity_check") && q.next());
+    EXPECT_EQ(q.value(0).toString(), "ok");
 }

@@ -25,8 +25,12 @@ done
 chmod +x "$root/scripts/"*.sh "$work/bin/"*
 # The program run.sh starts: it says where it was started.
 mkdir -p "$root/build/src" "$root/build/data"
-: >"$root/build/data/Z3080daq.accdb"
-printf '#!/bin/sh\npwd >"%s/started-in"\n' "$work" >"$root/build/src/z3080daq"
+# The empty database under the name the build gives it (database-file-name,
+# which run.sh reads back): not the usual one, so that a name written into
+# run.sh shows.
+echo "Stand-in.accdb" >"$root/build/data/database-file-name"
+: >"$root/build/data/Stand-in.accdb"
+printf '#!/bin/sh\npwd >"%s/started-in"\necho "$QT_QPA_PLATFORM" >"%s/platform"\n' "$work" "$work" >"$root/build/src/z3080daq"
 chmod +x "$root/build/src/z3080daq"
 export PATH="$work/bin:$PATH"
 unset Z3080_BUILD_DIR Z3080_DATA
@@ -70,7 +74,10 @@ calls | grep -q -- "--build .* --parallel 1\$" || fail "run.sh with Z3080_JOBS=1
 # after test.sh left the option on in the build folder's cache.
 calls | grep -q -- "^cmake -S .*-DZ3080_WARNINGS_AS_ERRORS=OFF" || fail "run.sh keeps warnings as errors: $(calls)"
 [ "$(cat "$work/started-in")" = "$root/data" ] || fail "run.sh started in $(cat "$work/started-in"), not $root/data"
-[ -e "$root/data/Z3080daq.accdb" ] || fail "run.sh left no database in $root/data"
+[ -e "$root/data/Stand-in.accdb" ] || fail "run.sh left no database named as the build names it in $root/data"
+# On X, whatever the desktop asks: a lost X display still sends the stop frames.
+run run.sh QT_QPA_PLATFORM=wayland
+[ "$(cat "$work/platform")" = xcb ] || fail "run.sh started the program on $(cat "$work/platform"), not xcb"
 
 # The README and the operator's guide say what the scripts do and what a
 # first start meets; each check looks where its fact is written.
@@ -84,6 +91,7 @@ grep -q 'Brief Print needs `zadizezaru.bmp`' "$readme" || fail "README: the repo
 grep -q '"Regular Test", "Simple Test", "PVT Test" and "LSM test"' "$guide" || fail "operator guide: the container's menus"
 grep -q 'Add menu' "$readme" "$guide" && fail "README or operator guide: the container has no Add menu"
 grep -q 'Stop asks no' "$guide" || fail "operator guide: the rheology window's Stop"
+grep -q 'starts the program on X (`xcb`' "$readme" || fail "README: run.sh's X display"
 # The pictures the README and the guide show are in the checkout.
 for picture in $(grep -o '(docs/images/[^)]*\.png)' "$readme" | tr -d '()'); do
   [ -f "$src/$picture" ] || fail "README: $picture is missing"

@@ -10,6 +10,7 @@
 #include "support/GarbledReadings.h"
 #include "simpletest/SimpleTestRun.h"
 #include "simpletest/frmDynamic.h"
+#include "platform/EndStops.h"
 #include "simpletest/frmSimpleTest.h"
 #include "data/TypedNumbers.h"
 
@@ -357,6 +358,54 @@ TEST_F(SimpleTest, TheWindowRunsAUnitEndToEnd) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(m->MenuSimpleAdd[2]->isEnabled());
     EXPECT_EQ(m->SimpleTestWindows[2], nullptr);
+}
+
+// What an end that cannot go in order (a crash, a lost display) would write
+// to the unit follows what the window sent it: nothing while idle, the stop
+// frame once the set points went, nothing after the stop frame; the off
+// frame before the stop frame while the panel oscillates, nothing after the
+// off frame; and nothing once the port is closed, before its descriptor
+// goes.
+TEST_F(SimpleTest, AnEndWritesTheUnitsStopFrameOnlyWhileTheWindowHasItGoing) {
+    UnitSimulator unit;
+    frmSimpleTest w;
+    openOnUnit(w, unit);
+    w.lblInstName->setText("Unit 5");
+    const int port = w.MSComm1.Descriptor();
+    ASSERT_GE(port, 0);
+    EXPECT_EQ(endstops::WrittenAtEnd(port), "");
+
+    w.txtTempSetPoint->setText("350");
+    w.txtPressSetPoint->setText("5000");
+    w.txtspeedset->setText("300");
+    w.cmdStart->click();
+    w.Timer1.Tick();
+    w.Timer1.Tick();
+    ASSERT_TRUE(unit.waitForCommands(1));
+    EXPECT_EQ(endstops::WrittenAtEnd(port), "\x04\r");
+    w.cmdStop->click();
+    ASSERT_TRUE(unit.waitForCommands(2));
+    EXPECT_EQ(endstops::WrittenAtEnd(port), "");
+
+    w.cmdDynamic->click();
+    ASSERT_NE(w.Dynamic, nullptr);
+    frmDynamic& d = *w.Dynamic;
+    d.txtStrain->setText("3");
+    d.txtFreq->setText("0.1");
+    d.txtTempSetPoint->setText("75");
+    d.cmdStart_Stop->click();
+    ASSERT_TRUE(unit.waitForCommands(3));
+    EXPECT_EQ(endstops::WrittenAtEnd(port), "\x0b\x04\r");
+    d.cmdStart_Stop->click();
+    ASSERT_TRUE(unit.waitForCommands(4));
+    EXPECT_EQ(unit.commands()[3].bytes, QByteArray("\x0b"));
+    EXPECT_EQ(endstops::WrittenAtEnd(port), "");
+
+    d.cmdStart_Stop->click();
+    ASSERT_TRUE(unit.waitForCommands(5));
+    EXPECT_EQ(endstops::WrittenAtEnd(port), "\x0b\x04\r");
+    w.MSComm1.PortOpen(false);
+    EXPECT_EQ(endstops::WrittenAtEnd(port), "");
 }
 
 TEST_F(SimpleTest, StartRefusalsNameTheBoxAndSendNothing) {

@@ -2,6 +2,7 @@
 
 #include "data/clsConnection.h"
 
+#include <QProcess>
 #include <QSqlError>
 #include <QVariant>
 #include <chrono>
@@ -52,6 +53,17 @@ FullDatabase::FullDatabase(clsConnection& connection) : connection_(connection) 
 void FullDatabase::MakeRoom() {
     QSqlQuery q(connection_.ADOConnection()->handle());
     EXPECT_TRUE(q.exec(QStringLiteral("PRAGMA max_page_count = 1073741823")));
+}
+
+RefusingFolder::RefusingFolder(const QString& folder) : folder_(folder) {
+    refusing = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder_}) == 0;
+}
+
+RefusingFolder::~RefusingFolder() { Allow(); }
+
+void RefusingFolder::Allow() {
+    if (refusing) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder_});
+    refusing = false;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // Real faults of the database file, made by the test: another program
-// holding it locked, a database that has no room left.
+// holding it locked, a database that has no room left, a folder that
+// refuses files.
 
 #include "platform/Database.h"
 
@@ -43,6 +44,20 @@ public:
 private:
     clsConnection& connection_;
     bool full_ = false;
+};
+
+// The folder made immutable (chattr +i: no file is made or removed in it)
+// for the object's life, or until Allow; `refusing` false when the system
+// does not let it.
+class RefusingFolder {
+public:
+    explicit RefusingFolder(const QString& folder);
+    ~RefusingFolder();
+    void Allow();
+    bool refusing = false;
+
+private:
+    QString folder_;
 };
 
 // A write of several statements on the connection, in one transaction

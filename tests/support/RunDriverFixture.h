@@ -15,6 +15,9 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace unit_tests {
 
@@ -40,6 +43,14 @@ inline void readUntil(QProcess& app, QByteArray& out, const std::function<bool()
     out += app.readAllStandardOutput();
 }
 
+// How the driver is started, beyond its arguments. It writes no core file
+// when it crashes.
+struct DriverStart {
+    QString folder;          // the fixture's data folder when empty
+    bool errorPiped = false;  // its standard error on a pipe of the test's (LoseErrorReader), else this process's
+    QString xDisplay;        // ":7": on that X server (xcb); empty: offscreen
+};
+
 // The run driver's processes on the fixture's data folder, against a
 // simulated unit on port 1 sending every 5 ms, with a stored sequence of one
 // half-hour step recording every second.
@@ -59,18 +70,46 @@ protected:
     }
     // The driver started in `folder` (the fixture's data folder when empty).
     void StartDriver(QProcess& p, const QStringList& args, const QString& folder = QString()) {
+        DriverStart how;
+        how.folder = folder;
+        StartDriver(p, args, how);
+    }
+    void StartDriver(QProcess& p, const QStringList& args, const DriverStart& how) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setWorkingDirectory(folder.isEmpty() ? db.dir() : folder);
+        env.insert("QT_QPA_PLATFORM", how.xDisplay.isEmpty() ? "offscreen" : "xcb");
+        if (!how.xDisplay.isEmpty()) env.insert("DISPLAY", how.xDisplay);
+        p.setWorkingDirectory(how.folder.isEmpty() ? db.dir() : how.folder);
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        LoseErrorReader();
+        if (how.errorPiped) {
+            ASSERT_EQ(::pipe2(errorPipe_, O_CLOEXEC), 0);
+        }
+        const int errorWriter = errorPipe_[1];
+        p.setChildProcessModifier([errorWriter] {
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            if (errorWriter >= 0) ::dup2(errorWriter, STDERR_FILENO);
+        });
         p.start(QStringLiteral(Z3080_RUN_DRIVER), args);
+        closeFd(errorPipe_[1]);
         ASSERT_TRUE(p.waitForStarted(int(std::chrono::milliseconds(kProcessDeadline).count())));
+    }
+    // The reader of the driver's standard error (DriverStart::errorPiped)
+    // goes, unread: from now on a write there meets no reader.
+    void LoseErrorReader() {
+        closeFd(errorPipe_[0]);
+        closeFd(errorPipe_[1]);
+    }
+    void TearDown() override {
+        LoseErrorReader();
+        UnitWindowFixture::TearDown();
     }
     // The driver started on the half-hour sequence as a test of that name,
     // once it has stored `rows` points.
-    void StartRecording(QProcess& app, QByteArray& out, const QString& test, int rows = 5) {
-        StartDriver(app, {"Half an hour", test});
+    void StartRecording(QProcess& app, QByteArray& out, const QString& test, int rows = 5,
+                        const DriverStart& how = DriverStart()) {
+        StartDriver(app, {"Half an hour", test}, how);
         readUntil(app, out, [&] { return out.count("ROW ") >= rows; });
         ASSERT_GE(out.count("ROW "), rows) << out.toStdString();
     }
@@ -92,6 +131,23 @@ protected:
         for (const auto& [t, n] : stored) EXPECT_EQ(n, 1) << "point at " << t << " s is stored " << n << " times";
         return stored;
     }
+    // Every point the driver said it stored ("ROW") is stored once, and no
+    // point twice; with `nothingUnseen`, no point is stored that it did not
+    // say (a crash may come between a point stored and its line).
+    void ExpectReportedStoredOnce(const QByteArray& out, bool nothingUnseen) {
+        const qint32 testId = StartedTest(out);
+        ASSERT_GT(testId, 0) << out.toStdString();
+        const std::set<double> reported = reportedTimes(out, "ROW");
+        ASSERT_FALSE(reported.empty()) << out.toStdString();
+        const std::map<double, int> stored = StoredTimes(testId);
+        for (double t : reported) EXPECT_EQ(stored.count(t), 1u) << "point at " << t << " s is missing";
+        for (const auto& [t, n] : stored) {
+            EXPECT_EQ(n, 1) << "point at " << t << " s is stored " << n << " times";
+            if (nothingUnseen) {
+                EXPECT_EQ(reported.count(t), 1u) << "point at " << t << " s was stored unseen";
+            }
+        }
+    }
     // The test the driver said it started ("STARTED <key>"), 0 when none.
     static qint32 StartedTest(const QByteArray& out) {
         qint32 testId = 0;
@@ -108,6 +164,14 @@ protected:
         for (const QVariant& t : found->columns[0]) ++times[t.toDouble()];
         return times;
     }
+    // True once the unit has been sent a stop frame (waited for until the
+    // deadline at most: a process that ends writes it as it goes).
+    bool StopFrameArrives() {
+        const auto deadline = std::chrono::steady_clock::now() + kProcessDeadline;
+        while (StopFrames() == 0 && std::chrono::steady_clock::now() < deadline)
+            unit.waitForCommands(unit.commands().size() + 1, 100);
+        return StopFrames() > 0;
+    }
     // The stop frames the unit was sent.
     int StopFrames() const {
         int n = 0;
@@ -116,6 +180,13 @@ protected:
     }
 
     testing_support::UnitSimulator unit;
+
+private:
+    static void closeFd(int& fd) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    int errorPipe_[2] = {-1, -1};
 };
 
 }  // namespace unit_tests

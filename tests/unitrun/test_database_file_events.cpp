@@ -1,4 +1,5 @@
-// What the program says when the database file it holds is deleted: at
+// What the program says when the database file it holds is deleted, when
+// what it held cannot be written out yet, and when its folder is removed: at
 // once, at Exit (with what is kept and what is lost) and once at the next
 // start, from the note it leaves in the data folder.
 
@@ -6,6 +7,8 @@
 
 #include "data/Globals.h"
 #include "platform/Database.h"
+#include "platform/HeldFolder.h"
+#include "support/DatabaseFaults.h"
 #include "support/SavedGlobals.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDb.h"
@@ -14,8 +17,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using testing_support::SavedGlobals;
 using testing_support::ScriptedDialogs;
@@ -126,4 +131,97 @@ TEST(DatabaseFileEvents, ALinkAtTheNoteIsNeitherWrittenNorShownAndANoteIsShownSa
               "The note Z3080daq.lost.txt of the last run cannot be read (" + note +
                   " is a FIFO, not a file); it is left as it is.");
     EXPECT_TRUE(QFileInfo::exists(note));
+}
+
+// The database deleted while its folder refuses files: what is said at
+// each moment is true then. At once: held while the program runs, written
+// out once there is room, lost only if the program ends first (and the note
+// for the next start, which cannot be written either, waits). Once the
+// folder takes files again: written out now, named, and the note is written.
+TEST(DatabaseFileEvents, AKeptFileRefusedIsSaidHeldAndIsWrittenOutOnceTheFolderTakesFiles) {
+    SavedGlobals saved;
+    TempDb tmp;
+    gAppPath = tmp.dir();
+    ScriptedDialogs dialogs;
+    runloop::WatchDatabaseFile();
+    struct Unwatch {
+        ~Unwatch() { db::SetFileEventHandler(nullptr); }
+    } unwatch;
+
+    db::Connection c;
+    c.open(tmp.path());
+    db::Command insert(&c, "INSERT INTO TEST_RESULT (TEST_ID, RESULT_TIME) VALUES (7, 1)");
+    insert.execute();
+    ASSERT_TRUE(QFile::remove(tmp.path()));
+    testing_support::RefusingFolder refusing(tmp.dir());
+    if (!refusing.refusing) GTEST_SKIP() << "the folder cannot be made immutable here";
+    EXPECT_THROW(insert.execute(), db::DbError);
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const QString said = dialogs.messages[0].prompt;
+    EXPECT_TRUE(said.contains("What it held could not be written out yet (")) << said.toStdString();
+    EXPECT_TRUE(said.contains("the program holds it while it runs")) << said.toStdString();
+    EXPECT_TRUE(said.contains("it is lost only if the program ends first.")) << said.toStdString();
+    const QString note = QDir(tmp.dir()).filePath(runloop::kDatabaseLostNoteName);
+    EXPECT_FALSE(QFile::exists(note));
+
+    refusing.Allow();
+    EXPECT_EQ(db::WriteOutHeld(), 0);
+    const QStringList kept = QDir(tmp.dir()).entryList({"Z3080daq-kept-*.accdb"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    const QString keptPath = QDir(tmp.dir()).filePath(kept[0]);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].prompt,
+              QStringLiteral("What the program held of the database %1 is written out now. What it held, every point "
+                             "stored until then, is written out to %2.")
+                  .arg(tmp.path(), keptPath));
+    // The note is written with what is true at the next start, as is Exit.
+    dialogs.messages.clear();
+    const QString atExit = runloop::DatabaseLostAtExit();
+    EXPECT_TRUE(atExit.contains("is written out to " + keptPath)) << atExit.toStdString();
+    EXPECT_FALSE(atExit.contains("could not")) << atExit.toStdString();
+    const QString atStart = runloop::SayDatabaseLostAtStart();
+    EXPECT_TRUE(atStart.contains("is written out to " + keptPath)) << atStart.toStdString();
+}
+
+// The data folder removed under the program: the message says the folder is
+// gone, by the name it had (never "(deleted)" nor the way the program
+// reaches it), and that the points from now on are held in memory only, as
+// the spool's own message says then.
+TEST(DatabaseFileEvents, ARemovedFolderIsSaidToBeGoneByTheNameItHad) {
+    SavedGlobals saved;
+    TempDb tmp;
+    const QString folder = tmp.dir();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct Held {
+        int fd;
+        heldfolder::Holding holding{fd};
+        ~Held() { ::close(fd); }
+    } held{fd};
+    gAppPath = heldfolder::Path();
+    ScriptedDialogs dialogs;
+    runloop::WatchDatabaseFile();
+    struct Unwatch {
+        ~Unwatch() { db::SetFileEventHandler(nullptr); }
+    } unwatch;
+
+    db::Connection c;
+    c.open(tmp.path());
+    db::Command insert(&c, "INSERT INTO TEST_RESULT (TEST_ID, RESULT_TIME) VALUES (7, 1)");
+    insert.execute();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    EXPECT_THROW(insert.execute(), db::DbError);
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const QString said = dialogs.messages[0].prompt;
+    EXPECT_TRUE(said.startsWith(QStringLiteral("The folder %1 of the database Z3080daq.accdb was removed while the "
+                                               "program held it; the folder is gone.")
+                                    .arg(folder)))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains("(deleted)")) << said.toStdString();
+    EXPECT_FALSE(said.contains("/proc/")) << said.toStdString();
+    EXPECT_TRUE(said.contains("held in memory only")) << said.toStdString();
+    EXPECT_FALSE(said.contains("wait in Z3080daq.spool")) << said.toStdString();
+    EXPECT_EQ(heldfolder::Shown(heldfolder::Path() + "/x"), folder + "/x");
 }

@@ -1,0 +1,88 @@
+#pragma once
+// The number masks of the result grids and the test windows' boxes, one home each,
+// named by what they show. The main window's grid of a stored test
+// (ResultGridLines) and the live grid of a running test's window write the
+// same quantities with masks of their own, as each has always shown them: a
+// stored and a live mask of one quantity are two names here, never one mask
+// taken for the other. A mask a report writes is that report's own
+// (src/reports). The PVT density's masks, a stored test's, the live grid's
+// and the live box's, are in PvtDensity.h.
+
+#include <QString>
+
+namespace displaymask {
+
+// ---- the main window's result grid (a stored test, ResultGridLines) ----------
+namespace stored {
+// Rheology: columns 3 to 11 of a sample line, and the extra line of an
+// analysis that is not accepted where it differs.
+inline const QString kRheologyMinutes = QStringLiteral("0.#");
+inline const QString kRheologyMinutesExtraLine = QStringLiteral("#.#");
+inline const QString kRheologyTemperature = QStringLiteral("##0.0");
+inline const QString kRheologyPressure = QStringLiteral("###0");
+inline const QString kRheologyShearRate = QStringLiteral("###0");
+inline const QString kRheologyShearRateExtraLine = QStringLiteral("###0.####");
+inline const QString kRheologySpeed = QStringLiteral("###0.##");
+inline const QString kRheologyStress = QStringLiteral("###0.####");
+inline const QString kRheologyViscosity = QStringLiteral("###0.##");
+inline const QString kRheologyGelDial = QStringLiteral("###0.###");
+inline const QString kRheologyStressDial = QStringLiteral("##0.####");
+
+// PVT (the density: kPvtDensityMask).
+inline const QString kPvtMinutes = QStringLiteral("0.##");
+inline const QString kPvtTemperature = QStringLiteral("###0.0");
+inline const QString kPvtPressure = QStringLiteral("########0");
+inline const QString kPvtSpeed = QStringLiteral("###0.0#");
+inline const QString kPvtHeight = QStringLiteral("###0.######");
+inline const QString kPvtRawPosition = QStringLiteral("###0.######");
+
+// Swell: the length change in CGS (inches) and SI (mm), the swell per cent
+// of a line and of a cycle's last line.
+inline const QString kSwellMinutes = QStringLiteral("0.##");
+inline const QString kSwellTemperature = QStringLiteral("#0.#");
+inline const QString kSwellPressure = QStringLiteral("#0");
+inline const QString kSwellSpeed = QStringLiteral("#0");
+inline const QString kSwellLengthCgs = QStringLiteral("#0.####");
+inline const QString kSwellLengthSi = QStringLiteral("#0.##");
+inline const QString kSwellPercent = QStringLiteral("0.##%");
+inline const QString kSwellPercentLastLine = QStringLiteral("0.#%");
+inline const QString kSwellRawVoltage = QStringLiteral("#0.###########");
+}  // namespace stored
+
+// ---- the live grids and boxes of a running test's window ---------------------
+namespace live {
+// The rheology window's result grid (RheologyResultGrid).
+inline const QString kRheologyMinutes = QStringLiteral("0.##");
+inline const QString kRheologyTemperature = QStringLiteral("##0.0");
+inline const QString kRheologyPressure = QStringLiteral("###0");
+inline const QString kRheologyShearRate = QStringLiteral("###0");
+inline const QString kRheologySpeed = QStringLiteral("###0.##");
+inline const QString kRheologyStress = QStringLiteral("###0.####");
+inline const QString kRheologyViscosity = QStringLiteral("###0.##");
+inline const QString kRheologyGelDial = QStringLiteral("###0.###");
+inline const QString kRheologyStressDial = QStringLiteral("##0.####");
+
+// The PVT window's result grid (PvtResultGrid; the density: kPvtLiveDensityMask).
+inline const QString kPvtMinutes = QStringLiteral("##0.##");
+inline const QString kPvtTemperature = QStringLiteral("###0.##");
+inline const QString kPvtPressure = QStringLiteral("###0");
+inline const QString kPvtSpeed = QStringLiteral("###0.##");
+inline const QString kPvtHeight = QStringLiteral("#0.0####");
+
+// The swell window's result grid (frmSWMTest::gridCells): the length change
+// as the unit system shows it, the swell in per cent.
+inline const QString kSwellMinutes = QStringLiteral("#0.0");
+inline const QString kSwellTemperature = QStringLiteral("#0.#");
+inline const QString kSwellPressure = QStringLiteral("#0");
+inline const QString kSwellSpeed = QStringLiteral("#0");
+inline const QString kSwellLength = QStringLiteral("#0.####");
+inline const QString kSwellPercent = QStringLiteral("#0.##");
+
+// The set-point boxes of the swell window's step (temperature, pressure,
+// speed), its sample length box, and the PVT window's speed set point box.
+inline const QString kSwellSetPointBox = QStringLiteral("###0");
+inline const QString kSwellSampleLengthBox = QStringLiteral("##.##");
+inline const QString kPvtSpeedSetPointBox = QStringLiteral("##0.##");
+}  // namespace live
+
+}  // namespace displaymask
