@@ -15,6 +15,7 @@
 #include <QFile>
 #endif
 
+#include <QByteArray>
 #include <QDir>
 #include <QString>
 #include <cstdio>
@@ -104,5 +105,23 @@ inline void openScratchDatabase(const QString& folder, clsConnection& conn) {
     db::Command(conn.ADOConnection(), QStringLiteral("PRAGMA synchronous = OFF")).execute();
 }
 #endif
+
+// A spool line's checksum as the targets reckon it by themselves (CRC-32 of
+// the line before its last blank, eight hexadecimal digits), so that a
+// spool that takes a line whose checksum is wrong is caught.
+inline QByteArray spoolChecksum(const QByteArray& body) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : body) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return QByteArray::number(~crc, 16).rightJustified(8, '0');
+}
+inline QByteArray withSpoolChecksum(const QByteArray& body) { return body + ' ' + spoolChecksum(body); }
+// Whether a spool line (without its newline) ends with its own checksum.
+inline bool spoolChecksumHolds(const QByteArray& line) {
+    const qsizetype last = line.lastIndexOf(' ');
+    return last >= 0 && line.mid(last + 1) == spoolChecksum(line.left(last));
+}
 
 }  // namespace fuzzing

@@ -7,8 +7,10 @@
 // taken; in one that is, every line is either a row kept for the next start
 // (there is no database to take them), the same line as one of those (one
 // row), or a line set aside, as it was, in the file the start names; each
-// row is kept once; a row kept after them begins a line of its own (also
-// after a whole last line without its newline) and is read back.
+// row is kept once, and only a line whose checksum holds (every whole line
+// whose checksum is wrong is set aside); a row kept after them begins a
+// line of its own (also after a whole last line without its newline) and is
+// read back.
 
 #include "FuzzSupport.h"
 #include "data/Globals.h"
@@ -103,6 +105,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             met.insert(line);
         }
         expect(r.waiting + r.unreadableLines + again == lines);
+    }
+    // A row kept ends with its own checksum; every whole line whose checksum
+    // is wrong is among those set aside.
+    for (const QByteArray& row : rows) expect(fuzzing::spoolChecksumHolds(row));
+    if (!tornFormatLine) {
+        const QList<QByteArray> asideLines = aside.split('\n');
+        QList<QByteArray> whole = bytes.left(complete).split('\n').mid(1);
+        whole.removeLast();
+        for (const QByteArray& line : whole)
+            if (!fuzzing::spoolChecksumHolds(line)) expect(asideLines.contains(line));
     }
     QList<QByteArray> kept = rows + aside.split('\n');
     for (const QByteArray& line : kept)

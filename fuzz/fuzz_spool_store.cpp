@@ -19,7 +19,7 @@
 // said to be stored, and none under a key TEST_INFO does not hold; a file
 // that is not a spool is kept whole and stores nothing; the file of rows of
 // other tests, read again as a spool, stores nothing; a second start stores
-// nothing.
+// nothing; a line whose checksum is wrong is set aside and stores nothing.
 //
 // The scratch folder (the database and the spool) is removed when the run
 // ends, and the working folder is left as it was, so that a corpus given by
@@ -50,15 +50,6 @@ namespace {
 QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray withChecksum(const QByteArray& body) {
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : body) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return body + ' ' + QByteArray::number(~crc, 16).rightJustified(8, '0');
 }
 
 // The data folder with its database, opened once; its tests added once.
@@ -184,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool last = i + 1 == lines.size();
         const bool formatLine = bytes.isEmpty() && i == 0;
         if (last && lines[i].isEmpty()) break;
-        bytes += (mode & 0x01) && !formatLine ? withChecksum(lines[i]) : lines[i];
+        bytes += (mode & 0x01) && !formatLine ? fuzzing::withSpoolChecksum(lines[i]) : lines[i];
         if (!last) bytes += '\n';
     }
     QFile f(folder->dir.filePath(runloop::kSpoolFileName));
@@ -203,7 +194,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // each such row before the start.
     std::map<QByteArray, std::set<QByteArray>> linesOf;
     std::map<QByteArray, std::vector<double>> rowOf;
+    // Only a line whose checksum holds can be stored: a line whose checksum
+    // is wrong is set aside (counted below) and stores nothing.
+    int wrongChecksums = 0;
     for (qsizetype i = 1; i < fileLines.size(); ++i) {
+        const bool whole = i + 1 < fileLines.size();
+        if (!fuzzing::spoolChecksumHolds(fileLines[i])) {
+            if (whole) ++wrongChecksums;
+            continue;
+        }
         if (const auto columns = columnsOf(fileLines[i])) {
             const QByteArray key = keyOf(*columns);
             linesOf[key].insert(fileLines[i]);
@@ -247,6 +246,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int again = 0;
         for (const QByteArray& line : all)
             if (!met.insert(line).second && columnsOf(line)) ++again;
+        expect(r.unreadableLines >= wrongChecksums);
         expect(r.stored + r.alreadyStored + r.otherTests + r.unreadableLines + r.waiting <= count);
         expect(r.stored + r.alreadyStored + r.otherTests + r.unreadableLines + r.waiting >= count - again);
     } else {

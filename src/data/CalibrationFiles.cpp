@@ -2,13 +2,15 @@
 
 #include "data/DataFiles.h"
 #include "data/Numbers.h"
+#include "platform/DurableFile.h"
+#include "platform/FolderFile.h"
 #include "platform/HeldFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
+#include <unistd.h>
 
 namespace calibration {
 
@@ -94,8 +96,16 @@ bool openForReading(QFile& file, Failure& failure) {
         why = QStringLiteral("it is a folder");
     else if (!info.isFile())  // a FIFO would hold the open until something writes to it
         why = QStringLiteral("it is not a file");
-    else if (!file.open(QIODevice::ReadOnly))
-        why = file.errorString();
+    else if (info.isSymLink())  // a file outside the folder
+        why = QStringLiteral("it is ") + folderfile::NotAFile(file.fileName());
+    if (why.isEmpty()) {
+        // Opened in its folder without waiting, never through a link put there since.
+        const int fd = folderfile::OpenForReading(file.fileName(), &why);
+        if (fd >= 0 && !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            why = file.errorString();
+        }
+    }
     if (!why.isEmpty()) {
         failure = {kErrAccess, QStringLiteral("%1: %2").arg(heldfolder::Shown(file.fileName()), why)};
         return false;
@@ -103,19 +113,13 @@ bool openForReading(QFile& file, Failure& failure) {
     return true;
 }
 
-// Writes `content` to `path` through a temporary file in the same folder.
+// Writes `content` to `path` through a temporary file in the same folder,
+// never through a link at either name.
 bool writeWhole(const QString& path, const QByteArray& content, Failure& failure) {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        failure = {kErrAccess, QStringLiteral("%1: %2").arg(heldfolder::Shown(path), out.errorString())};
-        return false;
-    }
-    if (out.write(content) != content.size() || !out.commit()) {
-        failure = {kErrAccess, QStringLiteral("%1: %2").arg(heldfolder::Shown(path), out.errorString())};
-        out.cancelWriting();
-        return false;
-    }
-    return true;
+    QString why;
+    if (durable::ReplaceFile(path, content, &why)) return true;
+    failure = {kErrAccess, QStringLiteral("%1: %2").arg(heldfolder::Shown(path), why)};
+    return false;
 }
 
 QByteArray toFileText(const QString& s) { return s.toLatin1(); }

@@ -5,13 +5,15 @@
 #include "data/SequenceLimits.h"
 #include "data/Units.h"
 #include "platform/Dialogs.h"
+#include "platform/DurableFile.h"
+#include "platform/FolderFile.h"
 #include "platform/HeldFolder.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -44,26 +46,21 @@ struct Error {
 
 QString settingsPath() { return dataFile(kSettingsFileName); }
 
-// The bytes of the file. A missing file, a folder in its place or a file
-// that cannot be opened or read is an Error.
+// The most of the settings file read: far more than any settings file holds.
+constexpr qint64 kSettingsReadLimit = 64LL * 1024 * 1024;
+
+// The bytes of the file. A missing file, a folder, a link or a special file
+// in its place or a file that cannot be opened or read is an Error. Opened
+// without waiting (a FIFO would hold the start until something writes to it)
+// and never through a link.
 QByteArray readBytes() {
-    const QString path = settingsPath();
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        if (info.isSymLink()) throw Error(kPathFileAccess);  // dangling link
-        throw Error(kFileNotFound);
-    }
-    if (info.isDir()) throw Error(kPathFileAccess);
-    // A FIFO would hold the open until something writes to it, a device may never end.
-    if (!info.isFile()) throw Error(kPathFileAccess);
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        throw Error(f.error() == QFileDevice::PermissionsError || !info.isReadable() ? kPermissionDenied
-                                                                                       : kPathFileAccess);
-    }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) throw Error(kPathFileAccess);
-    return bytes;
+    QByteArray bytes;
+    QString why;
+    int err = 0;
+    if (folderfile::Read(settingsPath(), kSettingsReadLimit, &bytes, &why, &err)) return bytes;
+    if (err == ENOENT) throw Error(kFileNotFound);
+    if (err == EACCES || err == EPERM) throw Error(kPermissionDenied);
+    throw Error(kPathFileAccess);
 }
 
 // The lines of the file's bytes.
@@ -85,34 +82,27 @@ QStringList splitLines(const QByteArray& bytes) {
 // Every line of the file (readBytes' failures).
 QStringList readLines() { return splitLines(readBytes()); }
 
-// The failure of a write that could not be done.
-Failure writeFailure(const QString& path, QFileDevice::FileError error) {
+// The failure of a write that could not be done, from the system's number.
+Failure writeFailure(const QString& path, int err) {
     const QFileInfo info(path);
-    if (info.isDir()) return kPathFileAccess;
+    if (err == EISDIR || err == ELOOP || err == EEXIST) return kPathFileAccess;
     const QFileInfo folder(info.absolutePath());
     if (!folder.isDir()) return kPathNotFound;
-    if (error == QFileDevice::ResourceError) return kDiskFull;
-    if ((info.exists() && !info.isWritable()) || !folder.isWritable() || error == QFileDevice::PermissionsError)
-        return kPermissionDenied;
+    if (err == ENOSPC || err == EDQUOT) return kDiskFull;
+    if (err == EACCES || err == EPERM || err == EROFS) return kPermissionDenied;
     return kPathFileAccess;
 }
 
 // Replaces the file at `path` with the bytes given. The old file stays as it
-// was unless the whole new text was written.
+// was unless the whole new text was written. Written in the folder, never
+// through a link at either name (the file's or its temporary's).
 void writeBytes(const QString& path, const QByteArray& bytes) {
-    const QFileInfo info(path);
-    if (info.isDir()) throw Error(kPathFileAccess);
-    if (info.exists() && !info.isWritable()) throw Error(kPermissionDenied);  // a read-only file stays read-only
-
-    QSaveFile f(path);
-    f.setDirectWriteFallback(true);  // a folder that takes no new files: write in place
-    if (!f.open(QIODevice::WriteOnly)) throw Error(writeFailure(path, f.error()));
-    if (f.write(bytes) != bytes.size()) {
-        const auto error = f.error();
-        f.cancelWriting();
-        throw Error(writeFailure(path, error));
-    }
-    if (!f.commit()) throw Error(writeFailure(path, f.error()));
+    if (folderfile::KindAt(path) == folderfile::Kind::File && !QFileInfo(path).isWritable())
+        throw Error(kPermissionDenied);  // a read-only file stays read-only
+    QString why;
+    int err = 0;
+    // A folder that takes no new files: the file written in place.
+    if (!durable::ReplaceFile(path, bytes, &why, &err, true)) throw Error(writeFailure(path, err));
 }
 
 // The text of the lines given, each ended by CR LF.
@@ -136,7 +126,10 @@ QString startFailureText(const SettingsFailure& failure, bool reading) {
     const QFileInfo info(settingsPath());
     const QFileInfo folder(info.absolutePath());
     QString cause;
-    if (info.isDir())
+    const QString notFile = folderfile::NotAFile(settingsPath());
+    if (folderfile::KindAt(settingsPath()) == folderfile::Kind::Link)
+        cause = QStringLiteral(" is ") + notFile;
+    else if (info.isDir())
         cause = QStringLiteral(" is a folder, not a file");
     else if (info.exists() && !info.isFile())
         cause = QStringLiteral(" is not a file");
@@ -434,6 +427,11 @@ void ReadInitialFile(InitialLineSlots& InitialLines) {
             writeBytes(settingsPath(), normal);
         } catch (const Error& e) {
             (copied ? writeFailure : copyFailure) = e.failure;
+            // A link or a special file at the copy's name: said as such.
+            const folderfile::Kind copyKind = folderfile::KindAt(dataFile(kSettingsCopyName));
+            const QString notFile = folderfile::NotAFile(dataFile(kSettingsCopyName));
+            if (copyFailure && (copyKind == folderfile::Kind::Link || copyKind == folderfile::Kind::Special))
+                copyFailure->description += QStringLiteral(": it is ") + notFile;
         }
     }
     const QString keptNote =

@@ -1,6 +1,7 @@
 #include "platform/CommPort.h"
 
 #include "platform/EndStops.h"
+#include "platform/FolderFile.h"
 #include "platform/HeldFolder.h"
 #include "platform/PortReading.h"
 #include "platform/RunClock.h"
@@ -15,6 +16,7 @@
 #include <QStringList>
 #include <QTextStream>
 #include <tuple>
+#include <unistd.h>
 
 namespace comm {
 
@@ -111,8 +113,16 @@ DeviceLookup mapFileEntry(int portNumber, const QString& mapFolder) {
     if (info.isDir()) return refuse(QStringLiteral("it is a folder"));
     // A FIFO would hold the open until something writes to it, a device may never end.
     if (!info.isFile()) return refuse(QStringLiteral("it is not a file"));
-    QFile f(reached);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return refuse(f.errorString());
+    // A file of the folder's own: never a file outside it through a link.
+    if (info.isSymLink()) return refuse(QStringLiteral("it is ") + folderfile::NotAFile(reached));
+    QString why;
+    const int fd = folderfile::OpenForReading(reached, &why);
+    if (fd < 0) return refuse(why);
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refuse(f.errorString());
+    }
     QTextStream in(&f);
     int lineNumber = 0, foundLine = 0;
     while (!in.atEnd()) {

@@ -1,7 +1,8 @@
 #include "platform/Database.h"
-#include "platform/DatabaseHandle.h"
 
+#include "platform/DatabaseHandle.h"
 #include "platform/DatabaseSchema.h"
+#include "platform/FolderFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -175,10 +176,31 @@ namespace {
 // missing file, a folder in its place, a file this user may not read.
 std::optional<DbError> notOpenable(const QString& path) {
     const QFileInfo fi(path);
-    if (fi.isDir())
+    // The file itself, never through a link: SQLite would write the -wal and
+    // -shm beside the file the link names, outside the folder.
+    const QString absolute = fi.absoluteFilePath();
+    switch (folderfile::KindAt(absolute)) {
+    case folderfile::Kind::Missing: return DbError(ErrNoFile, QStringLiteral("Could not find file '%1'.").arg(path));
+    case folderfile::Kind::Folder:
         return DbError(ErrNoFile, QStringLiteral("The database '%1' is a folder, not a file.").arg(path));
+    case folderfile::Kind::Link:
+    case folderfile::Kind::Special:
+        return DbError(ErrCannotOpen,
+                       QStringLiteral("The database '%1' is %2.").arg(path, folderfile::NotAFile(absolute)));
+    case folderfile::Kind::File:
+    case folderfile::Kind::Unknown: break;
+    }
     if (!fi.exists() || !fi.isFile())
         return DbError(ErrNoFile, QStringLiteral("Could not find file '%1'.").arg(path));
+    // Its -wal, -shm and -journal, which the connection opens beside it
+    // (a FIFO there would hold the opening): files of the folder's own, or none.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const QString companion = absolute + QLatin1String(suffix);
+        const QString notFile = folderfile::NotAFile(companion);
+        if (!notFile.isEmpty())
+            return DbError(ErrCannotOpen, QStringLiteral("The database '%1' cannot be opened: its file %2%3 is %4.")
+                                              .arg(path, fi.fileName(), QLatin1String(suffix), notFile));
+    }
     if (::access(QFile::encodeName(path).constData(), R_OK) != 0)
         return DbError(ErrCannotOpen, QStringLiteral("The database '%1' cannot be opened: this user may not read it (%2).")
                                           .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
@@ -372,6 +394,27 @@ void Connection::open(const QString& path) {
         for (const QString& column : table.columns)
             if (!columns.contains(column.toUpper()))
                 refuse(QStringLiteral("table %1 has no column %2").arg(table.name, column));
+    }
+
+    // A damaged page anywhere (an index's too) is found before anything is
+    // written: such a file is not opened.
+    {
+        QSqlQuery check(db_);
+        const bool checked = check.exec(QStringLiteral("PRAGMA quick_check"));
+        if (!checked) {
+            const DbError e = toDbError(check.lastError());
+            db_.close();
+            throw catalogueUnread(path, e);
+        }
+        QStringList faults;
+        while (check.next() && faults.size() < 3) faults << check.value(0).toString();
+        if (faults != QStringList{QStringLiteral("ok")}) {
+            check.finish();
+            db_.close();
+            throw DbError(ErrNotDatabase, QStringLiteral("The database '%1' is damaged (%2).")
+                                              .arg(path, faults.isEmpty() ? QStringLiteral("no check could be made")
+                                                                          : faults.join(QStringLiteral("; "))));
+        }
     }
 
     // Durability: every statement commits by itself, and a recorded point must

@@ -170,7 +170,7 @@ QString Connection::writeOut(QString* why, QString* unread) {
     const QString keptAs = keptName(folderFd_, fileName_);
     const QByteArray name = QFile::encodeName(throughFolder(folderFd_, keptAs));
     // Made here, never an existing file: SQLite opens it then, and writes it.
-    const int fd = ::openat(folderFd_, QFile::encodeName(keptAs).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::openat(folderFd_, QFile::encodeName(keptAs).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         *why = QString::fromLocal8Bit(std::strerror(errno));
         return QString();

@@ -1,5 +1,7 @@
 #include "platform/DurableFile.h"
 
+#include "platform/FolderFile.h"
+
 #include <QFileInfo>
 
 #include <cerrno>
@@ -20,10 +22,6 @@ bool fail(QString* error, int err) {
 }
 
 QByteArray nativePath(const QString& path) { return QFileInfo(path).absoluteFilePath().toLocal8Bit(); }
-
-// A file made here: readable and writable as the umask lets it be, so that a
-// lab group that shares the folder (umask 002) shares the file.
-constexpr mode_t kNewFileMode = 0666;
 
 // The file open as `fd`, which replaces the file `old` describes, made like
 // it: the same permissions (a spool made group-writable stays so) and the
@@ -61,15 +59,7 @@ bool writeAll(int fd, const QByteArray& bytes) {
 
 // The folder holding `path` flushed: a name made, renamed or removed there
 // is on the disk.
-bool syncFolderOf(const QString& path, QString* error) {
-    const QByteArray folder = QFileInfo(path).absolutePath().toLocal8Bit();
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return fail(error, errno);
-    const bool ok = ::fsync(fd) == 0;
-    const int err = errno;
-    ::close(fd);
-    return ok || fail(error, err);
-}
+bool syncFolderOf(const QString& path, QString* error) { return folderfile::SyncFolderOf(path, error); }
 
 }  // namespace
 
@@ -85,15 +75,9 @@ bool AppendFile::Append(const QString& path, const QByteArray& bytes, QString* e
     if (fd_ >= 0 && path != path_) Close();
     bool made = false;
     if (fd_ < 0) {
-        const QByteArray name = nativePath(path);
-        // O_NONBLOCK: a FIFO in the file's place that nothing reads fails
-        // at once (ENXIO) rather than holding the caller; a file ignores it.
-        int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0 && errno == ENOENT) {
-            fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
-            made = fd >= 0;
-        }
-        if (fd < 0) return fail(error, errno);
+        // Never through a link, never a FIFO or a device at the name.
+        const int fd = folderfile::OpenForAppend(path, true, &made, error);
+        if (fd < 0) return false;
         fd_ = fd;
         path_ = path;
     }
@@ -106,7 +90,8 @@ bool AppendFile::Append(const QString& path, const QByteArray& bytes, QString* e
     auto undo = [&](int err) {
         if (made) {
             Close();
-            ::unlink(nativePath(path).constData());
+            QString ignored;
+            folderfile::Remove(path, &ignored);
         } else if (sized && ::ftruncate(fd_, before.st_size) == 0) {
             ::fdatasync(fd_);
         }
@@ -136,46 +121,88 @@ std::optional<FileId> AppendFile::Linked() const {
 
 std::optional<FileId> IdOf(const QString& path) {
     struct stat now {};
-    if (::stat(nativePath(path).constData(), &now) != 0 || !S_ISREG(now.st_mode)) return std::nullopt;
+    // The name's own file: a link there is no file of the folder's.
+    if (::lstat(nativePath(path).constData(), &now) != 0 || !S_ISREG(now.st_mode)) return std::nullopt;
     return FileId{quint64(now.st_dev), quint64(now.st_ino)};
 }
 
 namespace {
 
-// Makes the file `name` (opened with `flags` besides those of a new file)
-// holding `bytes`, flushed; on a failure no file is left. With `like`, the
-// file takes its permissions and group (those the system lets this user give).
-bool writeFlushed(const QByteArray& name, const QByteArray& bytes, int flags, QString* error,
-                  const struct stat* like = nullptr) {
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, kNewFileMode);
-    if (fd < 0) return fail(error, errno);
+// Makes the file at `path` (which must not be there: nothing is opened
+// through a link) holding `bytes`, flushed; on a failure no file is left.
+// With `like`, the file takes its permissions and group (those the system
+// lets this user give).
+bool writeFlushed(const QString& path, const QByteArray& bytes, QString* error, const struct stat* like = nullptr,
+                  int* errnum = nullptr) {
+    const int fd = folderfile::MakeNew(path, error, errnum);
+    if (fd < 0) return false;
     if (like) keepModeAndGroup(fd, *like);
     const bool written = writeAll(fd, bytes) && ::fdatasync(fd) == 0;
     const int err = errno;
     ::close(fd);
     if (written) return true;
-    ::unlink(name.constData());
+    QString ignored;
+    folderfile::Remove(path, &ignored);
+    if (errnum) *errnum = err;
     return fail(error, err);
+}
+
+// The file at `path`, there and regular, written over in place with `bytes`
+// (a folder that takes no new file).
+bool writeInPlace(const QString& path, const QByteArray& bytes, QString* error, int* errnum) {
+    const int fd = folderfile::OpenForWriting(path, error, errnum);
+    if (fd < 0) return false;
+    const bool written = ::ftruncate(fd, 0) == 0 && writeAll(fd, bytes) && ::fdatasync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!written && errnum) *errnum = err;
+    return written || fail(error, err);
 }
 
 }  // namespace
 
-bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error) {
-    const QByteArray name = nativePath(path + QStringLiteral(".new"));
+bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error, int* errnum, bool inPlaceFallback) {
+    // What is at the name must be a file of the folder's own, or nothing: a
+    // link there is neither replaced nor followed.
+    const folderfile::Kind kind = folderfile::KindAt(path);
+    if (kind != folderfile::Kind::File && kind != folderfile::Kind::Missing && kind != folderfile::Kind::Unknown) {
+        if (errnum) *errnum = kind == folderfile::Kind::Folder ? EISDIR : ELOOP;
+        if (error) *error = folderfile::NotAFileWhy(path);
+        return false;
+    }
+    const QString temporary = path + QStringLiteral(".new");
+    // A temporary file an earlier run left (a kill between its write and its
+    // rename) goes; anything else at its name is refused, naming it.
+    const folderfile::Kind left = folderfile::KindAt(temporary);
+    if (left == folderfile::Kind::File) {
+        QString ignored;
+        folderfile::Remove(temporary, &ignored);
+    } else if (left != folderfile::Kind::Missing && left != folderfile::Kind::Unknown) {
+        if (errnum) *errnum = left == folderfile::Kind::Folder ? EISDIR : ELOOP;
+        if (error) *error = folderfile::NotAFileWhy(temporary);
+        return false;
+    }
     struct stat old {};
-    const bool replaces = ::stat(nativePath(path).constData(), &old) == 0 && S_ISREG(old.st_mode);
-    if (!writeFlushed(name, bytes, O_TRUNC, error, replaces ? &old : nullptr)) return false;
-    if (::rename(name.constData(), nativePath(path).constData()) != 0) {
-        const int renameErr = errno;
-        ::unlink(name.constData());
-        return fail(error, renameErr);
+    const QByteArray name = nativePath(path);
+    const bool replaces = kind == folderfile::Kind::File && ::stat(name.constData(), &old) == 0 && S_ISREG(old.st_mode);
+    int err = 0;
+    if (!writeFlushed(temporary, bytes, error, replaces ? &old : nullptr, &err)) {
+        if (inPlaceFallback && replaces && (err == EACCES || err == EPERM || err == EROFS))
+            return writeInPlace(path, bytes, error, errnum);
+        if (errnum) *errnum = err;
+        return false;
+    }
+    if (!folderfile::Rename(temporary, path, false, error, errnum)) {
+        QString ignored;
+        folderfile::Remove(temporary, &ignored);
+        return false;
     }
     return syncFolderOf(path, error);
 }
 
 bool TruncateFile(const QString& path, qint64 size, QString* error) {
-    const int fd = ::open(nativePath(path).constData(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return fail(error, errno);
+    const int fd = folderfile::OpenForWriting(path, error);
+    if (fd < 0) return false;
     const bool ok = ::ftruncate(fd, off_t(size)) == 0 && ::fdatasync(fd) == 0;
     const int err = errno;
     ::close(fd);
@@ -183,26 +210,23 @@ bool TruncateFile(const QString& path, qint64 size, QString* error) {
 }
 
 bool RemoveFile(const QString& path, QString* error) {
-    if (::unlink(nativePath(path).constData()) != 0) {
-        if (errno == ENOENT) return true;
-        return fail(error, errno);
-    }
+    if (folderfile::KindAt(path) == folderfile::Kind::Missing) return true;
+    if (!folderfile::Remove(path, error)) return false;
     return syncFolderOf(path, error);
 }
 
 bool RenameFile(const QString& from, const QString& to, QString* error, bool* renamed) {
     if (renamed) *renamed = false;
-    if (QFileInfo::exists(to)) return fail(error, EEXIST);
-    if (::rename(nativePath(from).constData(), nativePath(to).constData()) != 0) return fail(error, errno);
+    if (!folderfile::Rename(from, to, true, error)) return false;
     if (renamed) *renamed = true;
     return syncFolderOf(to, error);
 }
 
 bool WriteNewFile(const QString& path, const QByteArray& bytes, QString* error) {
-    const QByteArray name = nativePath(path);
-    if (!writeFlushed(name, bytes, O_EXCL, error)) return false;
+    if (!writeFlushed(path, bytes, error)) return false;
     if (syncFolderOf(path, error)) return true;
-    ::unlink(name.constData());
+    QString ignored;
+    folderfile::Remove(path, &ignored);
     return false;
 }
 

@@ -9,6 +9,8 @@
 // under it: umask 002 makes it group-writable); a file replaced keeps the
 // permissions and the group of the file it replaces, so that a lab group
 // that shares a file goes on sharing it.
+//
+// Every name is opened in its folder and never through a link (FolderFile.h).
 
 #include <QByteArray>
 #include <QString>
@@ -59,8 +61,13 @@ private:
 // Replaces the file at `path` by one holding `bytes`: written to a
 // temporary file beside it (`path`.new) with the permissions and group of
 // the file there, flushed, renamed over it, the folder flushed. On a failure
-// the file is as it was.
-bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error);
+// the file is as it was. Neither name is written through a link: a link, a
+// folder or a special file at either is refused, naming it (a file left at
+// `path`.new by a kill goes). *errnum (when given) takes the system's number
+// of a failure. With `inPlaceFallback`, a folder that takes no new file has
+// the file at `path` written over in place.
+bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error, int* errnum = nullptr,
+                 bool inPlaceFallback = false);
 // Cuts the file at `path` to its first `size` bytes, flushed.
 bool TruncateFile(const QString& path, qint64 size, QString* error);
 // Removes the file at `path` (true when there was none), the folder flushed.

@@ -37,6 +37,8 @@ QString Path() {
     return fd < 0 ? QString() : pathOf(fd);
 }
 
+int Descriptor() { return gHeld; }
+
 QString Reach(const QString& folder) {
     const int fd = gHeld;
     struct stat held {}, named {};

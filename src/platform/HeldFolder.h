@@ -27,6 +27,8 @@ void Let(int fd);
 
 // "/proc/self/fd/<n>": the held folder; empty when none is held.
 QString Path();
+// <n>: the descriptor of the held folder; -1 when none is held.
+int Descriptor();
 // `folder` as the program reaches it: Path() when `folder` names the held
 // folder now (the same device and node), else `folder` itself.
 QString Reach(const QString& folder);

@@ -1,6 +1,7 @@
 #include "platform/Workbook.h"
 
 #include "platform/Dialogs.h"
+#include "platform/FolderFile.h"
 #include "platform/HeldFolder.h"
 
 #include <QBuffer>
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <list>
 #include <map>
 #include <vector>
@@ -378,12 +380,21 @@ QString Workbook::uniqueFileName(const QString& folder, const QString& baseName,
         name = QStringLiteral("Report");
     const QDir dir(folder);
     QString candidate = name + QStringLiteral(".xlsx");
-    for (int n = 2; QFileInfo::exists(dir.filePath(candidate)); ++n)
+    // A name anything has (a link to nothing too) is taken.
+    for (int n = 2; folderfile::KindAt(dir.filePath(candidate)) != folderfile::Kind::Missing; ++n)
         candidate = QStringLiteral("%1 (%2).xlsx").arg(name).arg(n);
     return dir.filePath(candidate);
 }
 
 QString Workbook::saveInFolder(const QString& folder, const QString& baseName, const QString& suffix) {
+    // The folder itself, never a link put in its place (the reports would go
+    // wherever it leads).
+    const folderfile::Kind kind = folderfile::KindAt(folder);
+    if (kind == folderfile::Kind::Link || kind == folderfile::Kind::File || kind == folderfile::Kind::Special) {
+        d->error = QStringLiteral("%1: the folder cannot be made: it is %2")
+                       .arg(QDir::toNativeSeparators(heldfolder::Shown(folder)), folderfile::NotAFile(folder));
+        return QString();
+    }
     if (!QDir().mkpath(folder)) {
         d->error =
             QStringLiteral("%1: the folder cannot be made").arg(QDir::toNativeSeparators(heldfolder::Shown(folder)));
@@ -406,9 +417,14 @@ bool Workbook::saveAs(const QString& path) {
     const QString partial =
         target.absoluteDir().filePath(QStringLiteral(".%1.partial").arg(target.fileName()));
     {
-        QFile probe(partial);
-        if (!probe.open(QIODevice::WriteOnly)) {
-            d->error = QStringLiteral("%1: %2").arg(shown, probe.errorString());
+        // Made anew in the folder (a partial file a kill left goes): never a
+        // link's file, which the writer would fill.
+        if (folderfile::KindAt(partial) == folderfile::Kind::File) QFile::remove(partial);
+        QString why;
+        const int fd = folderfile::MakeNew(partial, &why);
+        if (fd >= 0) ::close(fd);
+        if (fd < 0) {
+            d->error = QStringLiteral("%1: %2").arg(shown, why);
             lxw_workbook_free(d->wb);
             d->wb = nullptr;
             d->saved = true;
@@ -431,10 +447,10 @@ bool Workbook::saveAs(const QString& path) {
         d->error = QStringLiteral("%1: %2").arg(shown, reason);
         return false;
     }
-    QFile::remove(path);
-    QFile written(partial);
-    if (!written.rename(path)) {
-        d->error = QStringLiteral("%1: %2").arg(shown, written.errorString());
+    // Renamed in its folder over a file of that name; a link there is refused.
+    QString why;
+    if (!folderfile::Rename(partial, path, false, &why)) {
+        d->error = QStringLiteral("%1: %2").arg(shown, why);
         QFile::remove(partial);
         return false;
     }

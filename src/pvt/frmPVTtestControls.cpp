@@ -10,6 +10,7 @@
 #include "data/Globals.h"
 #include "data/Numbers.h"
 #include "platform/Dialogs.h"
+#include "platform/FolderFile.h"
 #include "platform/RunClock.h"
 #include "unitrun/ReadingsAge.h"
 #include "unitrun/RunMessages.h"
@@ -20,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <unistd.h>
 
 namespace {
 
@@ -121,10 +123,17 @@ void frmPVTtest::cmdSave_Click() {
     line += QString(kPrintZone - int(line.size() % kPrintZone), QLatin1Char(' '));
     line += QStringLiteral("\r\n");
 
-    QFile f(FindDataFile(QStringLiteral("ReadData.csv")));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(line.toLocal8Bit()) < 0 || !f.flush()) {
+    // Appended to a file of the folder's own: never through a link, never a FIFO.
+    const QString path = FindDataFile(QStringLiteral("ReadData.csv"));
+    QString why;
+    QFile f;
+    const int fd = folderfile::OpenForAppend(path, true, nullptr, &why);
+    if (fd >= 0 && !f.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) ::close(fd);
+    const QByteArray bytes = line.toLocal8Bit();
+    if (!f.isOpen() || f.write(bytes) != bytes.size() || !f.flush()) {
         ui::MsgBox(QStringLiteral("Err.Number:  ") + QString::number(75) + QStringLiteral("     ") +
-                   QStringLiteral("Path/File access error"));
+                   QStringLiteral("Path/File access error") +
+                   (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
     }
     f.close();
 }

@@ -3,6 +3,7 @@
 #include "data/Globals.h"
 #include "platform/Dialogs.h"
 #include "platform/DurableFile.h"
+#include "platform/FolderFile.h"
 #include "platform/HeldFolder.h"
 #include "unitrun/RowSpool.h"
 #include "unitrun/WaitingRows.h"
@@ -28,12 +29,19 @@ QString& noteDue() {
     return text;
 }
 
-// Writes the note for the next start; false while it cannot be.
-bool writeNote(const QString& text) {
+// The most of the note read and shown: the program writes a few lines.
+constexpr qint64 kLostNoteLimit = 16 * 1024;
+
+// Writes the note for the next start (in the folder, never through a link
+// at its name); false while it cannot be, with the reason in *why.
+bool writeNote(const QString& text, QString* why = nullptr) {
     noteDue() = text;
     if (gAppPath.isEmpty()) return true;
     QString error;
-    if (!durable::ReplaceFile(dataFile(kDatabaseLostNoteName), text.toUtf8() + '\n', &error)) return false;
+    if (!durable::ReplaceFile(dataFile(kDatabaseLostNoteName), text.toUtf8() + '\n', &error)) {
+        if (why) *why = error;
+        return false;
+    }
     noteDue().clear();
     return true;
 }
@@ -141,13 +149,16 @@ void WatchDatabaseFile() {
     lostThisRun().reset();
     noteDue().clear();
     db::SetFileEventHandler([](const db::FileEvent& event) {
-        const QString text = DatabaseFileMessage(event);
+        QString text = DatabaseFileMessage(event);
         if (event.kind != db::FileEvent::WalMade) {
             lostThisRun() = event;
             // For the next start, which may come after a kill: true then.
             db::FileEvent noted = event;
             noted.later = false;
-            writeNote(DatabaseFileMessage(noted, true));
+            QString why;
+            if (!writeNote(DatabaseFileMessage(noted, true), &why))
+                text += QStringLiteral("\nThe note %1 for the next start could not be written (%2).")
+                            .arg(kDatabaseLostNoteName, why);
             retryWhileDue();
         }
         const ui::NotifySource program{QString()};
@@ -175,10 +186,19 @@ QString DatabaseLostAtExit() {
 QString SayDatabaseLostAtStart() {
     if (gAppPath.isEmpty()) return QString();
     const QString path = dataFile(kDatabaseLostNoteName);
-    QFile note(path);
-    if (!note.open(QIODevice::ReadOnly)) return QString();
-    const QString text = QStringLiteral("When the program ran last: ") + QString::fromUtf8(note.read(64 * 1024)).trimmed();
-    note.close();
+    if (folderfile::KindAt(path) == folderfile::Kind::Missing) return QString();
+    // Opened without waiting and never through a link; read only as far as a
+    // note of the program's own goes, and shown without its control bytes.
+    QByteArray bytes;
+    QString why;
+    if (!folderfile::Read(path, kLostNoteLimit, &bytes, &why)) {
+        const QString text = QStringLiteral("The note %1 of the last run cannot be read (%2); it is left as it is.")
+                                 .arg(kDatabaseLostNoteName, why);
+        ui::MsgBox(text, ui::vbOKOnly + ui::vbExclamation);
+        return text;
+    }
+    const QString text =
+        QStringLiteral("When the program ran last: ") + folderfile::Printable(bytes, kLostNoteLimit).trimmed();
     ui::MsgBox(text, ui::vbOKOnly + ui::vbExclamation);
     QString error;
     durable::RemoveFile(path, &error);

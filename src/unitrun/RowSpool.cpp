@@ -5,6 +5,7 @@
 #include "data/clsTEST_RESULT.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "platform/FolderFile.h"
 #include "platform/TrapErrors.h"
 #include "unitrun/TestsHeld.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unistd.h>
 
 namespace runloop {
 
@@ -38,6 +40,8 @@ constexpr int kFieldCount = kFormerFieldCount + 2;
 const QByteArray kNotKnown = QByteArrayLiteral("-");
 // The lines that cannot be read which the start's message names (it counts them all).
 constexpr int kLinesNamed = 3;
+// The most of the spool read at once: far beyond the points of any run.
+constexpr qint64 kSpoolReadLimit = 4LL * 1024 * 1024 * 1024;
 // The rows stored between two reports of the start's progress.
 constexpr int kProgressRows = 500;
 // The start's storing stopped by its progress (StoringProgress): undone, the rows stay in the spool.
@@ -125,8 +129,15 @@ QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
 
 // Whether the file at `path` ends a line (or holds nothing, or cannot be read).
 bool endsWithNewline(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() == 0 || !f.seek(f.size() - 1)) return true;
+    QString why;
+    const int fd = folderfile::OpenForReading(path, &why);
+    if (fd < 0) return true;
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return true;
+    }
+    if (f.size() == 0 || !f.seek(f.size() - 1)) return true;
     char last = 0;
     return !f.getChar(&last) || last == '\n';
 }
@@ -136,7 +147,8 @@ QString asideName(const QString& path, const QString& what) {
     const QString base = path + QLatin1Char('.') + what + QLatin1Char('-') +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString name = base;
-    for (int n = 2; QFileInfo::exists(name); ++n) name = base + QStringLiteral("-%1").arg(n);
+    // Whatever is at a name takes it, a link to nothing too.
+    for (int n = 2; folderfile::KindAt(name) != folderfile::Kind::Missing; ++n) name = base + QStringLiteral("-%1").arg(n);
     return name;
 }
 
@@ -253,6 +265,10 @@ QString SpoolNotWrittenAgainMessage(const QString& file, const QString& reason, 
 }
 
 QString SpoolRewriteFailedMessage(const QString& file, const QString& reason, const QString& stillHeld) {
+    if (stillHeld.isEmpty())
+        return QStringLiteral("The file of recorded points waiting for the database, %1, cannot be written anew (%2); "
+                              "it is left as it was.")
+            .arg(file, reason);
     return QStringLiteral("The file of recorded points waiting for the database, %1, cannot be written anew (%2): "
                           "it still holds points that were stored or dropped since (%3). Their tests cannot be "
                           "deleted until it is written anew; of those points, the next start stores the ones the "
@@ -319,9 +335,13 @@ std::optional<RowSpool::Unreadable> RowSpool::load(Reading* reading) {
     nextId_ = 1;
     lost_ = false;
     fileId_.reset();
-    const QFileInfo info(path_);
-    // A file of no bytes (or no file) holds no row.
-    if (!info.exists() || info.size() == 0) return std::nullopt;
+    // No file holds no row.
+    const folderfile::Kind kind = folderfile::KindAt(path_);
+    if (kind == folderfile::Kind::Missing) return std::nullopt;
+    // A link, a FIFO or a device at the name is said and left as it is: no
+    // row is read from it, and none is written through it.
+    if (kind == folderfile::Kind::Link || kind == folderfile::Kind::Special)
+        return Unreadable{QString(), folderfile::NotAFileWhy(path_)};
 
     auto setAside = [this](const QString& why) {
         entries_.clear();
@@ -334,10 +354,12 @@ std::optional<RowSpool::Unreadable> RowSpool::load(Reading* reading) {
         return Unreadable{QString(), why};
     };
 
-    QFile f(path_);
-    if (!f.open(QIODevice::ReadOnly)) return setAside(f.errorString());
-    const QByteArray data = f.read(info.size());
-    f.close();
+    // Read as a file of the folder's own (a folder at the name is set aside).
+    QByteArray data;
+    QString why;
+    if (!folderfile::Read(path_, kSpoolReadLimit, &data, &why)) return setAside(why);
+    // A file of no bytes holds no row.
+    if (data.isEmpty()) return std::nullopt;
     // Complete lines, and what follows the last newline: a line being written
     // at a kill, or a whole line whose newline was never written.
     const qsizetype complete = data.lastIndexOf('\n') + 1;
@@ -535,7 +557,7 @@ bool RowSpool::rewrite(const std::vector<Entry>& leaving) {
     bool ok;
     if (entries_.empty()) {
         // A file whose name went although its folder could not be flushed is gone all the same.
-        ok = durable::RemoveFile(path_, &error) || !QFileInfo::exists(path_);
+        ok = durable::RemoveFile(path_, &error) || folderfile::KindAt(path_) == folderfile::Kind::Missing;
     } else {
         QByteArray all = kFormatLine;
         for (const Entry& e : entries_) all += e.line;

@@ -364,3 +364,43 @@ TEST_F(CalibrationFiles, AFileThatIsThereButCannotBeReadIsNamedWithItsReason) {
         }
     }
 }
+
+// A member of a group sharing the folder puts a link at a calibration file
+// (or at its temporary file), to a file of their own outside the folder:
+// every writer refuses it by name, and the file it names is as it was.
+TEST_F(CalibrationFiles, ALinkAtACalibrationFileIsRefusedAndWhatItNamesIsNotTouched) {
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString target = outside.filePath("notes.txt");
+    const QByteArray notes = "a member's own notes\r\n";
+    const struct {
+        const char* what;
+        QString linkAt;
+        std::function<SaveResult()> save;
+    } cases[] = {
+        {"the swell file", kSwellFileName, [] { return SaveSwellCalibration(1, "NEW"); }},
+        {"the swell file's temporary file", QString(kSwellFileName) + ".new",
+         [] { return SaveSwellCalibration(1, "NEW"); }},
+        {"a piston file", kLargePistonFileName, [] { return SavePistonCalibration(Piston::Large, 2, "L2"); }},
+        {"the bob's file", kBobFileName, [] { return WriteBobInfo("B5"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& name : QDir(dir_.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            QFile::remove(path(name));
+        {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(notes);
+        }
+        ASSERT_TRUE(QFile::link(target, path(c.linkAt)));
+        const SaveResult result = c.save();
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.message.contains(path(c.linkAt))) << result.message.toStdString();
+        EXPECT_TRUE(result.message.contains("is a symbolic link to " + target + ", not a file of the folder's own"))
+            << result.message.toStdString();
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), notes);
+    }
+}

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testing_support::ScriptedDialogs;
@@ -64,6 +65,43 @@ TEST(Connection, FileThatIsNotADatabaseIsRefusedAndLeftAlone) {
     EXPECT_EQ(g.readAll(), QByteArray("this is not a database, it is a note the operator left here\n"));
 }
 
+namespace {
+
+// The page `number` (from 1) of a database file overwritten with bytes that
+// are no page's.
+void overwritePage(const QString& file, int number) {
+    ASSERT_GT(number, 1);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray header = f.read(18);
+    const int size = (quint8(header[16]) << 8) | quint8(header[17]);
+    const int pageSize = size == 1 ? 65536 : size;
+    ASSERT_GE(f.size(), qint64(number) * pageSize) << "the database has no page " << number;
+    ASSERT_TRUE(f.seek(qint64(number - 1) * pageSize));
+    QByteArray spoilt(pageSize, '\xa5');
+    for (int i = 0; i < pageSize; i += 7) spoilt[i] = char(i);
+    ASSERT_EQ(f.write(spoilt), pageSize);
+}
+
+// The first page of an index of the database (the schema's own).
+int rootPageOfAnIndex(const QString& file) {
+    int page = 0;
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("index"));
+        other.setDatabaseName(file);
+        if (other.open()) {
+            QSqlQuery q(other);
+            if (q.exec(QStringLiteral("SELECT MAX(rootpage) FROM sqlite_master WHERE type = 'index'")) && q.next())
+                page = q.value(0).toInt();
+        }
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("index"));
+    return page;
+}
+
+}  // namespace
+
 // A database the start cannot use is refused naming the file and the true
 // cause, and nothing stored changes (the file's bytes, the folder's names).
 // (As root, who writes and reads anything, the permission cases are
@@ -104,6 +142,42 @@ TEST(ConnectionRefused, EachCauseIsNamedAndNothingStoredChanges) {
          QStringLiteral("cannot be opened: this user may not read it (Permission denied)")},
         {"a missing column", true, [&](const QString&, const QString& file) { dropColumn(file); },
          QStringLiteral("is not a Z3080DAQ database (table TEST_INFO has no column SAFETY)")},
+        // What a member of a group sharing the folder may put there.
+        {"a FIFO in its place", true,
+         [](const QString&, const QString& file) {
+             ASSERT_TRUE(QFile::remove(file));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0666), 0);
+         },
+         QStringLiteral("is a FIFO, not a file.")},
+        {"a link loop in its place", true,
+         [](const QString&, const QString& file) {
+             ASSERT_TRUE(QFile::remove(file));
+             ASSERT_TRUE(QFile::link(file, file));
+         },
+         QStringLiteral("is a symbolic link to %1/Z3080daq.accdb, which leads nowhere (a link loop), not a file of "
+                        "the folder's own.")},
+        {"a folder in place of its -wal", true,
+         [](const QString&, const QString& file) { ASSERT_TRUE(QDir().mkdir(file + "-wal")); },
+         QStringLiteral("cannot be opened: its file Z3080daq.accdb-wal is a folder, not a file.")},
+        {"a link in place of its -wal", true,
+         [](const QString& folder, const QString& file) {
+             ASSERT_TRUE(QFile::link(QDir(folder).filePath("notes.txt"), file + "-wal"));
+         },
+         QStringLiteral("cannot be opened: its file Z3080daq.accdb-wal is a symbolic link to %1/notes.txt, which "
+                        "leads nowhere (No such file or directory), not a file of the folder's own.")},
+        {"a folder in place of its -shm", true,
+         [](const QString&, const QString& file) { ASSERT_TRUE(QDir().mkdir(file + "-shm")); },
+         QStringLiteral("cannot be opened: its file Z3080daq.accdb-shm is a folder, not a file.")},
+        {"a FIFO in place of its -journal", true,
+         [](const QString&, const QString& file) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(file + "-journal").constData(), 0666), 0);
+         },
+         QStringLiteral("cannot be opened: its file Z3080daq.accdb-journal is a FIFO, not a file.")},
+        {"page 2 overwritten", true, [](const QString&, const QString& file) { overwritePage(file, 2); },
+         QStringLiteral("is damaged (")},
+        {"an index's page overwritten", true,
+         [](const QString&, const QString& file) { overwritePage(file, rootPageOfAnIndex(file)); },
+         QStringLiteral("is damaged (")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -115,7 +189,10 @@ TEST(ConnectionRefused, EachCauseIsNamedAndNothingStoredChanges) {
         const auto state = [&] {
             QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
             QFile f(file);
-            const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
+            // Not a FIFO's (whose open would wait) or a link's.
+            struct stat st {};
+            const bool regular = ::lstat(QFile::encodeName(file).constData(), &st) == 0 && S_ISREG(st.st_mode);
+            const QByteArray bytes = regular && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
             return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join('|') + ' ' +
                    QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
         };
@@ -127,8 +204,8 @@ TEST(ConnectionRefused, EachCauseIsNamedAndNothingStoredChanges) {
             ScriptedDialogs dialogs;
             clsConnection connection;
             connection.OpenDB();
-            ASSERT_EQ(dialogs.messages.size(), 1u);
-            const QString said = dialogs.messages[0].prompt;
+            EXPECT_EQ(dialogs.messages.size(), 1u);
+            const QString said = dialogs.messages.empty() ? QString() : dialogs.messages[0].prompt;
             EXPECT_TRUE(said.contains(QStringLiteral("'%1' ").arg(file) + QString(c.cause).replace(QStringLiteral("%1"), folder)))
                 << said.toStdString();
             EXPECT_FALSE(connection.ADOConnection()->isOpen());

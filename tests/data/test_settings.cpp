@@ -458,6 +458,60 @@ TEST_F(Settings, AFolderInPlaceOfTheFileIsReportedAndLeftAlone) {
     EXPECT_TRUE(QFileInfo(path()).isDir());
 }
 
+// A member of the folder's group puts a link at the settings file or at its
+// copy, to a file of their own outside the folder: the start never reads or
+// writes through it, says so naming the link and where it leads, and the
+// file it names stays as it was.
+TEST_F(Settings, ALinkAtTheSettingsFileOrItsCopyIsNamedAndWhatItNamesIsNotTouched) {
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString target = outside.filePath("notes.txt");
+    const QByteArray notes = crlf({" 3 ", "SI", "a member's own notes"});
+    const QByteArray notNormal = crlf({"1", "SF ,3", "stray"});
+    const QString link = " is a symbolic link to " + target + ", not a file of the folder's own";
+    const struct {
+        const char* what;
+        QString linkAt;
+        QString linkTo;
+        QString said;
+    } cases[] = {
+        {"the copy a link to a file", copyPath(), target,
+         "its copy initial.txt.bak could not be made (Path/File access error: it" + link + ")."},
+        {"the file a link to a file", path(), target,
+         "ERROR: 75, Path/File access error: the settings file " + path() + link + "."},
+        {"the file a link loop", path(), path(),
+         "ERROR: 75, Path/File access error: the settings file " + path() + " is a symbolic link to " + path() +
+             ", which leads nowhere (a link loop), not a file of the folder's own."},
+        {"the file a link to nothing", path(), path() + ".gone",
+         "ERROR: 75, Path/File access error: the settings file " + path() + " is a symbolic link to " + path() +
+             ".gone, which leads nowhere (No such file or directory), not a file of the folder's own."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path());
+        QFile::remove(copyPath());
+        QFile::remove(target);
+        {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(notes);
+        }
+        if (c.linkAt == copyPath()) put(notNormal);
+        ASSERT_TRUE(QFile::link(c.linkTo, c.linkAt));
+        dialogs.clear();
+        ReadInitialFile(InitialLines);
+        ASSERT_FALSE(dialogs.texts().isEmpty());
+        EXPECT_TRUE(dialogs.texts().join('\n').contains(c.said)) << dialogs.texts().join('\n').toStdString();
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), notes);
+        EXPECT_TRUE(QFileInfo(c.linkAt).isSymLink());
+        if (c.linkAt == copyPath()) {
+            EXPECT_EQ(get(), notNormal);
+        }
+    }
+}
+
 // A settings file the start cannot read or write is named with what keeps it
 // from the program, the system's words kept; nothing in the folder changes.
 // (File permissions do not bind root: as root only the folder case runs;

@@ -139,6 +139,14 @@ TEST(PortMapping, AMapThatCannotBeReadOrADeviceWithAControlCharacterOpensNothing
          {"ports.txt cannot be read: it is not a file"}},
         {"a link to nothing", [](const QString& map) { QFile::link(map + ".gone", map); },
          {"ports.txt cannot be read: it is a link to nothing"}},
+        // A member of a group sharing the folder links a map of their own:
+        // it is not read.
+        {"a link to a map outside the folder",
+         [](const QString& map) {
+             writeFile(map + ".elsewhere", "1=/dev/ttyUSB7\n");
+             QFile::link(map + ".elsewhere", map);
+         },
+         {"ports.txt cannot be read: it is a symbolic link to ", "ports.txt.elsewhere, not a file of the folder's own"}},
         {"a NUL in the device", [](const QString& map) { writeFile(map, QByteArray("#\n1=/dev/tty\0USB0\n", 18)); },
          {"line 2 of the port map ", "gives the device \"/dev/tty?USB0\", which holds a control character"}},
         {"an escape in the device", [](const QString& map) { writeFile(map, "1=/dev/\x1b[2JttyUSB0\n"); },

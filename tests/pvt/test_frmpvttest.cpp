@@ -13,6 +13,7 @@
 #include "support/XlsxSheet.h"
 #include "support/DatabaseFaults.h"
 #include "support/GarbledReadings.h"
+#include "platform/HeldFolder.h"
 #include "platform/PeChart.h"
 
 #include <QCheckBox>
@@ -24,6 +25,8 @@
 #include <QRegularExpression>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTemporaryDir>
+#include <functional>
 
 using namespace pvt_tests;
 
@@ -373,12 +376,43 @@ TEST_F(PvtWindow, ZeroAndTheReadingsLog) {
     EXPECT_EQ(lines[0], lines[1]);
 }
 
+// A folder where the file belongs (no one can write it, root included), or
+// a link a member of a group sharing the folder put there, to a file of
+// their own: refused by name, and the file the link names is as it was.
 TEST_F(PvtWindow, AReadingsLogThatCannotBeWrittenIsSaid) {
-    // A folder where the file belongs: no one can write it, root included.
-    ASSERT_TRUE(QDir(gAppPath).mkdir(QStringLiteral("ReadData.csv")));
-    w->PositionReadAt = tick::timeGetTime();
-    w->cmdSave->click();
-    EXPECT_EQ(dialogs.texts(), QStringList{"Err.Number:  75     Path/File access error"});
+    const QString log = dataFile(QStringLiteral("ReadData.csv"));
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString target = outside.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("a member's own notes\n");
+    }
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        QString cause;
+    } cases[] = {
+        {"a folder", [&] { ASSERT_TRUE(QDir(gAppPath).mkdir(QStringLiteral("ReadData.csv"))); },
+         " is a folder, not a file"},
+        {"a link", [&] { ASSERT_TRUE(QFile::link(target, log)); },
+         " is a symbolic link to " + target + ", not a file of the folder's own"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(gAppPath).rmdir(QStringLiteral("ReadData.csv"));
+        QFile::remove(log);
+        c.make();
+        dialogs.clear();
+        w->PositionReadAt = tick::timeGetTime();
+        w->cmdSave->click();
+        EXPECT_EQ(dialogs.texts(), QStringList{"Err.Number:  75     Path/File access error: " +
+                                               heldfolder::Shown(log) + c.cause});
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("a member's own notes\n"));
+    }
 }
 
 // Zero and SAVE take the unit's present reading: during a silence they are

@@ -106,7 +106,7 @@ TEST_F(KilledRun, PointsWaitingAtTheKillAreStoredOnceAtTheNextStart) {
     EXPECT_EQ(storedTimes(), stored);
 }
 
-// The spool cannot be written (its file on a device that is full) while the
+// The spool cannot be written (a link in its place, to the full device) while the
 // database refuses the points: they are held in memory only, and no message
 // says that no point is lost. Then the spool can be written: the points held
 // go to it, a message says so, and a kill loses none of them: the next start
@@ -121,12 +121,13 @@ TEST_F(KilledRun, PointsHeldInMemoryReachTheSpoolOnceItCanBeWrittenAndSurviveAKi
     QByteArray out;
     StartRecording(app, out, "Held run");
 
-    // Another program holds the database, and the spool's device is full.
+    // Another program holds the database, and the spool is refused.
     testing_support::LockedDatabase lock(db.path());
     readUntil(app, out, [&] { return out.count("WAIT ") >= 10; });
     ASSERT_GE(out.count("WAIT "), 10) << out.toStdString();
-    EXPECT_TRUE(out.contains("MSG Recorded points waiting for the database cannot be kept in Z3080daq.spool (No space "
-                             "left on device)"))
+    EXPECT_TRUE(out.contains("MSG Recorded points waiting for the database cannot be kept in Z3080daq.spool ("))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains("Z3080daq.spool is a symbolic link to /dev/full, not a file of the folder's own)"))
         << out.toStdString();
     EXPECT_FALSE(out.contains("no point is lost")) << out.toStdString();
 
@@ -250,8 +251,9 @@ TEST_P(SpoolTakenAway, ItIsWrittenAgainFromThePointsHeldAndAKillLosesNone) {
         const int waits = int(out.count("WAIT "));
         readUntil(app, out, [&] { return out.count("WAIT ") >= waits + 5; });
         EXPECT_TRUE(out.contains("MSG The file of recorded points waiting for the database, Z3080daq.spool, was "
-                                 "deleted or replaced while points waited in it, and cannot be written again (Is a "
-                                 "directory)"))
+                                 "deleted or replaced while points waited in it, and cannot be written again ("))
+            << out.toStdString();
+        EXPECT_TRUE(out.contains("Z3080daq.spool is a folder, not a file)"))
             << out.toStdString();
         const auto [waiting, inMemory] = lastPanelCounts(out);
         EXPECT_EQ(waiting, int(out.left(out.lastIndexOf("PANEL ")).count("WAIT "))) << out.toStdString();

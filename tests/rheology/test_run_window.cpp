@@ -1126,8 +1126,8 @@ TEST_P(CloseWithPointsWaiting, StopAndCloseAskWhatBecomesOfThem) {
     }
 }
 
-// While the spool cannot keep the points the database refuses (its file on a
-// device that is full), the progress panel says they are held in memory
+// While the spool cannot keep the points the database refuses (a link in
+// its place, to the full device, which is never written), the progress panel says they are held in memory
 // only, and the close's question says that No would lose them, naming their
 // count and test; Cancel, its default, keeps the window, which stores them
 // once the database takes them.
@@ -1139,7 +1139,11 @@ TEST_F(RunWindow, TheCloseSaysThatPointsTheSpoolCouldNotKeepWouldBeLost) {
     EXPECT_EQ(w->RowsInMemoryOnly(), 3);
     EXPECT_EQ(w->StepTime->text(), "Unit 2, test \"Run A\": 3 points waiting to be stored (no room); 3 held in "
                                    "memory only, lost if the program ends");
-    EXPECT_EQ(dialogs.texts().filter("cannot be kept in Z3080daq.spool (No space left on device)").size(), 1)
+    EXPECT_EQ(dialogs.texts()
+                  .filter("cannot be kept in Z3080daq.spool (" + QDir(db.dir()).filePath(runloop::kSpoolFileName) +
+                          " is a symbolic link to /dev/full, not a file of the folder's own)")
+                  .size(),
+              1)
         << dialogs.texts().join('\n').toStdString();
     dialogs.answers.push_back(ui::vbCancel);  // Stop keeps them waiting
     w->cmdStop->click();
@@ -1166,8 +1170,8 @@ TEST_F(RunWindow, TheCloseSaysThatPointsTheSpoolCouldNotKeepWouldBeLost) {
     EXPECT_EQ(count("TEST_RESULT"), 5);
 }
 
-// While the spool cannot keep the points the database refuses (its file on a
-// device that is full), no text says that no point is lost: the notice and
+// While the spool cannot keep the points the database refuses (a link in
+// its place, to the full device, which is never written), no text says that no point is lost: the notice and
 // the progress panel say they are held in memory only. On the first tick the
 // spool takes rows again they are written to it, the panel no longer says
 // so, and a notice says none is held in memory any more.

@@ -15,8 +15,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testing_support::SavedGlobals;
@@ -65,6 +68,69 @@ TEST(DatabaseFileEvents, ADeletedDatabaseIsSaidAtOnceAtExitAndOnceAtTheNextStart
     EXPECT_FALSE(QFile::exists(note));
     EXPECT_EQ(runloop::SayDatabaseLostAtStart(), "");
     EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
+// A member of the folder's group puts a link at the note, to a file of their
+// own outside the folder: the note is not written through it (the message
+// says so, naming the link) and the next start does not show what it names;
+// the file is as it was. A note of the program's own holding control bytes
+// is shown without them.
+TEST(DatabaseFileEvents, ALinkAtTheNoteIsNeitherWrittenNorShownAndANoteIsShownSafely) {
+    SavedGlobals saved;
+    TempDb tmp;
+    gAppPath = tmp.dir();
+    ScriptedDialogs dialogs;
+    runloop::WatchDatabaseFile();
+    struct Unwatch {
+        ~Unwatch() { db::SetFileEventHandler(nullptr); }
+    } unwatch;
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString target = outside.filePath("notes.txt");
+    const QByteArray notes = "a member's own notes\n";
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(notes);
+    }
+    const QString note = QDir(tmp.dir()).filePath(runloop::kDatabaseLostNoteName);
+    ASSERT_TRUE(QFile::link(target, note));
+
+    db::Connection c;
+    c.open(tmp.path());
+    ASSERT_TRUE(QFile::remove(tmp.path()));
+    db::Command insert(&c, "INSERT INTO TEST_RESULT (TEST_ID, RESULT_TIME) VALUES (7, 1)");
+    EXPECT_THROW(insert.execute(), db::DbError);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const QString refused = note + " is a symbolic link to " + target + ", not a file of the folder's own";
+    EXPECT_TRUE(dialogs.messages[0].prompt.contains("The note Z3080daq.lost.txt for the next start could not be "
+                                                    "written (" + refused + ")."))
+        << dialogs.messages[0].prompt.toStdString();
+
+    dialogs.messages.clear();
+    const QString said = runloop::SayDatabaseLostAtStart();
+    EXPECT_EQ(said, "The note Z3080daq.lost.txt of the last run cannot be read (" + refused + "); it is left as it is.");
+    EXPECT_FALSE(said.contains("a member's own notes"));
+    EXPECT_TRUE(QFileInfo(note).isSymLink());
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), notes);
+
+    // A note holding control bytes and text that is not UTF-8.
+    ASSERT_TRUE(QFile::remove(note));
+    {
+        QFile n(note);
+        ASSERT_TRUE(n.open(QIODevice::WriteOnly));
+        n.write(QByteArray("lost\x1b[2J\x07\xff here\n", 15));
+    }
+    EXPECT_EQ(runloop::SayDatabaseLostAtStart(), QStringLiteral("When the program ran last: lost\uFFFD[2J\uFFFD\uFFFD here"));
+
+    // A FIFO that nothing writes: refused at once by name, and left.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(note).constData(), 0666), 0);
+    EXPECT_EQ(runloop::SayDatabaseLostAtStart(),
+              "The note Z3080daq.lost.txt of the last run cannot be read (" + note +
+                  " is a FIFO, not a file); it is left as it is.");
+    EXPECT_TRUE(QFileInfo::exists(note));
 }
 
 // The database deleted while its folder refuses files: what is said at

@@ -27,6 +27,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
@@ -244,9 +246,9 @@ TEST_F(Spool, DroppedRowsLeaveItAndOtherWindowsRowsStay) {
     EXPECT_TRUE(storedTimes(kMud).empty());
 }
 
-// The spool on a device that is full (/dev/full: every write fails with
-// ENOSPC), or a FIFO in its place that nothing reads (whose open would wait
-// for a reader): the rows wait in memory as before, one message says so, and
+// A link in place of the spool (to the full device /dev/full), or a FIFO in
+// its place that nothing reads (whose open would wait for a reader), neither
+// written: the rows wait in memory as before, one message says so, and
 // they are stored once the database takes them.
 TEST_F(Spool, ASpoolThatCannotBeWrittenKeepsTheRowsInMemoryAndSaysSoOnce) {
     const struct {
@@ -254,10 +256,11 @@ TEST_F(Spool, ASpoolThatCannotBeWrittenKeepsTheRowsInMemoryAndSaysSoOnce) {
         std::function<bool(const QString&)> put;
         const char* reason;
     } cases[] = {
-        {"a full device", [](const QString& p) { return QFile::exists("/dev/full") && QFile::link("/dev/full", p); },
-         "Z3080daq.spool (No space left on device)"},
+        {"a link to a full device",
+         [](const QString& p) { return QFile::exists("/dev/full") && QFile::link("/dev/full", p); },
+         "Z3080daq.spool is a symbolic link to /dev/full, not a file of the folder's own"},
         {"a FIFO", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0666) == 0; },
-         "Z3080daq.spool (No such device or address)"},
+         "Z3080daq.spool is a FIFO, not a file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -282,8 +285,8 @@ TEST_F(Spool, ASpoolThatCannotBeWrittenKeepsTheRowsInMemoryAndSaysSoOnce) {
     }
 }
 
-// Once the database took every row held in memory, the next row the full
-// device refuses is said again: the notice that none is held any more is
+// Once the database took every row held in memory, the next row the spool
+// (a link to the full device, refused) refuses is said again: the notice that none is held any more is
 // not left standing.
 TEST_F(Spool, ARowHeldInMemoryAfterNoneWasIsSaidAgain) {
     if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
@@ -296,7 +299,10 @@ TEST_F(Spool, ARowHeldInMemoryAfterNoneWasIsSaidAgain) {
     lock();
     EXPECT_FALSE(mud->record(20));
     EXPECT_EQ(WaitingRows::InMemoryOnlyInProgram(), 1);
-    const QStringList said = dialogs.texts();
+    // The link in place of the spool is said once when the spool is first read.
+    QStringList said = dialogs.texts();
+    ASSERT_EQ(said.filter("cannot be read").size(), 1) << said.join('\n').toStdString();
+    said.removeAt(said.indexOf(said.filter("cannot be read")[0]));
     ASSERT_EQ(said.size(), 3) << said.join('\n').toStdString();
     EXPECT_TRUE(said[0].contains("cannot be kept"));
     EXPECT_EQ(said[1], SpoolWritableAgainMessage("Z3080daq.spool"));
@@ -1036,7 +1042,8 @@ TEST_F(Spool, ARewriteThatFailsIsSaidOnceAndTheFileStillCounts) {
     EXPECT_EQ(storedTimes(kMud), (std::vector<double>{10, 20}));
     const QStringList said = dialogs.texts().filter("cannot be written anew");
     ASSERT_EQ(said.size(), 1) << dialogs.texts().join('\n').toStdString();
-    EXPECT_TRUE(said[0].contains("Z3080daq.spool, cannot be written anew (Is a directory): it still holds points "
+    EXPECT_TRUE(said[0].contains("Z3080daq.spool, cannot be written anew (" + spoolPath() +
+                                 ".new is a folder, not a file): it still holds points "
                                  "that were stored or dropped since (test \"Mud A\": 2 points)."))
         << said[0].toStdString();
     EXPECT_EQ(spoolLines(), 3);
@@ -1133,6 +1140,115 @@ TEST_F(Spool, AStartStoppedOnItsWayLeavesTheSpoolForTheNextStart) {
     EXPECT_EQ(storedTimes(kMud), (std::vector<double>{10, 20, 30}));
 }
 
+// A member of the folder's group puts a link at the spool's temporary file
+// (Z3080daq.spool.new) or at the spool, to a file of their own: nothing is
+// written through it, the refusal names the link, the file it names is as
+// it was, and the spool stays a file of the folder.
+TEST_F(Spool, ALinkAtTheSpoolOrItsTemporaryFileIsNeverWrittenThrough) {
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString target = outside.filePath("notes.txt");
+    const QByteArray notes = "a member's own notes\n";
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(notes);
+    }
+    const QString refused = " is a symbolic link to " + target + ", not a file of the folder's own";
+
+    // The temporary file, while the spool is written anew.
+    ASSERT_NE(RowSpool::Program().Keep(point(kCement, 11), "Cement", kStarted), 0);
+    auto mud = window(kMud, "Mud A");
+    lock();
+    EXPECT_FALSE(mud->record(10));
+    unlock();
+    ASSERT_TRUE(QFile::link(target, spoolPath() + ".new"));
+    dialogs.clear();
+    EXPECT_TRUE(mud->tick());
+    const QStringList said = dialogs.texts().filter("cannot be written anew");
+    ASSERT_EQ(said.size(), 1) << dialogs.texts().join('\n').toStdString();
+    EXPECT_TRUE(said[0].contains("(" + spoolPath() + ".new" + refused + ")")) << said[0].toStdString();
+    EXPECT_FALSE(QFileInfo(spoolPath()).isSymLink());
+    EXPECT_EQ(spoolLines(), 2);
+    ASSERT_TRUE(QFile::remove(spoolPath() + ".new"));
+
+    // The spool itself, at the next start: said and left as it is; the
+    // points after it wait in memory, none written through it.
+    ASSERT_TRUE(QFile::remove(spoolPath()));
+    ASSERT_TRUE(QFile::link(target, spoolPath()));
+    dialogs.clear();
+    const SpoolAtStart result = RowSpool::Program().StoreAtStart(&conn);
+    EXPECT_TRUE(result.message.contains("cannot be read (" + spoolPath() + refused + ")"))
+        << result.message.toStdString();
+    lock();
+    EXPECT_FALSE(mud->record(20));
+    unlock();
+    const QStringList kept = dialogs.texts().filter("cannot be kept");
+    ASSERT_EQ(kept.size(), 1) << dialogs.texts().join('\n').toStdString();
+    EXPECT_TRUE(kept[0].contains(spoolPath() + refused)) << kept[0].toStdString();
+    EXPECT_TRUE(QFileInfo(spoolPath()).isSymLink());
+
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), notes);
+}
+
+// A FIFO, a link loop or a link to nothing in place of the spool is said at
+// the start, as a folder there is, without waiting on it; nothing is stored.
+TEST_F(Spool, WhatIsNotAFileInPlaceOfTheSpoolIsSaidAtTheStart) {
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> make;
+        QString says;
+    } cases[] = {
+        {"a FIFO", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0666), 0); },
+         " is a FIFO, not a file"},
+        {"a link loop", [](const QString& p) { ASSERT_TRUE(QFile::link(p, p)); },
+         ", which leads nowhere (a link loop), not a file of the folder's own"},
+        {"a link to nothing", [](const QString& p) { ASSERT_TRUE(QFile::link(p + ".gone", p)); },
+         ", which leads nowhere (No such file or directory), not a file of the folder's own"},
+        {"a folder", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }, " is a folder, not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(spoolPath());
+        QDir().rmdir(spoolPath());
+        c.make(spoolPath());
+        dialogs.clear();
+        const SpoolAtStart result = RowSpool::Program().StoreAtStart(&conn);
+        EXPECT_TRUE(result.message.contains("The file of recorded points waiting for the database, Z3080daq.spool, "
+                                            "cannot be read (" + spoolPath()))
+            << result.message.toStdString();
+        EXPECT_TRUE(result.message.contains(c.says)) << result.message.toStdString();
+        EXPECT_EQ(result.stored, 0);
+    }
+}
+
+// A folder at the spool's temporary file while the start sets aside a line
+// it cannot read and the database refuses the row: the rewrite that fails
+// is said with its cause and names no points stored or dropped, as none
+// was (no empty parentheses); the file is left as it was.
+TEST_F(Spool, ARewriteThatFailsWithNothingStoredOrDroppedSaysSo) {
+    const QByteArray bytes =
+        "Z3080DAQ recorded points waiting for the database, format 2\n" + mudLine(1, kMudStarted, 0) + "garbled\n";
+    writeSpool(bytes);
+    ASSERT_TRUE(QDir(tmp.dir()).mkdir("Z3080daq.spool.new"));
+    lock();
+    conn.ADOConnection()->setBusyWaitMs(0);
+    const SpoolAtStart result = RowSpool::Program().StoreAtStart(&conn);
+    unlock();
+    EXPECT_EQ(result.stored, 0);
+    EXPECT_EQ(result.unreadableLines, 1);
+    const QStringList said = dialogs.texts().filter("cannot be written anew");
+    ASSERT_EQ(said.size(), 1) << dialogs.texts().join('\n').toStdString();
+    EXPECT_TRUE(said[0].contains("The file of recorded points waiting for the database, Z3080daq.spool, cannot be "
+                                 "written anew (" + spoolPath() + ".new is a folder, not a file); it is left as it "
+                                 "was."))
+        << said[0].toStdString();
+    EXPECT_FALSE(dialogs.texts().join('\n').contains("()")) << dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(spoolBytes(), bytes);
+}
+
 // The spool taken away while rows wait in it: deleted, another file put in
 // its place, or a folder. The next row finds it so before it is appended:
 // the spool is written again from the rows the program holds, said once,
@@ -1175,7 +1291,7 @@ TEST_F(Spool, ASpoolTakenAwayIsWrittenAgainFromTheRowsHeld) {
             EXPECT_EQ(mud->rows.InMemoryOnly(), 4);
             const QStringList said = dialogs.texts().filter("cannot be written again");
             ASSERT_EQ(said.size(), 1) << dialogs.texts().join('\n').toStdString();
-            EXPECT_EQ(said[0], SpoolNotWrittenAgainMessage("Z3080daq.spool", "Is a directory",
+            EXPECT_EQ(said[0], SpoolNotWrittenAgainMessage("Z3080daq.spool", spoolPath() + " is a folder, not a file",
                                                            "test \"Mud A\": 2 points"));
             ASSERT_TRUE(QDir().rmdir(spoolPath()));
             EXPECT_FALSE(mud->tick());
