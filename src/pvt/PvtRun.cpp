@@ -5,7 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/RunClock.h"
 #include "platform/TrapErrors.h"
-#include "unitbase/TripMessage.h"
+#include "unitbase/TripMessageBox.h"
 
 #include <cmath>
 #include <limits>

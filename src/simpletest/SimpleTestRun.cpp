@@ -7,7 +7,7 @@
 #include "data/SequenceLimits.h"
 #include "data/Units.h"
 #include "platform/RunClock.h"
-#include "unitbase/TripMessage.h"
+#include "unitbase/TripMessageBox.h"
 
 SimpleTestRun::SimpleTestRun() {
     reply.style.speedMask.clear();  // the speed as the unit sends it
