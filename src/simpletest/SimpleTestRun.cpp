@@ -67,7 +67,7 @@ SimpleTestRun::StartCheck SimpleTestRun::Start(const QString& temperature, const
     if (RunState != kIdle) return StartCheck::Ok;
 
     RunState = kRunning;
-    if (setInterval) setInterval(1000);
+    if (setInterval) setInterval(runloop::kTickMs);
     ElapsedSeconds = 0;
     ElapsedText = QStringLiteral("00:00");
     if (runButtons) runButtons(true);
@@ -102,10 +102,11 @@ void SimpleTestRun::Tick() {
         reply.MarkSetPoint(input ? input() : QString());
         reply.watch.OutputSent();
         if (send) send(frame);
-        if (setInterval) setInterval(3000);
-        ElapsedSeconds += 2;  // the 3-s tick keeps the count in seconds
+        if (setInterval) setInterval(runloop::kAfterSetPointMs);
+        // The longer tick after the set-point frame counts as the ticks it lasts.
+        ElapsedSeconds += runloop::kAfterSetPointMs / runloop::kTickMs - 1;
     } else {
-        if (setInterval) setInterval(1000);
+        if (setInterval) setInterval(runloop::kTickMs);
         ElapsedText = ElapsedTextOf(ElapsedSeconds);
         if (showPanel) showPanel(QStringLiteral("ElapsedTime"), QStringLiteral("Elapsed Time: ") + ElapsedText);
     }
