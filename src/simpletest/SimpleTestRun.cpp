@@ -1,5 +1,6 @@
 #include "simpletest/SimpleTestRun.h"
 
+#include "analysis/DisplayMasks.h"
 #include "data/BobGeometry.h"
 #include "data/DateText.h"
 #include "data/Globals.h"
@@ -11,8 +12,8 @@
 
 SimpleTestRun::SimpleTestRun() {
     reply.style.speedMask.clear();  // the speed as the unit sends it
-    reply.style.shearRateMask = QStringLiteral("####.##");
-    reply.style.viscosityMask = QStringLiteral("####.#");
+    reply.style.shearRateMask = displaymask::live::kSimpleTestShearRateBox;
+    reply.style.viscosityMask = displaymask::live::kSimpleTestViscosityBox;
     // Fixed at the most a unit takes: the maximum-pressure option does not
     // move it (readings above it plus the trip's margin count).
     reply.watch.SetMaxPressure(seqlimits::kMaxPressPsi);
