@@ -360,13 +360,6 @@ void frmCalibrateTorque::cmbBobSize_Click() {
         BobNo = b->unitNumber;
 }
 
-namespace {
-// When a frame the tab takes arrived. The tab reads the port on the window's
-// thread, so a frame is stamped as the tab takes it from the port; the one
-// place to give a frame the stamp of its bytes' arrival instead.
-quint32 frameArrival(const unit::UnitStatusFrame&) { return tick::timeGetTime(); }
-}  // namespace
-
 void frmCalibrateTorque::readCalibration(int tab, tick::TickTimer& timer, double& reading,
                                          std::optional<quint32>& readAt, QLabel* shown) {
     // The port is the torque run's (what it receives are the run's points),
@@ -378,7 +371,7 @@ void frmCalibrateTorque::readCalibration(int tab, tick::TickTimer& timer, double
         shown->clear();
         return;
     }
-    QString received;
+    std::vector<comm::CommPort::ArrivedText> received;
     try {
         received = receiveAll();
     } catch (const std::exception& e) {
@@ -391,10 +384,10 @@ void frmCalibrateTorque::readCalibration(int tab, tick::TickTimer& timer, double
     if (!takeTabFrames(tab, received, reading, readAt, shown)) shown->clear();
 }
 
-bool frmCalibrateTorque::takeTabFrames(int tab, const QString& received, double& reading,
-                                       std::optional<quint32>& readAt, QLabel* shown) {
+bool frmCalibrateTorque::takeTabFrames(int tab, const std::vector<comm::CommPort::ArrivedText>& received,
+                                       double& reading, std::optional<quint32>& readAt, QLabel* shown) {
     const unit::CalibrationRead read = unit::CalibrationReading(
-        tabInput_, received, tab == 2 ? unit::kPvtReadingFields : swell::kSwellReadingFields, frameArrival);
+        tabInput_, received, tab == 2 ? unit::kPvtReadingFields : swell::kSwellReadingFields);
     if (!read.read) return false;
     reading = read.reading;
     readAt = read.arrivedMs;
@@ -419,9 +412,9 @@ bool frmCalibrateTorque::presentTabReading(int tab, double& reading, std::option
     return true;
 }
 
-QString frmCalibrateTorque::receiveAll() {
-    if (!MSComm1.PortOpen()) return QString();
-    return MSComm1.Input();
+std::vector<comm::CommPort::ArrivedText> frmCalibrateTorque::receiveAll() {
+    if (!MSComm1.PortOpen()) return {};
+    return MSComm1.InputByArrival();
 }
 
 void frmCalibrateTorque::closePort() {

@@ -269,7 +269,9 @@ private:
     void Run_LSM_Cal_Step(int Index);
     void Save_PVT_Calibration();
     void showFrame(int tab);
-    QString receiveAll();
+    // What the port gave since the last read, read by read with each read's
+    // arrival (none when the port is closed).
+    std::vector<comm::CommPort::ArrivedText> receiveAll();
     // A tick of the PVT (2) or LSM (3) tab's timer: the frames the unit sent
     // since the last read (takeTabFrames); the logarithm of this read's
     // reading is shown, nothing when no good frame came. None is the tab's
@@ -280,10 +282,11 @@ private:
     // The frames of what the port gave, added to what waited (a frame still
     // arriving waits in tabInput_ for the next read), read by the frame rule
     // of every reader (unit::CalibrationReading): the newest good frame's
-    // field 9 becomes the tab's reading, as old as that frame, and is shown.
-    // A spoilt frame changes nothing. True when a good frame came.
-    bool takeTabFrames(int tab, const QString& received, double& reading, std::optional<quint32>& readAt,
-                       QLabel* shown);
+    // field 9 becomes the tab's reading, as old as that frame (the arrival of
+    // the read that brought its end), and is shown. A spoilt frame changes
+    // nothing. True when a good frame came.
+    bool takeTabFrames(int tab, const std::vector<comm::CommPort::ArrivedText>& received, double& reading,
+                       std::optional<quint32>& readAt, QLabel* shown);
     // A PVT or swell step takes the tab's reading only while it is the unit's
     // present one (runloop::ReadingPresent): what came since the tick is read
     // first (the tab ticks every kTabReadingTickMs, a unit sends every

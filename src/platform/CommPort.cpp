@@ -355,13 +355,27 @@ void CommPort::pullReceived() {
     raise(ErrReadDevice, what);
 }
 
+namespace {
+// A tick the timer catches up on takes what had arrived by its time.
+std::optional<quint32> takenBy() {
+    if (const std::optional<tick::TickMoment> tick = tick::CurrentTick(); tick && tick->catchingUp) return tick->due;
+    return std::nullopt;
+}
+}  // namespace
+
 QString CommPort::Input() {
     requireOpen();
     pullReceived();
-    // A tick the timer catches up on takes what had arrived by its time.
-    std::optional<quint32> by;
-    if (const std::optional<tick::TickMoment> tick = tick::CurrentTick(); tick && tick->catchingUp) by = tick->due;
-    return QString::fromLatin1(line_->TakeArrived(inputLen_, by));
+    return QString::fromLatin1(line_->TakeArrived(inputLen_, takenBy()));
+}
+
+std::vector<CommPort::ArrivedText> CommPort::InputByArrival() {
+    requireOpen();
+    pullReceived();
+    std::vector<ArrivedText> reads;
+    for (const PortLine::ArrivedBytes& read : line_->TakeArrivedReads(takenBy()))
+        reads.push_back({QString::fromLatin1(read.bytes), read.atMs});
+    return reads;
 }
 
 QString CommPort::ArrivedBy(quint32 clockMs) {

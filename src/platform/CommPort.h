@@ -8,7 +8,8 @@
 //  - Settings: "baud,parity,data bits,stop bits", as "9600,n,8,1";
 //  - PortOpen: open (true) and close (false) the port;
 //  - InputLen: how many characters one Input takes at most, 0 = all received;
-//  - Input: the characters received so far (as Latin-1 text);
+//  - Input: the characters received so far (as Latin-1 text); InputByArrival
+//    the same, each read with its arrival time;
 //  - Output: sends a text with one write (control characters included);
 //  - InBufferCount: characters received and not yet taken by Input;
 //  - RThreshold, SThreshold: kept as set; no receive or send event is raised.
@@ -65,6 +66,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 class QSerialPort;
 
@@ -168,6 +170,15 @@ public:
     // tick the timer catches up on (tick::TickMoment::catchingUp) only what
     // had arrived by the tick's due time is taken; the rest waits.
     QString Input();
+    // What Input takes with InputLen 0, read by read as the reading thread
+    // received it: each read's characters with their arrival time
+    // (tick::ClockNow), oldest first. A frame that ends in a read is as old
+    // as that read.
+    struct ArrivedText {
+        QString text;
+        quint32 arrivedMs = 0;
+    };
+    std::vector<ArrivedText> InputByArrival();
     // The arrival time (tick::ClockNow) of the last character Input took:
     // a frame ending there is as old as that.
     quint32 LastArrival() const;

@@ -1,6 +1,7 @@
 #include "platform/PortReading.h"
 
 #include "platform/CommPort.h"
+#include "platform/EndHandlers.h"
 #include "platform/EndStops.h"
 #include "platform/RunClock.h"
 
@@ -80,6 +81,9 @@ private:
         if (wake_[1] >= 0) [[maybe_unused]] const auto n = ::write(wake_[1], &c, 1);
     }
     void loop() {
+        // A crash here (a listener's, a stack overflow too) still writes the
+        // units' stop frames: the handlers run on a stack of this thread's own.
+        endstops::GuardThisThread();
         std::vector<std::shared_ptr<PortLine>> polled;
         std::vector<pollfd> fds;
         for (;;) {
@@ -178,16 +182,19 @@ void PortLine::pumpLocked() {
     }
 }
 
+qint64 PortLine::arrivedByLocked(std::optional<quint32> byMs) const {
+    if (!byMs) return received_;
+    qint64 upTo = taken_;
+    for (const Arrival& a : arrivals_) {
+        if (qint32(a.atMs - *byMs) > 0) break;
+        upTo = a.receivedTo;
+    }
+    return upTo;
+}
+
 QByteArray PortLine::TakeArrived(qsizetype maxBytes, std::optional<quint32> byMs) {
     const std::lock_guard lock(readLock_);
-    qint64 upTo = received_;
-    if (byMs) {
-        upTo = taken_;
-        for (const Arrival& a : arrivals_) {
-            if (qint32(a.atMs - *byMs) > 0) break;
-            upTo = a.receivedTo;
-        }
-    }
+    const qint64 upTo = arrivedByLocked(byMs);
     qsizetype count = qsizetype(upTo - taken_);
     if (maxBytes > 0) count = std::min(count, maxBytes);
     const QByteArray out = buffer_.left(count);
@@ -204,15 +211,27 @@ QByteArray PortLine::TakeArrived(qsizetype maxBytes, std::optional<quint32> byMs
     return out;
 }
 
+std::vector<PortLine::ArrivedBytes> PortLine::TakeArrivedReads(std::optional<quint32> byMs) {
+    const std::lock_guard lock(readLock_);
+    const qint64 upTo = arrivedByLocked(byMs);
+    std::vector<ArrivedBytes> reads;
+    while (!arrivals_.empty() && arrivals_.front().receivedTo <= upTo) {
+        const Arrival a = arrivals_.front();
+        arrivals_.pop_front();
+        // A read that TakeArrived took in part gives the rest of its bytes.
+        const qsizetype count = qsizetype(a.receivedTo - taken_);
+        if (count <= 0) continue;
+        reads.push_back({buffer_.left(count), a.atMs});
+        buffer_.remove(0, count);
+        taken_ += count;
+        lastArrival_ = a.atMs;
+    }
+    return reads;
+}
+
 QByteArray PortLine::PeekArrived(std::optional<quint32> byMs) const {
     const std::lock_guard lock(readLock_);
-    if (!byMs) return buffer_;
-    qint64 upTo = taken_;
-    for (const Arrival& a : arrivals_) {
-        if (qint32(a.atMs - *byMs) > 0) break;
-        upTo = a.receivedTo;
-    }
-    return buffer_.left(qsizetype(upTo - taken_));
+    return buffer_.left(qsizetype(arrivedByLocked(byMs) - taken_));
 }
 
 qsizetype PortLine::Waiting() const {

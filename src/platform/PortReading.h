@@ -29,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace comm {
 
@@ -52,7 +53,15 @@ public:
     // them when none is given), at most `maxBytes` of them (0: no limit). The
     // arrival time of the last byte taken is kept (LastArrival).
     QByteArray TakeArrived(qsizetype maxBytes = 0, std::optional<quint32> byMs = std::nullopt);
-    // The same without taking them.
+    // The bytes received and not yet taken that arrived by `byMs` (all of
+    // them when none is given), read by read: each read's bytes with their
+    // arrival time, oldest first. LastArrival is the last one's.
+    struct ArrivedBytes {
+        QByteArray bytes;
+        quint32 atMs = 0;
+    };
+    std::vector<ArrivedBytes> TakeArrivedReads(std::optional<quint32> byMs = std::nullopt);
+    // The same as TakeArrived without taking them.
     QByteArray PeekArrived(std::optional<quint32> byMs = std::nullopt) const;
     qsizetype Waiting() const;
     quint32 LastArrival() const;
@@ -74,6 +83,8 @@ public:
 private:
     friend class ReadingThread;
     void pumpLocked();
+    // The count of bytes received up to the last read that arrived by `byMs`.
+    qint64 arrivedByLocked(std::optional<quint32> byMs) const;
     int descriptor() const;
 
     mutable std::mutex readLock_;

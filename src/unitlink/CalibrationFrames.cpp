@@ -119,4 +119,20 @@ CalibrationRead CalibrationReading(ReceiveBuffer& buffer, const QString& receive
     return read;
 }
 
+CalibrationRead CalibrationReading(ReceiveBuffer& buffer, const std::vector<comm::CommPort::ArrivedText>& reads,
+                                   const ReadingFields& fields) {
+    CalibrationRead total;
+    for (const comm::CommPort::ArrivedText& r : reads) {
+        const CalibrationRead read =
+            CalibrationReading(buffer, r.text, fields, [&](const UnitStatusFrame&) { return r.arrivedMs; });
+        if (read.read) {
+            total.read = true;
+            total.reading = read.reading;
+            total.arrivedMs = read.arrivedMs;
+        }
+        total.spoilt += read.spoilt;
+    }
+    return total;
+}
+
 }  // namespace unit

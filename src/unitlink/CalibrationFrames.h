@@ -17,6 +17,7 @@
 // PVT piston and swell sensor calibrations send nothing: they read field 9
 // of the unit's status frames (the magnet position, the sensor voltage).
 
+#include "platform/CommPort.h"
 #include "unitlink/UnitProtocol.h"
 
 #include <QString>
@@ -120,9 +121,16 @@ struct CalibrationRead {
 // kPvtReadingFields, swell::kSwellReadingFields), field 9 a number or blank.
 // A spoilt frame gives no reading and renews no age; the frames behind it in
 // the same read are read. The reading is field 9 of the newest good frame,
-// as old as that frame: `arrival` gives each good frame its moment (none:
-// arrivedMs stays 0).
+// as old as that frame: the arrival of its code 26 as the ports' reading
+// thread stamped it (the read-by-read form below), not the moment the tab
+// took it. `arrival` gives each good frame its moment (none: arrivedMs
+// stays 0).
 CalibrationRead CalibrationReading(ReceiveBuffer& buffer, const QString& received, const ReadingFields& fields,
                                    const std::function<quint32(const UnitStatusFrame& frame)>& arrival = {});
+// The same for what the port gave read by read (comm::CommPort::
+// InputByArrival): a frame is as old as the read its code 26 came in, so
+// the reading is as old as its own frame's bytes, not the tab's read.
+CalibrationRead CalibrationReading(ReceiveBuffer& buffer, const std::vector<comm::CommPort::ArrivedText>& reads,
+                                   const ReadingFields& fields);
 
 }  // namespace unit

@@ -186,7 +186,8 @@ TEST_F(TabReadings, TheGoodFrameBehindASpoiltOneInARead) {
 }
 
 // What a step without a present reading says, whatever made it so; the age
-// is counted from the last good frame, not from the tab's last read. A unit
+// is counted from the arrival of the last good frame, not from the tab's
+// read that took it. A unit
 // heard with a blank field 9 is "Invalid calibration data".
 TEST_F(TabReadings, TheRefusalOfAStepWithoutAPresentReading) {
     struct Case {
@@ -195,8 +196,12 @@ TEST_F(TabReadings, TheRefusalOfAStepWithoutAPresentReading) {
         qint64 silentMs;    // then silence
         QByteArray goodField9;
         QString said;
+        qint64 readAfterMs = 0;  // the tab's read of the good frame this long after it came
     } cases[] = {
         {"6.8 s of silence", 0, 6800, "1", "Unit 2 has sent no reading for 6.8 s: no calibration point was taken."},
+        // The age is the frame's own, not that of the tab's later read (4.3 s).
+        {"a frame the tab read 2.5 s after it came, then 4.3 s of silence", 0, 4300, "1",
+         "Unit 2 has sent no reading for 6.8 s: no calibration point was taken.", 2500},
         {"9 s of frames with a garbled field 9", 9, 0, "1",
          "Unit 2 has sent no reading for 9.0 s: no calibration point was taken."},
         {"a present frame with a blank field 9", 0, 500, " ", "Invalid calibration data"},
@@ -212,6 +217,7 @@ TEST_F(TabReadings, TheRefusalOfAStepWithoutAPresentReading) {
                       QStringList{"Unit 2 has sent no reading yet: no calibration point was taken."});
             dialogs.clear();
             deliver(good(c.goodField9));
+            clock.advance(c.readAfterMs);
             tick();
             for (int s = 1; s <= c.spoiltSeconds; ++s) {
                 clock.advance(1000);

@@ -12,10 +12,13 @@
 // then the first file's cleared, then exit(1)), underway (a thread holds a
 // write to the unit, the exit comes while it holds it, and it writes "S"
 // once the end has barred the writes), barred (an end, then a write and a registering tried after
-// it: exit status 3 when both are refused). No core file is written.
+// it: exit status 3 when both are refused), readeroverflow (a stack overflow
+// on the ports' reading thread, in the listener of a line the thread reads).
+// No core file is written.
 
 #include "platform/EndHandlers.h"
 #include "platform/EndStops.h"
+#include "platform/PortReading.h"
 
 #include <atomic>
 #include <chrono>
@@ -24,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <thread>
@@ -66,6 +70,17 @@ int main(int argc, char** argv) {
         *nowhere = 1;
     }
     if (is("overflow")) return recurse(nullptr, 0);
+    if (is("readeroverflow")) {
+        int pipe[2];
+        if (::pipe2(pipe, O_NONBLOCK) != 0) return 2;
+        static const auto line = std::make_shared<comm::PortLine>();
+        line->Listen([](const QByteArray&, quint32, qint64) { recurse(nullptr, 0); });
+        line->Attach(pipe[0]);
+        if (::write(pipe[1], "x", 1) != 1) return 2;
+        // The reading thread ends the process; a long wait is a fault.
+        std::this_thread::sleep_for(std::chrono::seconds(50));
+        return 2;
+    }
     if (is("abort")) std::abort();
     if (is("bus")) std::raise(SIGBUS);
     if (is("fpe")) std::raise(SIGFPE);

@@ -1,8 +1,8 @@
 // Every end of the process that still runs code writes the stop frames of
 // the units the program has set going, with plain write(2): the exit (the
 // program's own, or one a library calls), std::terminate and each crash
-// (on the alternate stack: a stack overflow too), then the crash's own
-// status. SIGPIPE ends nothing. A cleared entry gets nothing, a write under
+// (on the alternate stack: a stack overflow too, on the ports' reading
+// thread as well), then the crash's own status. SIGPIPE ends nothing. A cleared entry gets nothing, a write under
 // way is waited for, and from the end on every other write is barred.
 //
 // Each end is the end driver's (tests/drivers/end_driver.cpp), a process of
@@ -77,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EndCase{"exit", 1, 0}, EndCase{"terminate", -1, SIGABRT}, EndCase{"segv", -1, SIGSEGV},
                       EndCase{"overflow", -1, SIGSEGV}, EndCase{"abort", -1, SIGABRT}, EndCase{"bus", -1, SIGBUS},
                       EndCase{"fpe", -1, SIGFPE}, EndCase{"ill", -1, SIGILL},
+                      // On the ports' reading thread, which has a signal stack of its own.
+                      EndCase{"readeroverflow", -1, SIGSEGV},
                       // A write that met no reader failed, and the exit after it wrote.
                       EndCase{"brokenpipe", 0, 0}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.end); });

@@ -189,4 +189,20 @@ TEST(CalibrationFrames, AFrameSplitAcrossTwoReadsIsTakenWhole) {
     EXPECT_EQ(second.reading, 3.5);
 }
 
+// Read by read: a frame is as old as the read that brought its end, a
+// frame split across reads too; a spoilt frame in a later read renews
+// nothing.
+TEST(CalibrationFrames, ReadByReadAFrameIsAsOldAsTheReadThatEndedIt) {
+    const QString frame = "#01,72.0,80.0,0,0,1500,0,0,3.5" + E;
+    const QString spoilt = "#01,1Z0.0,80.0,0,0,1500,0,0,9.9" + E;
+    ReceiveBuffer buffer;
+    const CalibrationRead r =
+        CalibrationReading(buffer, {{frame.left(12), 1000}, {frame.mid(12), 2000}, {spoilt, 3000}}, kPvtReadingFields);
+    EXPECT_TRUE(r.read);
+    EXPECT_EQ(r.reading, 3.5);
+    EXPECT_EQ(r.arrivedMs, 2000u);
+    EXPECT_EQ(r.spoilt, 1);
+    EXPECT_TRUE(buffer.text.isEmpty());
+}
+
 }  // namespace

@@ -121,3 +121,35 @@ TEST_F(UnitLinkTest, WhatArrivesIsStampedAndATickCaughtUpOnTakesWhatHadArrivedBy
     EXPECT_EQ(port.Input(), QString::fromLatin1(unit.statusFrame()));
     EXPECT_EQ(port.LastArrival(), 11000u);
 }
+
+// What the port gave read by read: each read with its own arrival, not the
+// moment it was taken; a tick caught up on takes the reads that had arrived
+// by its time. (The system may cut a frame into several reads: what came at
+// each moment is joined.)
+TEST_F(UnitLinkTest, ReadByReadEachReadCarriesItsOwnArrival) {
+    auto byArrival = [](const std::vector<comm::CommPort::ArrivedText>& reads) {
+        std::vector<std::pair<quint32, QString>> joined;
+        for (const comm::CommPort::ArrivedText& r : reads) {
+            if (joined.empty() || joined.back().first != r.arrivedMs) joined.push_back({r.arrivedMs, QString()});
+            joined.back().second += r.text;
+        }
+        return joined;
+    };
+    using Joined = std::vector<std::pair<quint32, QString>>;
+    ASSERT_NO_FATAL_FAILURE(frame());
+    const QString first = QString::fromLatin1(unit.statusFrame());
+    clock.advance(1000);
+    ASSERT_NO_FATAL_FAILURE(frame());
+    const QString second = QString::fromLatin1(unit.statusFrame());
+    clock.advance(2500);
+    {
+        const tick::TickScope scope({10500, 1000, 0, true});
+        EXPECT_EQ(byArrival(port.InputByArrival()), (Joined{{10000, first}}));
+        EXPECT_EQ(port.LastArrival(), 10000u);
+    }
+    ASSERT_NO_FATAL_FAILURE(frame());
+    const QString third = QString::fromLatin1(unit.statusFrame());
+    EXPECT_EQ(byArrival(port.InputByArrival()), (Joined{{11000, second}, {13500, third}}));
+    EXPECT_EQ(port.LastArrival(), 13500u);
+    EXPECT_TRUE(port.InputByArrival().empty());
+}
