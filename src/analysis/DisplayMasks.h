@@ -83,6 +83,21 @@ inline const QString kSwellPercent = QStringLiteral("#0.##");
 inline const QString kSwellSetPointBox = QStringLiteral("###0");
 inline const QString kSwellSampleLengthBox = QStringLiteral("##.##");
 inline const QString kPvtSpeedSetPointBox = QStringLiteral("##0.##");
+
+// The reading boxes of a running test's window, as its reply parser fills
+// them. The PVT window's (PvtReplyParser; the density: kPvtLiveDensityBoxMask):
+inline const QString kPvtHeightBox = QStringLiteral("#0.0###");
+inline const QString kPvtTemperatureBox = QStringLiteral("##0.0");  // the sample's and the set point's
+inline const QString kPvtSpeedBox = QStringLiteral("##0");
+inline const QString kPvtPressureBox = QStringLiteral("##0");
+// The swell window's (SwellReplyParser; the corrected voltage: kCorrectedVoltMask):
+inline const QString kSwellTemperatureBox = QStringLiteral("##0.#");
+inline const QString kSwellSpeedBox = QStringLiteral("##0");
+inline const QString kSwellPercentBox = QStringLiteral("##0.0##");
+// The simple test window's shear rate and viscosity (SimpleTestRun; its
+// speed is shown as the unit sends it).
+inline const QString kSimpleTestShearRateBox = QStringLiteral("####.##");
+inline const QString kSimpleTestViscosityBox = QStringLiteral("####.#");
 }  // namespace live
 
 }  // namespace displaymask

@@ -1,8 +1,13 @@
 #pragma once
 // Application-wide settings, captions and limits: one instance each, read
-// directly by every window; and the names of the database, the settings file
-// and the lock in the data folder (the database's from the build,
-// data/DatabaseFileName.h).
+// directly by every window; and the names of the database, the settings file,
+// the lock and the PVT window's saved readings in the data folder (the
+// database's from the build, data/DatabaseFileName.h). The data folder's
+// other files are named beside the code that keeps them: the spool
+// (runloop::kSpoolFileName, unitrun/RowSpool.h), the lost-database note
+// (runloop::kDatabaseLostNoteName, unitrun/DatabaseFileEvents.h), the port map
+// (kPortMapFileName, platform/CommPort.h), the calibration files
+// (data/CalibrationFiles.h) and the report logo (data/DataFiles.h).
 
 #include "data/DatabaseFileName.h"
 #include "data/SequenceLimits.h"
@@ -37,6 +42,8 @@ inline double gMaxPress = seqlimits::kMaxPressPsi;
 inline const QString kSettingsFileName = QStringLiteral("initial.txt");
 // The lock of the program that has the data folder (DataFolderHold).
 inline const QString kLockFileName = QStringLiteral("Z3080daq.lock");
+// The PVT window's saved readings, a line appended by each Save.
+inline const QString kReadDataFileName = QStringLiteral("ReadData.csv");
 
 // gAppPath joined with a file name of the data folder.
 inline QString dataFile(const QString& name) {

@@ -5,7 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/RunClock.h"
 #include "platform/TrapErrors.h"
-#include "unitbase/TripMessage.h"
+#include "unitbase/TripMessageBox.h"
 
 #include <cmath>
 #include <limits>
@@ -101,7 +101,7 @@ void PvtRun::RunTick() {
 
     SetTimerInterval(kTickMs);
     // The band is watched against the step's pressure: above it at once,
-    // below it once the step is older than 55 s.
+    // below it once the step is older than kBandCheckSec.
     if (StopOutsideBand(reply.SamplePress, StepValue(mStepPress), double(StepSeconds) > kBandCheckSec, true))
         return;
 

@@ -66,7 +66,7 @@ void frmPVTtest::optSml_Click() {
 }
 
 void frmPVTtest::choosePiston(bool large) {
-    CalFileName = large ? QStringLiteral("Calilarg.dat") : QStringLiteral("CALIsmal.dat");
+    CalFileName = large ? calibration::kLargePistonFileName : calibration::kSmallPistonFileName;
     CalCount = large ? 5 : 4;
     (large ? optSml : optLag)->setChecked(false);
     LoadCalibrationData(Units());
@@ -114,7 +114,7 @@ void frmPVTtest::cmdSave_Click() {
     // the present ones.
     if (!runloop::ReadingPresent(PositionReadAt)) {
         ui::MsgBox(runloop::NoPresentReadingMessage(UnitLabel(), PositionReadAt,
-                                                    QStringLiteral("nothing was written to ReadData.csv.")));
+                                                    QStringLiteral("nothing was written to ") + kReadDataFileName + QLatin1Char('.')));
         return;
     }
     QString line = PrintNumber(Units()) + QLatin1Char(',') + GeneralDateText(QVariant(tick::CurrentDateTime())) +
@@ -124,7 +124,7 @@ void frmPVTtest::cmdSave_Click() {
     line += QStringLiteral("\r\n");
 
     // Appended to a file of the folder's own: never through a link, never a FIFO.
-    const QString path = FindDataFile(QStringLiteral("ReadData.csv"));
+    const QString path = FindDataFile(kReadDataFileName);
     QString why;
     QFile f;
     const int fd = folderfile::OpenForAppend(path, true, nullptr, &why);

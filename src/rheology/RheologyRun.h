@@ -15,12 +15,13 @@
 // unit's input; the rows the database refused before are tried first, also
 // while the run is idle, SequenceRun::StoreWaitingRows):
 //  - step phase: tick 1 of a step or cycle does nothing more; tick 2 sends the
-//    step-start set points (interval 3000 ms); from tick 3 on, the periodic
-//    temperature check (every 120 s) and pressure check (every 60 s, with the
-//    pressure band from 55 s on) come first, and a tick in which one of them
+//    step-start set points (interval kAfterSetPointMs); from tick 3 on, the
+//    periodic temperature check (every kTempPeriodSec) and pressure check
+//    (every kPressPeriodSec, with the pressure band from kBandCheckSec on)
+//    come first, and a tick in which one of them
 //    sends a frame or stops the run ends there, after the point due on it is
 //    taken (its readings are of before the frame); otherwise the interval goes
-//    back to 1000 ms, the point is recorded when the step's time is on its
+//    back to kTickMs, the point is recorded when the step's time is on its
 //    recording interval, and the step ends when its time is up and the sample
 //    is within the tolerance of the step temperature;
 //  - a point is recorded only with the unit's present readings, read after

@@ -15,7 +15,7 @@
 #include "platform/PeChart.h"
 #include "platform/TrapErrors.h"
 #include "unitbase/ReplyControls.h"
-#include "unitbase/TripMessage.h"
+#include "unitbase/TripMessageBox.h"
 #include "unitlink/StoredTransferRead.h"
 
 #include <QCheckBox>

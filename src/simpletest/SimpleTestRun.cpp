@@ -1,5 +1,6 @@
 #include "simpletest/SimpleTestRun.h"
 
+#include "analysis/DisplayMasks.h"
 #include "data/BobGeometry.h"
 #include "data/DateText.h"
 #include "data/Globals.h"
@@ -7,12 +8,12 @@
 #include "data/SequenceLimits.h"
 #include "data/Units.h"
 #include "platform/RunClock.h"
-#include "unitbase/TripMessage.h"
+#include "unitbase/TripMessageBox.h"
 
 SimpleTestRun::SimpleTestRun() {
     reply.style.speedMask.clear();  // the speed as the unit sends it
-    reply.style.shearRateMask = QStringLiteral("####.##");
-    reply.style.viscosityMask = QStringLiteral("####.#");
+    reply.style.shearRateMask = displaymask::live::kSimpleTestShearRateBox;
+    reply.style.viscosityMask = displaymask::live::kSimpleTestViscosityBox;
     // Fixed at the most a unit takes: the maximum-pressure option does not
     // move it (readings above it plus the trip's margin count).
     reply.watch.SetMaxPressure(seqlimits::kMaxPressPsi);
@@ -67,7 +68,7 @@ SimpleTestRun::StartCheck SimpleTestRun::Start(const QString& temperature, const
     if (RunState != kIdle) return StartCheck::Ok;
 
     RunState = kRunning;
-    if (setInterval) setInterval(1000);
+    if (setInterval) setInterval(runloop::kTickMs);
     ElapsedSeconds = 0;
     ElapsedText = QStringLiteral("00:00");
     if (runButtons) runButtons(true);
@@ -102,10 +103,11 @@ void SimpleTestRun::Tick() {
         reply.MarkSetPoint(input ? input() : QString());
         reply.watch.OutputSent();
         if (send) send(frame);
-        if (setInterval) setInterval(3000);
-        ElapsedSeconds += 2;  // the 3-s tick keeps the count in seconds
+        if (setInterval) setInterval(runloop::kAfterSetPointMs);
+        // The longer tick after the set-point frame counts as the ticks it lasts.
+        ElapsedSeconds += runloop::kAfterSetPointMs / runloop::kTickMs - 1;
     } else {
-        if (setInterval) setInterval(1000);
+        if (setInterval) setInterval(runloop::kTickMs);
         ElapsedText = ElapsedTextOf(ElapsedSeconds);
         if (showPanel) showPanel(QStringLiteral("ElapsedTime"), QStringLiteral("Elapsed Time: ") + ElapsedText);
     }

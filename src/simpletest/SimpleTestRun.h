@@ -5,7 +5,7 @@
 //
 // Start checks the set points and starts the run; the second tick after it
 // sends the set-point frame once, with the set points Start checked (then
-// waits 3 s); every tick counts the
+// waits runloop::kAfterSetPointMs); every tick counts the
 // elapsed seconds. Stop (ShutDown) sends the stop frame, what the port held
 // then marked as of before it. Every tick, run or
 // not, reads and parses what the unit sent (UnitReplyParser with this

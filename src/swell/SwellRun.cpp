@@ -135,7 +135,7 @@ void SwellRun::recordDuePoint() {
     if (due) {
         // Intervals that passed without a tick of their own: those on ticks
         // the timer could not give are points missed; those the hold after a
-        // set-point frame covered (3 s, at an interval of 1 or 2 s) are held
+        // set-point frame covered (kAfterSetPointMs, at a shorter interval) are held
         // points, each at the moment it fell due (HeldPointDue).
         const qint64 passed = RecordSeconds / RecordInterval - 1;
         if (passed > 0) {

@@ -4,7 +4,7 @@
 // sequence's step tables, the set-point checks and frame, the zeroing of the
 // sensor, the planned end, the clocks and texts of the status bar.
 //
-// One tick (Tick, every second; 3 s after a set-point frame):
+// One tick (Tick, every kTickMs; kAfterSetPointMs after a set-point frame):
 //  - the recorded rows the database refused before, tried again (SequenceRun);
 //  - the unit's input, every frame of it (SwellReplyParser; on the first
 //    tick of a step, the one after its set points, read as of before them),

@@ -1,5 +1,6 @@
 #include "unitlink/PvtReply.h"
 
+#include "analysis/DisplayMasks.h"
 #include "analysis/PvtDensity.h"
 #include "data/Numbers.h"
 #include "data/Units.h"
@@ -61,7 +62,7 @@ void PvtReplyParser::decodePosition(const UnitStatusFrame& frame, PvtReplyResult
     const std::optional<double> height = HeightOf(rc);
     if (!height) return;
     SampleHeight = *height - ZeroOffset;
-    texts.txtHigh = Format(-SampleHeight, QStringLiteral("#0.0###"));
+    texts.txtHigh = Format(-SampleHeight, displaymask::live::kPvtHeightBox);
     result.heightChanged = true;
 
     if (const std::optional<double> density = DensityAt(SampleHeight, SamplePress)) {
@@ -85,15 +86,15 @@ PvtReplyResult PvtReplyParser::Parse(const QString& received, bool testRunning) 
     const ReplyFrameRule& rule = FrameRuleOf(WatchedTest::Pvt);
     result.Take(ReadReplyFrames(buffer, rule.minCommas, rule.maxCommas, rule.fields, [&](const UnitStatusFrame& frame) {
         SampleTemp = frame.value(2);
-        texts.txtSampleTemp = Format(TempToDisplay(SampleTemp), QStringLiteral("##0.0"));
+        texts.txtSampleTemp = Format(TempToDisplay(SampleTemp), displaymask::live::kPvtTemperatureBox);
         listTrip(watch.Temperature(SampleTemp));
 
         TempSetPoint = frame.value(3);
-        texts.txtTempSetPoint = Format(TempToDisplay(TempSetPoint), QStringLiteral("##0.0"));
+        texts.txtTempSetPoint = Format(TempToDisplay(TempSetPoint), displaymask::live::kPvtTemperatureBox);
         SampleSpeed = frame.value(4);
-        texts.txtSpeed = Str(Val(Format(SampleSpeed, QStringLiteral("##0"))));
+        texts.txtSpeed = Str(Val(Format(SampleSpeed, displaymask::live::kPvtSpeedBox)));
         SamplePress = frame.value(6);
-        texts.txtPressure = Str(Val(Format(SamplePress, QStringLiteral("##0"))));
+        texts.txtPressure = Str(Val(Format(SamplePress, displaymask::live::kPvtPressureBox)));
         listTrip(watch.Pressure(SamplePress));
         texts.txtPressSetPoint = Str(frame.value(8));
 

@@ -40,7 +40,8 @@
 // the hold, and so do a test that starts (the first parse with a test
 // running) and every frame the window sends that sets the unit going again
 // (OutputSent: set points, an oscillation): from then on the readings count
-// again from 0, so an output started over a limit trips after ten frames.
+// again from 0, so an output started over a limit trips after its full
+// count of frames (kOverTemperatureTripCount, kOverPressureTripCount).
 
 #include "data/SequenceLimits.h"
 

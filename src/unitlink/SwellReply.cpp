@@ -1,5 +1,6 @@
 #include "unitlink/SwellReply.h"
 
+#include "analysis/DisplayMasks.h"
 #include "analysis/SwellPercent.h"
 #include "data/Numbers.h"
 #include "data/Units.h"
@@ -54,11 +55,11 @@ void SwellReplyParser::readFrame(const unit::UnitStatusFrame& f, SwellReplyResul
     };
 
     state.SampleTemp = f.value(2);
-    t.lbltemp1 = Format(TempToDisplay(state.SampleTemp), QStringLiteral("##0.#"));
+    t.lbltemp1 = Format(TempToDisplay(state.SampleTemp), displaymask::live::kSwellTemperatureBox);
     listTrip(watch.Temperature(state.SampleTemp));
 
     state.SampleSpeed = f.value(4);
-    t.lblSpeed = Format(state.SampleSpeed, QStringLiteral("##0"));
+    t.lblSpeed = Format(state.SampleSpeed, displaymask::live::kSwellSpeedBox);
 
     state.SamplePress = unit::FramePressure(unit::FrameRuleOf(unit::WatchedTest::Swell), f);
     t.lblPress = CStr(state.SamplePress);
@@ -99,7 +100,7 @@ void SwellReplyParser::swellPart(const unit::UnitStatusFrame& f, SwellReplyResul
     const double pct = SwellPercentOf(state.LengthChange, state.SampleLength);
     if (!std::isfinite(pct)) return;
     state.SwellPercent = pct;
-    t.lblswell = Format(state.SwellPercent, QStringLiteral("##0.0##"));
+    t.lblswell = Format(state.SwellPercent, displaymask::live::kSwellPercentBox);
 }
 
 }  // namespace swell

@@ -8,8 +8,8 @@
 // next tick reads it), but two ticks in a row never do while the unit sends.
 // Three rules follow from that, each with its own limit:
 //  - the unit is silent ("No Response") once no frame has come for longer
-//    than kNoResponseAfterMs: a silence shows within three seconds of the
-//    last frame;
+//    than kNoResponseAfterMs: a silence shows at the first tick after that
+//    limit has passed since the last frame;
 //  - readings read longer ago than kReadingsMaxAgeMs are no longer the
 //    unit's present ones (Fresh);
 //  - a waiting point holds readings read within kPointReadingsWindowMs of
@@ -56,8 +56,8 @@ inline constexpr quint32 kReadingsMaxAgeMs = 1500;
 // or after it.
 inline constexpr quint32 kPointReadingsWindowMs = 1500;
 // Frames that all fail for longer than this since the last frame that could
-// be read are no answer: "No Response" shows on the first tick after it, 10
-// to 11 s after the first frame that failed. Well above the longest a good
+// be read are no answer: "No Response" shows on the first tick after it, up
+// to a tick later than this limit after the first frame that failed. Well above the longest a good
 // frame is kept from a unit that sends (a few frames lost to line faults).
 inline constexpr quint32 kUnreadableMaxAgeMs = 10000;
 

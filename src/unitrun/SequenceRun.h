@@ -214,8 +214,8 @@ protected:
     // (the timer's missed ticks aside): see HeldPointDue.
     void RecordingFrom(std::optional<qint64> second) { dueCheckedSec_ = second; }
     // A recording second that a hold after a set-point frame covered (the
-    // unit was taking its set points; 3 s after a step's or a correction's,
-    // 4 s after a ramp entry's), with the run second and the clock reading it
+    // unit was taking its set points; runloop::kAfterSetPointMs after a
+    // step's or a correction's, kAfterRampEntryMs after a ramp entry's), with the run second and the clock reading it
     // fell due at: not due as the others are. It waits with them and is
     // stored from the first readings read after the frame when those lie
     // within the age rule of it; otherwise it is neither stored nor counted

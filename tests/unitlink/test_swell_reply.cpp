@@ -6,7 +6,7 @@
 #include "support/ScriptedDialogs.h"
 #include "unitlink/SafetyWatch.h"
 #include "unitlink/SwellReply.h"
-#include "unitbase/TripMessage.h"
+#include "unitbase/TripMessageBox.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "unitlink/UnitProtocol.h"
 #include "support/QtPrint.h"
 #include "support/ScriptedDialogs.h"
-#include "unitbase/TripMessage.h"
+#include "unitbase/TripMessageBox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The message box a safety trip shows in the rheology, PVT and simple windows.
 
-#include "unitbase/TripMessage.h"
+#include "unitbase/TripMessageBox.h"
 #include "support/QtPrint.h"
 #include "support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
-TEST(TripMessage, IsABoxWithOkOnly) {
+TEST(TripMessageBox, IsABoxWithOkOnly) {
     testing_support::ScriptedDialogs dialogs;
     EXPECT_TRUE(unit::TripMessageBox(QStringLiteral("Pressure too high, test shutting down.")));
     ASSERT_EQ(dialogs.messages.size(), 1u);

@@ -1,4 +1,4 @@
-#include "unitbase/TripMessage.h"
+#include "unitbase/TripMessageBox.h"
 
 #include "platform/Dialogs.h"
 
