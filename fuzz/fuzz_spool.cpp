@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gAppPath = dir.path();
     const QDir folder(dir.path());
     for (const QString& name : folder.entryList(QDir::Files)) QFile::remove(folder.filePath(name));
-    const QString spool = folder.filePath(runloop::kSpoolFileName);
+    const QString spool = folder.filePath(kSpoolFileName);
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     {
         QFile f(spool);

@@ -178,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bytes += (mode & 0x01) && !formatLine ? fuzzing::withSpoolChecksum(lines[i]) : lines[i];
         if (!last) bytes += '\n';
     }
-    QFile f(folder->dir.filePath(runloop::kSpoolFileName));
+    QFile f(folder->dir.filePath(kSpoolFileName));
     check(f.open(QIODevice::WriteOnly));
     check(f.write(bytes) == bytes.size());
     f.close();
@@ -258,7 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!r.otherTestsName.isEmpty()) {
         const QString aside = folder->dir.filePath(r.otherTestsName);
         expect(readFile(aside).count('\n') == 1 + r.otherTests);
-        const QString spoolPath = folder->dir.filePath(runloop::kSpoolFileName);
+        const QString spoolPath = folder->dir.filePath(kSpoolFileName);
         QFile::remove(spoolPath);
         expect(QFile::rename(aside, spoolPath));
         const runloop::SpoolAtStart again = s.StoreAtStart(&folder->conn);

@@ -85,7 +85,18 @@ inline const QString kSwellSampleLengthBox = QStringLiteral("##.##");
 inline const QString kPvtSpeedSetPointBox = QStringLiteral("##0.##");
 
 // The reading boxes of a running test's window, as its reply parser fills
-// them. The PVT window's (PvtReplyParser; the density: kPvtLiveDensityBoxMask):
+// them. The rheology window's (UnitReplyParser): the sample's and the set
+// point's temperature, the shear stress, the dial readings of the stress
+// and the gel, and the speed, shear rate and viscosity (ReplyStyle's
+// defaults; the simple test window's own are below):
+inline const QString kRheologyTemperatureBox = QStringLiteral("##0.0");
+inline const QString kRheologyStressBox = QStringLiteral("##0.0");
+inline const QString kRheologyStressDialBox = QStringLiteral("###0.0");
+inline const QString kRheologyGelDialBox = QStringLiteral("##0.0");
+inline const QString kRheologySpeedBox = QStringLiteral("###0.##");
+inline const QString kRheologyShearRateBox = QStringLiteral("###0");
+inline const QString kRheologyViscosityBox = QStringLiteral("###0.0");
+// The PVT window's (PvtReplyParser; the density: kPvtLiveDensityBoxMask):
 inline const QString kPvtHeightBox = QStringLiteral("#0.0###");
 inline const QString kPvtTemperatureBox = QStringLiteral("##0.0");  // the sample's and the set point's
 inline const QString kPvtSpeedBox = QStringLiteral("##0");

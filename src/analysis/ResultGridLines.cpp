@@ -216,7 +216,7 @@ QVector<QStringList> RheologyGridLines(const std::vector<ResultPoint>& points, d
 QString PvtFormatString() {
     return QStringLiteral("<Step No|<Cycle No|<Elapsed Time (min)|<Temp ") + gTempLabel +
            QStringLiteral("|<Pressure") + QStringLiteral(" (psi)|<Speed (rpm)") +
-           QStringLiteral("|<Density ") + DensityUnitLabel() + QStringLiteral(" |<Position (in.) |<data ");
+           QStringLiteral("|<Density ") + unitlabel::Density() + QStringLiteral(" |<Position (in.) |<data ");
 }
 
 std::vector<size_t> StepCycleGroupEnds(const std::vector<ResultPoint>& pts) {

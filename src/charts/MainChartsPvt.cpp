@@ -19,12 +19,12 @@ void MainCharts::DrawPvtChart() {
     for (int s = 0; s < 3; ++s) g.setProp(MultiAxesSubsets, s, i16(1));
     g.setProp(OverlapMultiAxes, 0, i16(3));
     const QString tempLabel = QStringLiteral("Temperature ") + gTempLabel;
-    g.setProp(SubsetLabel, 0, DensityTitle());
+    g.setProp(SubsetLabel, 0, unitlabel::DensityTitle());
     g.setProp(SubsetLabel, 1, "Pressure (psi)");
     g.setProp(SubsetLabel, 2, tempLabel);
     g.setProp(WorkingAxis, i16(0));
     g.setProp(YAxisColor, pepalette::Green);
-    g.setProp(YAxisLabel, DensityTitle());
+    g.setProp(YAxisLabel, unitlabel::DensityTitle());
     g.setProp(WorkingAxis, i16(1));
     g.setProp(YAxisColor, pepalette::Blue);
     g.setProp(YAxisLabel, "Pressure (psi)");
@@ -54,7 +54,7 @@ void MainCharts::densityChart(const QString& xLabel, const QString& title, Quant
     Initial_Chart_2d();
     PeChart& g = pesgo1_;
     g.setProp(XAxisLabel, xLabel);
-    g.setProp(YAxisLabel, DensityTitle());
+    g.setProp(YAxisLabel, unitlabel::DensityTitle());
     g.setProp(MainTitle, title);
     g.setProp(SubTitle, opened_.OpenedTestName);
     const qint32 n = loadOpenedTestRows();

@@ -1,13 +1,12 @@
 #pragma once
 // Application-wide settings, captions and limits: one instance each, read
 // directly by every window; and the names of the database, the settings file,
-// the lock and the PVT window's saved readings in the data folder (the
-// database's from the build, data/DatabaseFileName.h). The data folder's
-// other files are named beside the code that keeps them: the spool
-// (runloop::kSpoolFileName, unitrun/RowSpool.h), the lost-database note
-// (runloop::kDatabaseLostNoteName, unitrun/DatabaseFileEvents.h), the port map
-// (kPortMapFileName, platform/CommPort.h), the calibration files
-// (data/CalibrationFiles.h) and the report logo (data/DataFiles.h).
+// the lock, the spool, the lost-database note and the PVT window's saved
+// readings in the data folder (the database's from the build,
+// data/DatabaseFileName.h). The data folder's other files are named beside
+// the code that keeps them: the port map (kPortMapFileName,
+// platform/CommPort.h), the calibration files (data/CalibrationFiles.h) and
+// the report logo (data/DataFiles.h).
 
 #include "data/DatabaseFileName.h"
 #include "data/SequenceLimits.h"
@@ -42,6 +41,12 @@ inline double gMaxPress = seqlimits::kMaxPressPsi;
 inline const QString kSettingsFileName = QStringLiteral("initial.txt");
 // The lock of the program that has the data folder (DataFolderHold).
 inline const QString kLockFileName = QStringLiteral("Z3080daq.lock");
+// The points waiting for the database (unitrun/RowSpool), and the files it
+// sets aside beside it, named from it.
+inline const QString kSpoolFileName = QStringLiteral("Z3080daq.spool");
+// The note the next start shows: what became of the database of the last run
+// (unitrun/DatabaseFileEvents).
+inline const QString kDatabaseLostNoteName = QStringLiteral("Z3080daq.lost.txt");
 // The PVT window's saved readings, a line appended by each Save.
 inline const QString kReadDataFileName = QStringLiteral("ReadData.csv");
 

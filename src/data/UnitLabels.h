@@ -1,17 +1,71 @@
 #pragma once
-// The unit labels of the quantities whose unit never changes with the unit
-// system, written where a grid's, a chart's, a box's or a report's caption
-// names the unit. (The labels that follow the unit system are gTempLabel and
-// its kin in Globals.h.)
+// The unit labels the program writes where a grid's, a chart's, a box's, a
+// message's or a report's caption names a quantity's unit: each label once,
+// in the spelling its captions show, and the titles several windows share
+// built from them. A caption names its unit through these, never by a label
+// written out: "Time " + Minutes() is the time axis's "Time (min)".
+//
+// The labels that follow the unit system are chosen by SetUnitLabels
+// (data/Settings.cpp) into gTempLabel and its kin (Globals.h); a window
+// that labels a box by the unit system without those globals picks from the
+// same labels here (Celsius() or Fahrenheit(), ...).
 
-#include <QLatin1String>
 #include <QString>
 
-// A density: a PVT sample's, live and stored.
-inline constexpr char kDensityUnitLabel[] = "(g/cm3)";
+namespace unitlabel {
 
-// The label as a text, for captions built from texts.
-inline QLatin1String DensityUnitLabel() { return QLatin1String(kDensityUnitLabel); }
+// Time.
+inline QString Minutes() { return QStringLiteral("(min)"); }
+inline QString Seconds() { return QStringLiteral("(sec)"); }
 
-// "Density (g/cm3)": the title of a density axis or subset.
-inline QString DensityTitle() { return QStringLiteral("Density ") + DensityUnitLabel(); }
+// Pressure: "(psi)" in the grids, boxes, charts and reports; "(Psi)" where
+// the caption has always capitalised it (gPressLabel, and some chart titles).
+inline QString Psi() { return QStringLiteral("(psi)"); }
+inline QString PsiCapital() { return QStringLiteral("(Psi)"); }
+
+// Speed: "(rpm)"; "(RPM)" in the sequence editor's captions, and the bare
+// word where a report's unit row gives it without brackets.
+inline QString Rpm() { return QStringLiteral("(rpm)"); }
+inline QString RpmCapital() { return QStringLiteral("(RPM)"); }
+inline QString RpmWord() { return QStringLiteral("RPM"); }
+
+// Shear rate: "(1/s)"; "(1/S)" in the result and sequence grids' headings and
+// the live shear rate boxes.
+inline QString PerSecond() { return QStringLiteral("(1/s)"); }
+inline QString PerSecondCapital() { return QStringLiteral("(1/S)"); }
+
+// Temperature, by unit system.
+inline QString Fahrenheit() { return QStringLiteral("(°F)"); }
+inline QString Celsius() { return QStringLiteral("(°C)"); }
+
+// Length: inches (a PVT piston's position; a swell length in CGS), millimetres
+// (a swell length in SI), centimetres (a bob's and a piston's radius).
+inline QString Inches() { return QStringLiteral("(in.)"); }
+inline QString Millimetres() { return QStringLiteral("(mm)"); }
+inline QString Centimetres() { return QStringLiteral("(cm)"); }
+
+// Volume, per cent (a swell, a strain) and density.
+inline QString Millilitres() { return QStringLiteral("(ml)"); }
+inline QString Percent() { return QStringLiteral("(%)"); }
+inline QString Density() { return QStringLiteral("(g/cm3)"); }
+
+// Viscosity: the unit system's labels ("( cP )" spaced in gViscLabel, "(cP)"
+// in the live boxes and charts, "(mPa.s)" in SI).
+inline QString CentipoiseSpaced() { return QStringLiteral("( cP )"); }
+inline QString Centipoise() { return QStringLiteral("(cP)"); }
+inline QString MilliPascalSecond() { return QStringLiteral("(mPa.s)"); }
+
+// Shear stress: "(dyn/cm2)" in CGS; "( Pa )" in gStressLabel's SI and
+// "(N/m2)" in the simple test window's SI box.
+inline QString DynePerSquareCentimetre() { return QStringLiteral("(dyn/cm2)"); }
+inline QString PascalSpaced() { return QStringLiteral("( Pa )"); }
+inline QString NewtonPerSquareMetre() { return QStringLiteral("(N/m2)"); }
+
+// The titles several charts, grids and reports share.
+inline QString TimeTitle() { return QStringLiteral("Time ") + Minutes(); }              // "Time (min)"
+inline QString PressureTitle() { return QStringLiteral("Pressure ") + Psi(); }          // "Pressure (psi)"
+inline QString SpeedTitle() { return QStringLiteral("Speed ") + Rpm(); }                // "Speed (rpm)"
+inline QString ShearRateTitle() { return QStringLiteral("Shear Rate ") + PerSecond(); } // "Shear Rate (1/s)"
+inline QString DensityTitle() { return QStringLiteral("Density ") + Density(); }        // "Density (g/cm3)"
+
+}  // namespace unitlabel

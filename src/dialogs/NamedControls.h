@@ -73,7 +73,7 @@ struct ReadingRow {
     const char* boxName;
     QLabel** unit;
     const char* unitName;
-    const char* unitText;
+    QString unitText;
 };
 // Where the three controls of a reading row stand: left edge and width of each.
 struct RowColumns {
@@ -84,7 +84,7 @@ inline void PlaceReadingRow(QWidget* parent, const ReadingRow& r, const RowColum
     *r.caption = Label(parent, QString::fromLatin1(r.captionName), QString::fromUtf8(r.captionText),
                        {c.captionX, y + 2, c.captionW, 22});
     *r.box = Reading(parent, QString::fromLatin1(r.boxName), {c.boxX, y, c.boxW, 24});
-    *r.unit = Label(parent, QString::fromLatin1(r.unitName), QString::fromUtf8(r.unitText), {c.unitX, y + 2, c.unitW, 22});
+    *r.unit = Label(parent, QString::fromLatin1(r.unitName), r.unitText, {c.unitX, y + 2, c.unitW, 22});
 }
 
 // A caption that shows a value: a label in a sunken panel.

@@ -34,7 +34,7 @@ DataFolderHold::DataFolderHold(const QString& folder)
     : lock_(folder, kLockFileName),
       holding_(lock_.folderDescriptor()),
       lockFile_(QDir(heldfolder::Reach(folder)).filePath(kLockFileName)),
-      spoolFile_(QDir(heldfolder::Reach(folder)).filePath(runloop::kSpoolFileName)) {}
+      spoolFile_(QDir(heldfolder::Reach(folder)).filePath(kSpoolFileName)) {}
 
 QString DataFolderHold::WorkingFolder() {
     const QString current = QDir::currentPath();

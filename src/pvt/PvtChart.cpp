@@ -69,7 +69,7 @@ int LayOutAxes(PeChart& c, const Ticks& t) {
     c.setProp(Subsets, qint32(n));
     c.setProp(XAxisLabel, QStringLiteral("Time (min)"));
     int axes = 0;
-    layOutAxis(c, axes, t.density, kDensityColor, DensityTitle(), t.position, kPositionColor,
+    layOutAxis(c, axes, t.density, kDensityColor, unitlabel::DensityTitle(), t.position, kPositionColor,
                QStringLiteral("Position (in.)"));
     layOutAxis(c, axes, t.temperature, kTemperatureColor, QStringLiteral("Temperature ") + gTempLabel, t.pressure,
                kPressureColor, QStringLiteral("Pressure ") + gPressLabel);

@@ -37,7 +37,7 @@ QString PvtGridFormatString() {
     return QStringLiteral("<Step No|<Cycle No |<Elaps Time") + cr + QStringLiteral("(min)|<") + QStringLiteral("Temp ") +
            cr + gTempLabel + QStringLiteral("|<") + QStringLiteral("Press ") + cr + QStringLiteral("(psi) |<") +
            QStringLiteral("Speed ") + cr + QStringLiteral("(Rpm)|<") + QStringLiteral("Density ") + cr +
-           DensityUnitLabel() + QStringLiteral(" |<") + QStringLiteral("Position ") + cr + QStringLiteral("(in.)");
+           unitlabel::Density() + QStringLiteral(" |<") + QStringLiteral("Position ") + cr + QStringLiteral("(in.)");
 }
 
 void SetupPvtResultGrid(FlexGridModel& grid) {

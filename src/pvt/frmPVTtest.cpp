@@ -82,7 +82,7 @@ void frmPVTtest::createControls() {
         {&Label14, "Label14", "Position:", &txtHigh, "txtHigh", &Label15, "Label15", "(in.)"},
     };
     const controls::ReadingRow right[] = {
-        {&Label17, "Label17", "Density:", &txtDensity, "txtDensity", &Label16, "Label16", kDensityUnitLabel},
+        {&Label17, "Label17", "Density:", &txtDensity, "txtDensity", &Label16, "Label16", unitlabel::Density()},
         {&Label18, "Label18", "Initial Volume:", &txtiniV, "txtiniV", &Label19, "Label19", "(ml)"},
         {&Label20, "Label20", "Initial Density:", &txtiniD, "txtiniD", &Label21, "Label21", "(g/ml)"},
     };
@@ -191,7 +191,7 @@ void frmPVTtest::Form_Load() {
 
     Label11->setText(gTempLabel);
     Label13->setText(gTempLabel);
-    Label16->setText(DensityUnitLabel());
+    Label16->setText(unitlabel::Density());
 
     SetupPvtResultGrid();
     Initial_Chart_All();
@@ -202,7 +202,7 @@ void frmPVTtest::Form_Load() {
     chkDens->setChecked(true);
     chkDens_Click();
     Pesgo1->setProp(pesgo::XAxisLabel, QStringLiteral("Time (min)"));
-    Pesgo1->setProp(pesgo::YAxisLabel, DensityTitle());
+    Pesgo1->setProp(pesgo::YAxisLabel, unitlabel::DensityTitle());
 
     reply.RefTemp = reply.SampleTemp > 0 ? reply.SampleTemp : 72.0;
 

@@ -416,7 +416,7 @@ QByteArray CsvReport::PvtFile() {
     const std::vector<ResultPoint> points = loadPoints();
     if (!points.empty())
         out << QStringLiteral("Step No.,cycle No.,Elapsed Time(min),Temp ") + gTempLabel +
-                   QStringLiteral(",Press (psi),Speed (rpm),") + DensityTitle();
+                   QStringLiteral(",Press (psi),Speed (rpm),") + unitlabel::DensityTitle();
     const QString top = std::move(out).text();
     FileBytes file(top.size() + qsizetype(points.size()) * 80);
     file.text(top);

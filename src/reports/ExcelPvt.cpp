@@ -50,7 +50,7 @@ QString ExcelReport::ExportPvtExcelDetail() {
     return WriteOpenedReport(in, kDetailedExcel, [&](ReportSheet& sheet) {
         const int results = PvtTop(sheet, in);
         const int gridEnd = CopyGrid(sheet, results + 1, *in.resultGrid, 2);
-        const QStringList titles = StepColumnTitles() << QStringLiteral("Desity ") + DensityUnitLabel();
+        const QStringList titles = StepColumnTitles() << QStringLiteral("Desity ") + unitlabel::Density();
         const OpenedTest& t = *in.opened;
         const StepColumnMasks masks(QStringLiteral("##0.####"));
         const NumberMask densityMask(kPvtDensityMask);

@@ -53,9 +53,9 @@ Header Pvt(const RowArray& info) {
                 // The initial volume is stored in cm3.
                 at(info, pvt::info::InitialVolume, "Initial Volume (cm3):     ", "Initial Volume(cm3)   :",
                    "initial Volume (cm3)"),
-                at(info, pvt::info::InitialDensity, QStringLiteral("Initial Density") + DensityUnitLabel() + QStringLiteral(":   "),
-                   QStringLiteral("Initial Density") + DensityUnitLabel() + QLatin1Char(':'),
-                   QStringLiteral("Initial density ") + DensityUnitLabel() + QLatin1Char(':')),
+                at(info, pvt::info::InitialDensity, QStringLiteral("Initial Density") + unitlabel::Density() + QStringLiteral(":   "),
+                   QStringLiteral("Initial Density") + unitlabel::Density() + QLatin1Char(':'),
+                   QStringLiteral("Initial density ") + unitlabel::Density() + QLatin1Char(':')),
             },
             at(info, I::colSAFETY, "Description:", "Description:", "Comments:")};
 }

@@ -21,14 +21,21 @@ QString code(char c) { return QString(QChar(uchar(c))); }
 // To the nearest whole number, halves to the even neighbour.
 double roundEven(double v) { return std::nearbyint(v); }
 
+// The fields of a command frame as the unit reads them: a temperature (°F)
+// with one decimal, a pressure (psi) in five digits, a speed (rpm) with three
+// decimals.
+const QString kTemperatureField = QStringLiteral("000.0");
+const QString kPressureField = QStringLiteral("00000");
+const QString kSpeedField = QStringLiteral("000.000");
+
 }  // namespace
 
 // ---- Command frames ------------------------------------------------------
 
 QString SetPointFrame(double temperatureF, double pressurePsi, double speedRpm, int bobNumber) {
-    return code(kSetPointCode) + Format(temperatureF, QStringLiteral("000.0")) + QLatin1Char(',') +
-           Format(pressurePsi, QStringLiteral("00000")) + QLatin1Char(',') +
-           Format(speedRpm, QStringLiteral("000.000")) + Str(bobNumber) + code(kCarriageReturn);
+    return code(kSetPointCode) + Format(temperatureF, kTemperatureField) + QLatin1Char(',') +
+           Format(pressurePsi, kPressureField) + QLatin1Char(',') +
+           Format(speedRpm, kSpeedField) + Str(bobNumber) + code(kCarriageReturn);
 }
 
 QString StopFrame() { return code(kStopCode) + code(kCarriageReturn); }
@@ -38,7 +45,7 @@ QString ZeroFrame() { return code(kZeroCode) + code(kCarriageReturn); }
 QString DownloadRequestFrame() { return code(kSetPointCode) + code(kCarriageReturn); }
 
 QString ManualTemperatureFrame(double temperatureF) {
-    return code(kManualTemperatureCode) + Format(temperatureF, QStringLiteral("000.0")) + code(kEndOfReply);
+    return code(kManualTemperatureCode) + Format(temperatureF, kTemperatureField) + code(kEndOfReply);
 }
 
 // ---- Status ----------------------------------------------------------------
@@ -194,8 +201,8 @@ ReplyResult UnitReplyParser::Parse(const QString& received, bool stepRunning) {
 
     const bool si = gUnitSystem != 1;
     auto tempText = [si](double f) {
-        return si ? Format(QVariant(ConvertTempText(f, QVariant())), QStringLiteral("##0.0"))
-                  : Format(f, QStringLiteral("##0.0"));
+        return si ? Format(QVariant(ConvertTempText(f, QVariant())), displaymask::live::kRheologyTemperatureBox)
+                  : Format(f, displaymask::live::kRheologyTemperatureBox);
     };
     auto listTrip = [&](std::optional<SafetyTrip> trip) {
         if (trip) result.trips.push_back(*trip);
@@ -222,8 +229,8 @@ ReplyResult UnitReplyParser::Parse(const QString& received, bool stepRunning) {
 
         readings.mShearStress = frame.value(5) / mStressDivisor;
         texts.txtShearStress =
-            Format(si ? readings.mShearStress / 10.0 : readings.mShearStress, QStringLiteral("##0.0"));
-        texts.txtFann = Format(DialReading(readings.mShearStress), QStringLiteral("###0.0"));
+            Format(si ? readings.mShearStress / 10.0 : readings.mShearStress, displaymask::live::kRheologyStressBox);
+        texts.txtFann = Format(DialReading(readings.mShearStress), displaymask::live::kRheologyStressDialBox);
 
         // Pressure and its trip.
         readings.mPressure = frame.value(6);
@@ -231,7 +238,7 @@ ReplyResult UnitReplyParser::Parse(const QString& received, bool stepRunning) {
         listTrip(watch.Pressure(readings.mPressure));
 
         readings.mGel = frame.value(7);
-        texts.txtGelAngle = Format(DialReading(readings.mGel), QStringLiteral("##0.0"));
+        texts.txtGelAngle = Format(DialReading(readings.mGel), displaymask::live::kRheologyGelDialBox);
         texts.txtPressSetPoint = frame.field(8);
 
         texts.txtVisc = readings.mShearRate < visccutoff::kLiveReading

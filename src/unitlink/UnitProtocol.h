@@ -36,6 +36,7 @@
 // on every tick, reacts to the trips and shows what it returns; the parser
 // itself shows nothing and stops nothing.
 
+#include "analysis/DisplayMasks.h"
 #include "unitlink/SafetyWatch.h"
 
 #include <QString>
@@ -273,9 +274,9 @@ inline int FramesAfterMark(const StatusReplyResult& r) { return r.framesParsed -
 // What the windows that share the reply parser show differently: the masks
 // of three reading boxes. The defaults are the rheology window's.
 struct ReplyStyle {
-    QString speedMask = QStringLiteral("###0.##");  // empty: the field as received
-    QString shearRateMask = QStringLiteral("###0");
-    QString viscosityMask = QStringLiteral("###0.0");
+    QString speedMask = displaymask::live::kRheologySpeedBox;  // empty: the field as received
+    QString shearRateMask = displaymask::live::kRheologyShearRateBox;
+    QString viscosityMask = displaymask::live::kRheologyViscosityBox;
 };
 
 class UnitReplyParser {

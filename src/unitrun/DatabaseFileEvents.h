@@ -22,14 +22,12 @@
 //    (tried again like the file written out while it cannot be written),
 //    and Exit says them again with what is lost if it ends now.
 
+#include "data/Globals.h"
 #include "platform/Database.h"
 
 #include <QString>
 
 namespace runloop {
-
-// The note the next start shows: what became of the database of the last run.
-inline const QString kDatabaseLostNoteName = QStringLiteral("Z3080daq.lost.txt");
 
 // How often what could not be written out is tried again.
 inline constexpr int kWriteOutRetryMs = 5000;

@@ -70,6 +70,7 @@
 // on every tick while rows wait.
 
 #include "analysis/ResultPoints.h"
+#include "data/Globals.h"
 
 #include "platform/DurableFile.h"
 
@@ -88,9 +89,6 @@ class Connection;
 }
 
 namespace runloop {
-
-// The spool's file in the data folder.
-inline const QString kSpoolFileName = QStringLiteral("Z3080daq.spool");
 
 // A row of the spool: its entry number (from 1, unique in the file), its
 // TEST_RESULT row (TEST_RESULT_ID not kept), its test's name and TEST_TIME

@@ -112,12 +112,12 @@ TEST(DataFolderHold, AWorkingFolderRemovedIsNamedInTheRefusal) {
 TEST(DataFolderHold, TheFileDialogsRefuseTheLockFileAndTheSpool) {
     TempDb folder;
     const QString lockFile = QDir(folder.dir()).filePath(kLockFileName);
-    const QString spool = QDir(folder.dir()).filePath(runloop::kSpoolFileName);
+    const QString spool = QDir(folder.dir()).filePath(kSpoolFileName);
     auto hold = DataFolderHold::Take(folder.dir());
     ASSERT_TRUE(hold);
     for (const QString& pick : {lockFile, spool, QDir(folder.dir()).filePath(QStringLiteral("../")) +
                                                      QFileInfo(folder.dir()).fileName() + QLatin1Char('/') +
-                                                     runloop::kSpoolFileName}) {
+                                                     kSpoolFileName}) {
         SCOPED_TRACE(pick.toStdString());
         for (const bool save : {false, true}) {
             ScriptedDialogs dialogs;
@@ -193,7 +193,7 @@ TEST(DataFolderHold, ARenamedFolderKeepsEveryFileTheProgramReachesByItself) {
         ASSERT_FALSE(report.isEmpty()) << book.error().toStdString();
 
         for (const QString& file : {kSettingsFileName, calibration::kSwellFileName, calibration::kLargePistonFileName,
-                                    calibration::kBobFileName, runloop::kSpoolFileName,
+                                    calibration::kBobFileName, kSpoolFileName,
                                     QStringLiteral("reports/Mud.xlsx")})
             EXPECT_TRUE(QFile::exists(QDir(moved).filePath(file))) << file.toStdString();
         EXPECT_EQ(QDir(named).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),

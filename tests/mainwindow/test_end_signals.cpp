@@ -77,7 +77,7 @@ protected:
         EXPECT_EQ(unit.readings().status, 0);
         ExpectReportedStoredOnce(out, true);
         EXPECT_TRUE(reportedTimes(out, "WAIT").empty()) << out.toStdString();
-        EXPECT_FALSE(QFile::exists(QDir(db.dir()).filePath(runloop::kSpoolFileName)));
+        EXPECT_FALSE(QFile::exists(QDir(db.dir()).filePath(kSpoolFileName)));
     }
 };
 
@@ -202,7 +202,7 @@ TEST_F(SignalledRun, PointsWaitingAtTheSignalStayInTheSpoolForTheNextStart) {
     ASSERT_GT(testId, 0) << out.toStdString();
     const std::set<double> storedBefore = reportedTimes(out, "ROW");
     const std::set<double> waiting = reportedTimes(out, "WAIT");
-    ASSERT_TRUE(QFile::exists(QDir(db.dir()).filePath(runloop::kSpoolFileName)));
+    ASSERT_TRUE(QFile::exists(QDir(db.dir()).filePath(kSpoolFileName)));
 
     QProcess next;
     StartDriver(next, {"--start"});
@@ -210,7 +210,7 @@ TEST_F(SignalledRun, PointsWaitingAtTheSignalStayInTheSpoolForTheNextStart) {
     EXPECT_EQ(next.exitCode(), 0);
     const std::map<double, int> stored = ExpectEachStoredOnce(testId, storedBefore, waiting);
     EXPECT_EQ(stored.size(), storedBefore.size() + waiting.size());
-    EXPECT_FALSE(QFile::exists(QDir(db.dir()).filePath(runloop::kSpoolFileName)));
+    EXPECT_FALSE(QFile::exists(QDir(db.dir()).filePath(kSpoolFileName)));
 }
 
 // SIGHUP ends nothing: the recording goes on, no box is said; SIGTERM then
@@ -269,7 +269,7 @@ TEST_P(ProgramSignals, ASignalUnderTheStartsBoxEndsTheProgramWithEveryPointStore
             ASSERT_NE(runloop::RowSpool::Program().Keep(p, "Mud A"), 0);
         }
     }
-    const QString spool = QDir(folder.dir()).filePath(runloop::kSpoolFileName);
+    const QString spool = QDir(folder.dir()).filePath(kSpoolFileName);
     ASSERT_TRUE(QFile::exists(spool));
 
     Program program(folder.dir());

@@ -187,7 +187,7 @@ TEST_F(RunningUnitDoors, DeleteRefusesATestWhosePointsTheSpoolHolds) {
         ASSERT_NE(spool.Keep(closed, "Closed"), 0);
         const std::vector<qint64> kept = {spool.Keep(p, "Run A"), spool.Keep(p, "Run A")};
         ASSERT_NE(kept[1], 0);
-        const QString temporary = dataFile(runloop::kSpoolFileName) + ".new";
+        const QString temporary = dataFile(kSpoolFileName) + ".new";
         if (rewriteFails) {
             ASSERT_TRUE(QDir().mkdir(temporary));  // the rewrite's temporary file cannot be made
             spool.Release(kept);

@@ -51,7 +51,7 @@ protected:
         QByteArray bytes = "Z3080DAQ recorded points waiting for the database, format 2\n";
         bytes.reserve(rows * 80);
         for (int i = 0; i < rows; ++i) bytes += spoolLine(i + 1, testId, i, "Mud");
-        writeFile(runloop::kSpoolFileName, bytes);
+        writeFile(kSpoolFileName, bytes);
         return testId;
     }
     // Starts the main window, looking at the top-level windows whenever the
@@ -91,7 +91,7 @@ TEST_F(StartStoring, ALongSpoolShowsItsProgressAndStoresEveryRowOnce) {
     EXPECT_EQ(read.count("TEST_RESULT", QStringLiteral("TEST_ID = %1").arg(testId)), kRows);
     EXPECT_EQ(read.count("(SELECT DISTINCT RESULT_TIME FROM TEST_RESULT WHERE TEST_ID = " + QString::number(testId) + ")"),
               kRows);
-    EXPECT_FALSE(QFile::exists(file(runloop::kSpoolFileName)));
+    EXPECT_FALSE(QFile::exists(file(kSpoolFileName)));
     EXPECT_TRUE(dialogs_.texts().contains(
         QStringLiteral("Recorded points kept from the last run are stored now: %1 points (test \"Mud\": %1 points).")
             .arg(kRows)))
@@ -126,7 +126,7 @@ TEST_F(StartStoring, ASignalWhileTheStartStoresStopsItAndNoBoxWaits) {
     }
     const int stored = Seeder(db_.path()).count("TEST_RESULT", QStringLiteral("TEST_ID = %1").arg(testId));
     EXPECT_LT(stored, kRows) << "the storing went on after the signal";
-    ASSERT_TRUE(QFile::exists(file(runloop::kSpoolFileName)));
+    ASSERT_TRUE(QFile::exists(file(kSpoolFileName)));
     // The next start stores each row once.
     const auto next = start();
     Seeder read(db_.path());

@@ -144,7 +144,7 @@ TEST_F(DatabaseTakenAway, ADeletedDatabaseIsSaidAtOnceAndEveryPointIsFoundOnce) 
     EXPECT_TRUE(next.contains("Could not find file")) << next.toStdString();
     EXPECT_TRUE(next.contains("MSG When the program ran last: The database " + db.path().toUtf8() + " was deleted"))
         << next.toStdString();
-    EXPECT_FALSE(QFile::exists(QDir(db.dir()).filePath(runloop::kDatabaseLostNoteName)));
+    EXPECT_FALSE(QFile::exists(QDir(db.dir()).filePath(kDatabaseLostNoteName)));
     EXPECT_EQ(spooledTimes(testId), inSpool);
 }
 
@@ -284,7 +284,7 @@ TEST_F(KilledRun, ADatabaseRestoredUnderARunningTestGivesItsPointsToNoOtherTest)
     EXPECT_NE(second, first);
 
     // Said once, before the first point kept, and no point of the first test stored after it.
-    const QByteArray said = "MSG " + runloop::TestGoneMessage("First", runloop::kSpoolFileName).toUtf8();
+    const QByteArray said = "MSG " + runloop::TestGoneMessage("First", kSpoolFileName).toUtf8();
     EXPECT_EQ(out.count(said), 1) << out.toStdString();
     EXPECT_LT(ofFirst.indexOf(said), ofFirst.indexOf("KEPT ")) << out.toStdString();
     EXPECT_EQ(ofFirst.indexOf("ROW ", ofFirst.indexOf(said)), -1) << out.toStdString();

@@ -95,7 +95,7 @@ TEST_F(KilledRun, PointsWaitingAtTheKillAreStoredOnceAtTheNextStart) {
                                   .toUtf8()))
         << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("STORED %1 ALREADY 0 WAITING 0").arg(restored).toUtf8())) << said.toStdString();
-    EXPECT_FALSE(QFile::exists(QDir(db.dir()).filePath(runloop::kSpoolFileName)));
+    EXPECT_FALSE(QFile::exists(QDir(db.dir()).filePath(kSpoolFileName)));
 
     // A start after it has nothing left to store.
     QProcess again;
@@ -113,7 +113,7 @@ TEST_F(KilledRun, PointsWaitingAtTheKillAreStoredOnceAtTheNextStart) {
 // stores each point once.
 TEST_F(KilledRun, PointsHeldInMemoryReachTheSpoolOnceItCanBeWrittenAndSurviveAKill) {
     if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    const QString spool = QDir(db.dir()).filePath(runloop::kSpoolFileName);
+    const QString spool = QDir(db.dir()).filePath(kSpoolFileName);
     ASSERT_TRUE(QFile::link("/dev/full", spool));
     StartUnitAndSequence();
 
@@ -200,7 +200,7 @@ TEST_F(KilledRun, ARenamedFolderKeepsItsPointsThroughAKill) {
     const std::map<double, int> stored = ExpectEachStoredOnce(testId, storedBefore, waiting);
     // At most the row the kill came between keeping and reporting besides.
     EXPECT_LE(stored.size(), storedBefore.size() + waiting.size() + 1);
-    EXPECT_FALSE(QFile::exists(QDir(moved).filePath(runloop::kSpoolFileName))) << said.toStdString();
+    EXPECT_FALSE(QFile::exists(QDir(moved).filePath(kSpoolFileName))) << said.toStdString();
     EXPECT_EQ(QDir(named).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
               QStringList());
 }
@@ -235,7 +235,7 @@ std::pair<int, int> lastPanelCounts(const QByteArray& out) {
 }  // namespace
 
 TEST_P(SpoolTakenAway, ItIsWrittenAgainFromThePointsHeldAndAKillLosesNone) {
-    const QString spool = QDir(db.dir()).filePath(runloop::kSpoolFileName);
+    const QString spool = QDir(db.dir()).filePath(kSpoolFileName);
     StartUnitAndSequence();
     QProcess app;
     QByteArray out;

@@ -1133,14 +1133,14 @@ TEST_P(CloseWithPointsWaiting, StopAndCloseAskWhatBecomesOfThem) {
 // once the database takes them.
 TEST_F(RunWindow, TheCloseSaysThatPointsTheSpoolCouldNotKeepWouldBeLost) {
     if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    ASSERT_TRUE(QFile::link("/dev/full", QDir(db.dir()).filePath(runloop::kSpoolFileName)));
+    ASSERT_TRUE(QFile::link("/dev/full", QDir(db.dir()).filePath(kSpoolFileName)));
     recordThreeRefused();
     ASSERT_EQ(w->RowsWaiting(), 3);
     EXPECT_EQ(w->RowsInMemoryOnly(), 3);
     EXPECT_EQ(w->StepTime->text(), "Unit 2, test \"Run A\": 3 points waiting to be stored (no room); 3 held in "
                                    "memory only, lost if the program ends");
     EXPECT_EQ(dialogs.texts()
-                  .filter("cannot be kept in Z3080daq.spool (" + QDir(db.dir()).filePath(runloop::kSpoolFileName) +
+                  .filter("cannot be kept in Z3080daq.spool (" + QDir(db.dir()).filePath(kSpoolFileName) +
                           " is a symbolic link to /dev/full, not a file of the folder's own)")
                   .size(),
               1)
@@ -1162,7 +1162,7 @@ TEST_F(RunWindow, TheCloseSaysThatPointsTheSpoolCouldNotKeepWouldBeLost) {
     EXPECT_EQ(dialogs.messages.back().style, ui::vbYesNoCancel + ui::vbExclamation + ui::vbDefaultButton3);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->RowsWaiting(), 3);
-    EXPECT_FALSE(QFileInfo(QDir(db.dir()).filePath(runloop::kSpoolFileName)).isFile());  // nothing on disk holds them
+    EXPECT_FALSE(QFileInfo(QDir(db.dir()).filePath(kSpoolFileName)).isFile());  // nothing on disk holds them
 
     sql("DROP TRIGGER refuse");
     tick();
@@ -1177,7 +1177,7 @@ TEST_F(RunWindow, TheCloseSaysThatPointsTheSpoolCouldNotKeepWouldBeLost) {
 // so, and a notice says none is held in memory any more.
 TEST_F(RunWindow, PointsHeldInMemoryAreSaidSoUntilTheSpoolKeepsThem) {
     if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    const QString spool = QDir(db.dir()).filePath(runloop::kSpoolFileName);
+    const QString spool = QDir(db.dir()).filePath(kSpoolFileName);
     ASSERT_TRUE(QFile::link("/dev/full", spool));
     recordThreeRefused();
     ASSERT_EQ(w->RowsInMemoryOnly(), 3);

@@ -59,7 +59,7 @@ TEST(DatabaseFileEvents, ADeletedDatabaseIsSaidAtOnceAtExitAndOnceAtTheNextStart
     EXPECT_TRUE(runloop::DatabaseLostAtExit().startsWith(said));
 
     // The next start says it once, and the note goes.
-    const QString note = QDir(tmp.dir()).filePath(runloop::kDatabaseLostNoteName);
+    const QString note = QDir(tmp.dir()).filePath(kDatabaseLostNoteName);
     ASSERT_TRUE(QFile::exists(note));
     dialogs.messages.clear();
     EXPECT_EQ(runloop::SayDatabaseLostAtStart(), "When the program ran last: " + said);
@@ -93,7 +93,7 @@ TEST(DatabaseFileEvents, ALinkAtTheNoteIsNeitherWrittenNorShownAndANoteIsShownSa
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(notes);
     }
-    const QString note = QDir(tmp.dir()).filePath(runloop::kDatabaseLostNoteName);
+    const QString note = QDir(tmp.dir()).filePath(kDatabaseLostNoteName);
     ASSERT_TRUE(QFile::link(target, note));
 
     db::Connection c;
@@ -162,7 +162,7 @@ TEST(DatabaseFileEvents, AKeptFileRefusedIsSaidHeldAndIsWrittenOutOnceTheFolderT
     EXPECT_TRUE(said.contains("What it held could not be written out yet (")) << said.toStdString();
     EXPECT_TRUE(said.contains("the program holds it while it runs")) << said.toStdString();
     EXPECT_TRUE(said.contains("it is lost only if the program ends first.")) << said.toStdString();
-    const QString note = QDir(tmp.dir()).filePath(runloop::kDatabaseLostNoteName);
+    const QString note = QDir(tmp.dir()).filePath(kDatabaseLostNoteName);
     EXPECT_FALSE(QFile::exists(note));
 
     refusing.Allow();

@@ -115,7 +115,7 @@ protected:
     }
     QStringList filesNamed(const QString& pattern) const { return QDir(tmp.dir()).entryList({pattern}); }
 
-    QString spoolPath() const { return QDir(tmp.dir()).filePath(runloop::kSpoolFileName); }
+    QString spoolPath() const { return QDir(tmp.dir()).filePath(kSpoolFileName); }
     bool spoolExists() const { return QFile::exists(spoolPath()); }
     QByteArray spoolBytes() const {
         QFile f(spoolPath());
@@ -132,7 +132,7 @@ protected:
     // file alone, none of what the program holds in memory.
     std::vector<SpooledRow> rowsOnDisk() {
         TempDb other;
-        QFile::copy(spoolPath(), QDir(other.dir()).filePath(runloop::kSpoolFileName));
+        QFile::copy(spoolPath(), QDir(other.dir()).filePath(kSpoolFileName));
         SavedGlobals saved;
         gAppPath = other.dir();
         std::vector<SpooledRow> rows = RowSpool::Program().Rows();
