@@ -3,6 +3,7 @@
 #include "data/Globals.h"
 #include "data/Numbers.h"
 #include "data/SequenceLimits.h"
+#include "data/UnitLabels.h"
 #include "data/Units.h"
 #include "platform/Dialogs.h"
 #include "platform/DurableFile.h"
@@ -462,27 +463,28 @@ bool WriteInitialFile(const InitialLineSlots& InitialLines, SettingsFailure* fai
 }
 
 void SetUnitLabels() {
+    using namespace unitlabel;
     if (gUnitSystem == 1) {
-        gTempLabel = QStringLiteral("(°F)");
-        gPressLabel = QStringLiteral("(Psi)");
-        gViscLabel = QStringLiteral("( cP )");
-        gStressLabel = QStringLiteral("(dyn/cm2)");
-        gLengthLabel = QStringLiteral("(in.)");
+        gTempLabel = Fahrenheit();
+        gPressLabel = PsiCapital();
+        gViscLabel = CentipoiseSpaced();
+        gStressLabel = DynePerSquareCentimetre();
+        gLengthLabel = Inches();
         gMaxTemp = seqlimits::kMaxTempF;
         gMinTemp = seqlimits::kMinTempF;
     } else {
-        gTempLabel = QStringLiteral("(°C)");
-        gPressLabel = QStringLiteral("(Psi)");
-        gViscLabel = QStringLiteral("(mPa.s)");
-        gStressLabel = QStringLiteral("( Pa )");
-        gLengthLabel = QStringLiteral("(mm)");
+        gTempLabel = Celsius();
+        gPressLabel = PsiCapital();
+        gViscLabel = MilliPascalSecond();
+        gStressLabel = PascalSpaced();
+        gLengthLabel = Millimetres();
         gMaxTemp = seqlimits::kMaxTempC;  // ConvertTempInt(600 °F)
         gMinTemp = seqlimits::kMinTempC;  // ConvertTempInt(0 °F)
     }
     if (gKUnit == 1)
-        gKLabel = QStringLiteral("(lbf - s^n / 100 ft2)");
+        gKLabel = KPer100SquareFeet();
     else if (gKUnit == 2)
-        gKLabel = QStringLiteral("(lbf - s^n / ft2)");
+        gKLabel = KPerSquareFoot();
 }
 
 bool ScaleFactorInRange(double factor) { return factor >= kMinScaleFactor && factor <= kMaxScaleFactor; }

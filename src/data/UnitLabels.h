@@ -27,16 +27,36 @@ inline QString PsiCapital() { return QStringLiteral("(Psi)"); }
 // word where a report's unit row gives it without brackets.
 inline QString Rpm() { return QStringLiteral("(rpm)"); }
 inline QString RpmCapital() { return QStringLiteral("(RPM)"); }
+inline QString RpmTitleCase() { return QStringLiteral("(Rpm)"); }  // the PVT grid's, the sequence file's
 inline QString RpmWord() { return QStringLiteral("RPM"); }
+// An oscillation's frequency.
+inline QString Hertz() { return QStringLiteral("(Hz)"); }
 
 // Shear rate: "(1/s)"; "(1/S)" in the result and sequence grids' headings and
 // the live shear rate boxes.
 inline QString PerSecond() { return QStringLiteral("(1/s)"); }
 inline QString PerSecondCapital() { return QStringLiteral("(1/S)"); }
 
-// Temperature, by unit system.
+// Temperature, by unit system; the calibration's temperatures, always
+// Celsius, in its own words.
 inline QString Fahrenheit() { return QStringLiteral("(°F)"); }
 inline QString Celsius() { return QStringLiteral("(°C)"); }
+inline QString CelsiusWords() { return QStringLiteral("(Deg C)"); }
+
+// Ramp rates.
+inline QString FahrenheitPerMinute() { return QStringLiteral("(°F/min)"); }
+inline QString CelsiusPerMinute() { return QStringLiteral("(°C/min)"); }
+inline QString PsiPerMinute() { return QStringLiteral("(psi/min)"); }
+
+// Angles: a dial reading's ("(deg)" in the live boxes, "(Deg)" in the
+// calibration, "(Fann Deg)" and "(FannDeg)" in the reports' gel headings).
+inline QString Degrees() { return QStringLiteral("(deg)"); }
+inline QString DegreesCapital() { return QStringLiteral("(Deg)"); }
+inline QString FannDegrees() { return QStringLiteral("(Fann Deg)"); }
+inline QString FannDegreesJoined() { return QStringLiteral("(FannDeg)"); }
+
+// A voltage (the swell calibration's axis).
+inline QString Volt() { return QStringLiteral("(Volt)"); }
 
 // Length: inches (a PVT piston's position; a swell length in CGS), millimetres
 // (a swell length in SI), centimetres (a bob's and a piston's radius).
@@ -44,15 +64,20 @@ inline QString Inches() { return QStringLiteral("(in.)"); }
 inline QString Millimetres() { return QStringLiteral("(mm)"); }
 inline QString Centimetres() { return QStringLiteral("(cm)"); }
 
-// Volume, per cent (a swell, a strain) and density.
+// Volume, weight, per cent (a swell, a strain) and density ("(g/cm3)" of
+// a PVT sample's density; "(g/ml)" of a sample's or an additive's).
 inline QString Millilitres() { return QStringLiteral("(ml)"); }
+inline QString CubicCentimetres() { return QStringLiteral("(cm3)"); }
+inline QString Grams() { return QStringLiteral("(g)"); }
 inline QString Percent() { return QStringLiteral("(%)"); }
 inline QString Density() { return QStringLiteral("(g/cm3)"); }
+inline QString GramsPerMillilitre() { return QStringLiteral("(g/ml)"); }
 
 // Viscosity: the unit system's labels ("( cP )" spaced in gViscLabel, "(cP)"
 // in the live boxes and charts, "(mPa.s)" in SI).
 inline QString CentipoiseSpaced() { return QStringLiteral("( cP )"); }
 inline QString Centipoise() { return QStringLiteral("(cP)"); }
+inline QString CentipoiseLower() { return QStringLiteral("(cp)"); }  // the CSV report's heading
 inline QString MilliPascalSecond() { return QStringLiteral("(mPa.s)"); }
 
 // Shear stress: "(dyn/cm2)" in CGS; "( Pa )" in gStressLabel's SI and
@@ -60,6 +85,10 @@ inline QString MilliPascalSecond() { return QStringLiteral("(mPa.s)"); }
 inline QString DynePerSquareCentimetre() { return QStringLiteral("(dyn/cm2)"); }
 inline QString PascalSpaced() { return QStringLiteral("( Pa )"); }
 inline QString NewtonPerSquareMetre() { return QStringLiteral("(N/m2)"); }
+
+// The power-law consistency K, by gKUnit (gKLabel).
+inline QString KPer100SquareFeet() { return QStringLiteral("(lbf - s^n / 100 ft2)"); }
+inline QString KPerSquareFoot() { return QStringLiteral("(lbf - s^n / ft2)"); }
 
 // The titles several charts, grids and reports share.
 inline QString TimeTitle() { return QStringLiteral("Time ") + Minutes(); }              // "Time (min)"
