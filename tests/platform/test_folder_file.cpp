@@ -7,6 +7,7 @@
 #include "platform/DurableFile.h"
 #include "platform/FolderFile.h"
 #include "platform/Workbook.h"
+#include "support/NotAFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,27 +115,15 @@ TEST_F(SharedFolder, ALinkInPlaceOfTheReportsFolderIsRefused) {
 // A FIFO (that nothing writes), a link loop, a link to nothing and a folder
 // where a file is read: refused at once, each by its name and what it is.
 TEST_F(SharedFolder, WhatIsNotAFileIsRefusedAtOnceByNameWhenRead) {
-    const struct {
-        const char* what;
-        std::function<void(const QString&)> make;
-        QString says;
-    } cases[] = {
-        {"a FIFO", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0666), 0); },
-         "is a FIFO, not a file"},
-        {"a link loop", [](const QString& p) { ASSERT_TRUE(QFile::link(p, p)); },
-         "which leads nowhere (a link loop), not a file of the folder's own"},
-        {"a link to nothing", [](const QString& p) { ASSERT_TRUE(QFile::link(p + ".gone", p)); },
-         "which leads nowhere (No such file or directory)"},
-        {"a folder", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }, "is a folder, not a file"},
-        {"a link to a file", [this](const QString& p) { ASSERT_TRUE(QFile::link(target, p)); },
-         "is a symbolic link to " + target},
-    };
+    std::vector<testing_support::NotAFile> cases = testing_support::NotAFiles();
+    cases.push_back({"a link to a file", [this](const QString& p) { ASSERT_TRUE(QFile::link(target, p)); },
+                     "is a symbolic link to " + target});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = in(QStringLiteral("Z3080daq.lost.txt"));
         QFile::remove(path);
         QDir().rmdir(path);
-        c.make(path);
+        ASSERT_NO_FATAL_FAILURE(c.make(path));
         QByteArray bytes;
         QString why;
         EXPECT_FALSE(folderfile::Read(path, 1024, &bytes, &why));

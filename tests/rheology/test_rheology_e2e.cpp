@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 #include <optional>
 #include <utility>
@@ -177,6 +178,28 @@ protected:
         mdi.show();
         mdi.MenuAdd[1]->trigger();
         return mdi.RealTimeWindows[1];
+    }
+
+    // Unit 1, opened through the multi-unit window, running the one-step
+    // "Three minutes" sequence (a point a second) as the test `name`, ten
+    // seconds into its step. Its parts end in the order locals would.
+    struct UnitOneRun {
+        UnitSimulator unit;
+        std::unique_ptr<frmMDIRealTime> mdi;
+        QPointer<frmRealTime> w;
+        std::unique_ptr<SimulatedRun> run;
+    };
+    void startUnitOneTenSecondsIn(UnitOneRun& r, const QString& name) {
+        setUpUnit(r.unit, 1);
+        writePorts({1});
+        StoreSequence(conn, "Three minutes", {seqStep(3, 100, 5, 300, 1, 0, 0, 0, 1, 0)});
+        r.mdi = std::make_unique<frmMDIRealTime>(&conn);
+        r.w = openUnitOne(*r.mdi);
+        ASSERT_TRUE(r.w && r.w->MSComm1.PortOpen());
+        r.run = std::make_unique<SimulatedRun>(*r.w, r.unit, clock);
+        ASSERT_TRUE(r.run->tick());
+        ASSERT_NO_FATAL_FAILURE(pickAndStart(*r.w, "Three minutes", name));
+        ASSERT_TRUE(r.run->tickUntil([&] { return r.w->StepSeconds >= 10; }));
     }
 
     testing_support::ManualClock clock;
@@ -1127,17 +1150,11 @@ TEST_F(RunEndToEnd, AOneSecondRecordKeepsEveryDuePointThroughLateFramesAndHeldTi
 // none missed, and then ends the run on the trip with its message; its own
 // stop frame is not sent twice.
 TEST_F(RunEndToEnd, AHeldWindowStopsTheUnitOnTheTenthFrameAndStoresEverySecondOfTheHoldAfterIt) {
-    UnitSimulator unit;
-    setUpUnit(unit, 1);
-    writePorts({1});
-    StoreSequence(conn, "Three minutes", {seqStep(3, 100, 5, 300, 1, 0, 0, 0, 1, 0)});
-    frmMDIRealTime mdi(&conn);
-    QPointer<frmRealTime> w = openUnitOne(mdi);
-    ASSERT_TRUE(w && w->MSComm1.PortOpen());
-    SimulatedRun run(*w, unit, clock);
-    ASSERT_TRUE(run.tick());
-    pickAndStart(*w, "Three minutes", "Held window");
-    ASSERT_TRUE(run.tickUntil([&] { return w->StepSeconds >= 10; }));
+    UnitOneRun r;
+    ASSERT_NO_FATAL_FAILURE(startUnitOneTenSecondsIn(r, "Held window"));
+    UnitSimulator& unit = r.unit;
+    QPointer<frmRealTime>& w = r.w;
+    SimulatedRun& run = *r.run;
     ASSERT_EQ(run.stops(), 0);
     const auto storedTimes = [&] {
         db::Command cmd(conn.ADOConnection(),
@@ -1218,17 +1235,11 @@ public:
 // trip's box opens beside the first. The trip's box shows at once over any
 // dialog; the first, a refusal that loses nothing, may wait for one to close.
 TEST_F(RunEndToEnd, ABoxLeftOpenHoldsNoTickBackAndATripStopsTheUnitOnItsTick) {
-    UnitSimulator unit;
-    setUpUnit(unit, 1);
-    writePorts({1});
-    StoreSequence(conn, "Three minutes", {seqStep(3, 100, 5, 300, 1, 0, 0, 0, 1, 0)});
-    frmMDIRealTime mdi(&conn);
-    QPointer<frmRealTime> w = openUnitOne(mdi);
-    ASSERT_TRUE(w && w->MSComm1.PortOpen());
-    SimulatedRun run(*w, unit, clock);
-    ASSERT_TRUE(run.tick());
-    pickAndStart(*w, "Three minutes", "Box left open");
-    ASSERT_TRUE(run.tickUntil([&] { return w->StepSeconds >= 10; }));
+    UnitOneRun r;
+    ASSERT_NO_FATAL_FAILURE(startUnitOneTenSecondsIn(r, "Box left open"));
+    UnitSimulator& unit = r.unit;
+    QPointer<frmRealTime>& w = r.w;
+    SimulatedRun& run = *r.run;
 
     BoxesLeftOpen boxes;
     int tripTick = 0;
@@ -1263,17 +1274,11 @@ TEST_F(RunEndToEnd, ABoxLeftOpenHoldsNoTickBackAndATripStopsTheUnitOnItsTick) {
 // on, the tenth frame over the limit trips on its own tick and the stop
 // frame goes out then.
 TEST_F(RunEndToEnd, AStartTheDatabaseRefusesHoldsNoTickBackAndAnotherUnitTripsOnItsTick) {
-    UnitSimulator unit;
-    setUpUnit(unit, 1);
-    writePorts({1});
-    StoreSequence(conn, "Three minutes", {seqStep(3, 100, 5, 300, 1, 0, 0, 0, 1, 0)});
-    frmMDIRealTime mdi(&conn);
-    QPointer<frmRealTime> w = openUnitOne(mdi);
-    ASSERT_TRUE(w && w->MSComm1.PortOpen());
-    SimulatedRun run(*w, unit, clock);
-    ASSERT_TRUE(run.tick());
-    pickAndStart(*w, "Three minutes", "Unit one");
-    ASSERT_TRUE(run.tickUntil([&] { return w->StepSeconds >= 10; }));
+    UnitOneRun r;
+    ASSERT_NO_FATAL_FAILURE(startUnitOneTenSecondsIn(r, "Unit one"));
+    UnitSimulator& unit = r.unit;
+    QPointer<frmRealTime>& w = r.w;
+    SimulatedRun& run = *r.run;
 
     // Unit 2 on a line of its own.
     frmRealTime second;
@@ -1334,17 +1339,12 @@ namespace {
 class TripOverADialog : public RunEndToEnd {
 protected:
     void tripWhileADialogIsOpen() {
-        UnitSimulator unit;
-        setUpUnit(unit, 1);
-        writePorts({1});
-        StoreSequence(conn, "Three minutes", {seqStep(3, 100, 5, 300, 1, 0, 0, 0, 1, 0)});
-        frmMDIRealTime mdi(&conn);
-        QPointer<frmRealTime> w = openUnitOne(mdi);
-        ASSERT_TRUE(w && w->MSComm1.PortOpen());
-        SimulatedRun run(*w, unit, clock);
-        ASSERT_TRUE(run.tick());
-        pickAndStart(*w, "Three minutes", "Trip over a dialog");
-        ASSERT_TRUE(run.tickUntil([&] { return w->StepSeconds >= 10; }));
+        UnitOneRun r;
+        ASSERT_NO_FATAL_FAILURE(startUnitOneTenSecondsIn(r, "Trip over a dialog"));
+        UnitSimulator& unit = r.unit;
+        frmMDIRealTime& mdi = *r.mdi;
+        QPointer<frmRealTime>& w = r.w;
+        SimulatedRun& run = *r.run;
 
         const QString words = QStringLiteral("Pressure too high, test shutting down.");
         const auto tripBox = [&]() -> QMessageBox* {

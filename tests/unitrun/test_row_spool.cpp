@@ -18,6 +18,7 @@
 #include "data/clsTEST_RESULT.h"
 #include "platform/Database.h"
 #include "support/DatabaseFaults.h"
+#include "support/NotAFile.h"
 #include "support/ManualClock.h"
 #include "support/SavedGlobals.h"
 #include "support/ScriptedDialogs.h"
@@ -1196,24 +1197,12 @@ TEST_F(Spool, ALinkAtTheSpoolOrItsTemporaryFileIsNeverWrittenThrough) {
 // A FIFO, a link loop or a link to nothing in place of the spool is said at
 // the start, as a folder there is, without waiting on it; nothing is stored.
 TEST_F(Spool, WhatIsNotAFileInPlaceOfTheSpoolIsSaidAtTheStart) {
-    const struct {
-        const char* what;
-        std::function<void(const QString&)> make;
-        QString says;
-    } cases[] = {
-        {"a FIFO", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0666), 0); },
-         " is a FIFO, not a file"},
-        {"a link loop", [](const QString& p) { ASSERT_TRUE(QFile::link(p, p)); },
-         ", which leads nowhere (a link loop), not a file of the folder's own"},
-        {"a link to nothing", [](const QString& p) { ASSERT_TRUE(QFile::link(p + ".gone", p)); },
-         ", which leads nowhere (No such file or directory), not a file of the folder's own"},
-        {"a folder", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }, " is a folder, not a file"},
-    };
+    const std::vector<testing_support::NotAFile> cases = testing_support::NotAFiles();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(spoolPath());
         QDir().rmdir(spoolPath());
-        c.make(spoolPath());
+        ASSERT_NO_FATAL_FAILURE(c.make(spoolPath()));
         dialogs.clear();
         const SpoolAtStart result = RowSpool::Program().StoreAtStart(&conn);
         EXPECT_TRUE(result.message.contains("The file of recorded points waiting for the database, Z3080daq.spool, "
