@@ -3,6 +3,7 @@
 #include "analysis/ViscosityCutOffs.h"
 #include "data/Globals.h"
 #include "data/TestKindColumns.h"
+#include "data/UnitLabels.h"
 #include "data/Units.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
@@ -60,10 +61,10 @@ qint32 AxisColor(Quantity q) { return style(q).axis; }
 QString AxisTitle(Quantity q) {
     switch (q) {
         case Viscosity: return QStringLiteral("Viscosity ") + gViscLabel;
-        case Speed: return QStringLiteral("Speed (rpm)");
+        case Speed: return unitlabel::SpeedTitle();
         case Temperature: return QStringLiteral("Temperature ") + gTempLabel;
         case Pressure: return QStringLiteral("Pressure ") + gPressLabel;
-        case ShearRate: return QStringLiteral("Shear Rate (1/s)");
+        case ShearRate: return unitlabel::ShearRateTitle();
         case ShearStress: return QStringLiteral("Shear Stress ") + gStressLabel;
         case Fann35: return QStringLiteral("Fann35");
         default: return QString();
@@ -99,7 +100,7 @@ int LayOutAxisGroups(PeChart& c, const Ticks& ticks, const QString& subtitle) {
 
     c.setProp(SubTitle, subtitle);
     c.setProp(Subsets, qint32(n));
-    c.setProp(XAxisLabel, QStringLiteral("Time (min)"));
+    c.setProp(XAxisLabel, unitlabel::TimeTitle());
 
     int g = 0;
     for (const Group& group : kGroups) {

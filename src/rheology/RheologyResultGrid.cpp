@@ -6,6 +6,7 @@
 #include "data/Globals.h"
 #include "data/Numbers.h"
 #include "data/TestKindColumns.h"
+#include "data/UnitLabels.h"
 #include "data/Units.h"
 #include "platform/FlexGrid.h"
 #include "rheology/frmRealTime.h"
@@ -53,9 +54,10 @@ private:
 QString LiveResultFormatString() {
     const QString visc = QStringLiteral("Calc.Visc");
     return QStringLiteral("<Step No|<Cycle") + CR + QStringLiteral("No|<Ramp") + CR +
-           QStringLiteral("No|<Elapsed Time") + CR + QStringLiteral("(min)|<Temp") + CR + gTempLabel +
-           QStringLiteral("|<Pressure") + CR + QStringLiteral("(psi)|Shear Rate") + CR + QStringLiteral(" (1/S)|<Speed ") +
-           CR + QStringLiteral("(rpm)|<Shear Stress") + CR + gStressLabel + QStringLiteral("|<Viscosity") + CR +
+           QStringLiteral("No|<Elapsed Time") + CR + unitlabel::Minutes() + QStringLiteral("|<Temp") + CR +
+           gTempLabel + QStringLiteral("|<Pressure") + CR + unitlabel::Psi() + QStringLiteral("|Shear Rate") + CR +
+           QStringLiteral(" ") + unitlabel::PerSecondCapital() + QStringLiteral("|<Speed ") + CR + unitlabel::Rpm() +
+           QStringLiteral("|<Shear Stress") + CR + gStressLabel + QStringLiteral("|<Viscosity") + CR +
            gViscLabel + QStringLiteral("|<Gel") + CR + QStringLiteral("Fann® F1|<Fann® 35 F1|<n'|<Kv ") + CR + gKLabel +
            QStringLiteral("|<Coef. Detn.") + CR + QStringLiteral("(R^2)|<K'") + CR + gKLabel +
            QStringLiteral("|<K' slot") + CR + gKLabel + QStringLiteral("|<") + visc + QStringLiteral("@40 1/s ") + CR +

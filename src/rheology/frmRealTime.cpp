@@ -2,6 +2,7 @@
 
 #include "data/Globals.h"
 #include "data/Settings.h"
+#include "data/UnitLabels.h"
 #include "data/clsSEQUENCE_INFO.h"
 #include "data/clsSEQUENCE_RAMP.h"
 #include "data/clsSEQUENCE_RAMP_DEFINE.h"
@@ -46,29 +47,33 @@ void frmRealTime::createControls() {
     Frame1 = controls::Frame(this, "Frame1", QStringLiteral("Heater Information"), {10, 38, 290, 92});
     Label2 = controls::Label(Frame1, "Label2", QStringLiteral("Sample Temperature:"), {10, 24, 140, 22});
     txtSampleTemp = controls::Reading(Frame1, "txtSampleTemp", {152, 22, 80, 24});
-    Label13 = controls::Label(Frame1, "Label13", QStringLiteral("(°F)"), {238, 24, 48, 22});
+    Label13 = controls::Label(Frame1, "Label13", unitlabel::Fahrenheit(), {238, 24, 48, 22});
     Label3 = controls::Label(Frame1, "Label3", QStringLiteral("Temperature Set Point:"), {10, 56, 140, 22});
     txtTempSetPoint = controls::Reading(Frame1, "txtTempSetPoint", {152, 54, 80, 24});
-    Label11 = controls::Label(Frame1, "Label11", QStringLiteral("(°F)"), {238, 56, 48, 22});
+    Label11 = controls::Label(Frame1, "Label11", unitlabel::Fahrenheit(), {238, 56, 48, 22});
 
     // Pressure Information
     Frame3 = controls::Frame(this, "Frame3", QStringLiteral("Pressure Information"), {10, 136, 290, 92});
     Label4 = controls::Label(Frame3, "Label4", QStringLiteral("Sample Pressure:"), {10, 24, 140, 22});
     txtPressure = controls::Reading(Frame3, "txtPressure", {152, 22, 80, 24});
-    Label5 = controls::Label(Frame3, "Label5", QStringLiteral("(psi)"), {238, 24, 48, 22});
+    Label5 = controls::Label(Frame3, "Label5", unitlabel::Psi(), {238, 24, 48, 22});
     Label6 = controls::Label(Frame3, "Label6", QStringLiteral("Pressure Set Point:"), {10, 56, 140, 22});
     txtPressSetPoint = controls::Reading(Frame3, "txtPressSetPoint", {152, 54, 80, 24});
-    Label7 = controls::Label(Frame3, "Label7", QStringLiteral("(psi)"), {238, 56, 48, 22});
+    Label7 = controls::Label(Frame3, "Label7", unitlabel::Psi(), {238, 56, 48, 22});
 
     // Test Data
     Frame2 = controls::Frame(this, "Frame2", QStringLiteral("Test Data"), {310, 38, 330, 190});
     const controls::ReadingRow rows[] = {
-        {&Label8, "Label8", "Speed:", &txtspeed, "txtspeed", &Label9, "Label9", "(rpm)"},
-        {&Label12, "Label12", "Shear Rate:", &txtShearrate, "txtShearrate", &Label14, "Label14", "(1/S)"},
-        {&Label15, "Label15", "Apparent Viscosity:", &txtVisc, "txtVisc", &Label10, "Label10", "( cP )"},
-        {&Label17, "Label17", "Shear Stress:", &txtShearStress, "txtShearStress", &Label16, "Label16", "(dyn/cm2)"},
-        {&Label18, "Label18", "Fann Angle:", &txtFann, "txtFann", &Label19, "Label19", "(deg)"},
-        {&Label20, "Label20", "Gel (Fann Angle):", &txtGelAngle, "txtGelAngle", &Label21, "Label21", "(deg)"},
+        {&Label8, "Label8", "Speed:", &txtspeed, "txtspeed", &Label9, "Label9", unitlabel::Rpm()},
+        {&Label12, "Label12", "Shear Rate:", &txtShearrate, "txtShearrate",
+         &Label14, "Label14", unitlabel::PerSecondCapital()},
+        {&Label15, "Label15", "Apparent Viscosity:", &txtVisc, "txtVisc",
+         &Label10, "Label10", unitlabel::CentipoiseSpaced()},
+        {&Label17, "Label17", "Shear Stress:", &txtShearStress, "txtShearStress",
+         &Label16, "Label16", unitlabel::DynePerSquareCentimetre()},
+        {&Label18, "Label18", "Fann Angle:", &txtFann, "txtFann", &Label19, "Label19", unitlabel::Degrees()},
+        {&Label20, "Label20", "Gel (Fann Angle):", &txtGelAngle, "txtGelAngle",
+         &Label21, "Label21", unitlabel::Degrees()},
     };
     int y = 22;
     for (const controls::ReadingRow& r : rows) {

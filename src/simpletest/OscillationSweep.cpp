@@ -1,6 +1,7 @@
 #include "simpletest/OscillationSweep.h"
 
 #include "data/Numbers.h"
+#include "data/UnitLabels.h"
 
 #include <QVector>
 
@@ -20,11 +21,11 @@ QString OscillationFrame(double strainPercent, double frequencyHz, double temper
 
 QString OffFrame() { return code(kOffCode); }
 
-const QString kStrainBox = QStringLiteral("Strain (%)");
-const QString kFrequencyBox = QStringLiteral("Frequency (Hz)");
-const QString kTempBox = QStringLiteral("Temp Set point (°F)");
-const QString kFreqStartBox = QStringLiteral("Start Frequency (Hz)");
-const QString kFreqEndBox = QStringLiteral("End Frequency (Hz)");
+const QString kStrainBox = QStringLiteral("Strain ") + unitlabel::Percent();
+const QString kFrequencyBox = QStringLiteral("Frequency ") + unitlabel::Hertz();
+const QString kTempBox = QStringLiteral("Temp Set point ") + unitlabel::Fahrenheit();
+const QString kFreqStartBox = QStringLiteral("Start Frequency ") + unitlabel::Hertz();
+const QString kFreqEndBox = QStringLiteral("End Frequency ") + unitlabel::Hertz();
 const QString kIntervalsBox = QStringLiteral("Intervals");
 
 QString PortErrorMessage() {

@@ -1,5 +1,6 @@
 #include "simpletest/frmDynamic.h"
 
+#include "data/UnitLabels.h"
 #include "dialogs/NamedControls.h"
 #include "platform/Dialogs.h"
 #include "platform/PeChart.h"
@@ -63,11 +64,11 @@ frmDynamic::frmDynamic(QWidget* parent) : QDialog(parent) {
         g.setProp(Subsets, qint16(1));
         g.setProp(Points, qint16(0));
         g.setProp(SubsetLabel, 0, "Temperature");
-        g.setProp(XAxisLabel, "Time (min)");
+        g.setProp(XAxisLabel, unitlabel::TimeTitle());
         g.setProp(WorkingAxis, qint16(0));
-        g.setProp(YAxisLabel, "Viscosity (cP)");
+        g.setProp(YAxisLabel, QStringLiteral("Viscosity ") + unitlabel::Centipoise());
         g.setProp(RYAxisSubsets, qint16(1));
-        g.setProp(RYAxisLabel, "Temperature (°F)");
+        g.setProp(RYAxisLabel, QStringLiteral("Temperature ") + unitlabel::Fahrenheit());
         g.setProp(Action, qint16(ActionRedraw));
     }
 

@@ -3,6 +3,7 @@
 #include "data/BobGeometry.h"
 #include "data/Globals.h"
 #include "data/Settings.h"
+#include "data/UnitLabels.h"
 #include "dialogs/NamedControls.h"
 #include "platform/CommPort.h"
 #include "platform/Dialogs.h"
@@ -61,15 +62,15 @@ void frmSimpleTest::createControls() {
     Label8 = controls::Label(Frame1, "Label8", kTempBoxName + QLatin1Char(':'), {10, 26, 160, 22});
     txtTempSetPoint = controls::Named<QLineEdit>(Frame1, "txtTempSetPoint", {172, 24, 96, 24});
     txtTempSetPoint->setToolTip(QStringLiteral("Enter the desired temperation set point"));
-    Label13 = controls::Label(Frame1, "Label13", QStringLiteral("(°F)"), {276, 26, 60, 22});
+    Label13 = controls::Label(Frame1, "Label13", unitlabel::Fahrenheit(), {276, 26, 60, 22});
     Label22 = controls::Label(Frame1, "Label22", kPressBoxName + QLatin1Char(':'), {10, 56, 160, 22});
     txtPressSetPoint = controls::Named<QLineEdit>(Frame1, "txtPressSetPoint", {172, 54, 96, 24});
     txtPressSetPoint->setToolTip(QStringLiteral("Enter the desired pressure set point"));
-    Label4 = controls::Label(Frame1, "Label4", QStringLiteral("(psi)"), {276, 56, 60, 22});
+    Label4 = controls::Label(Frame1, "Label4", unitlabel::Psi(), {276, 56, 60, 22});
     Label2 = controls::Label(Frame1, "Label2", kSpeedBoxName + QLatin1Char(':'), {10, 86, 160, 22});
     txtspeedset = controls::Named<QLineEdit>(Frame1, "txtspeedset", {172, 84, 96, 24});
     txtspeedset->setToolTip(QStringLiteral("Enter the desired speed set point"));
-    Label3 = controls::Label(Frame1, "Label3", QStringLiteral("(rpm)"), {276, 86, 60, 22});
+    Label3 = controls::Label(Frame1, "Label3", unitlabel::Rpm(), {276, 86, 60, 22});
 
     // Max Pressure and the bob
     Frame4 = controls::Frame(this, "Frame4", QStringLiteral("Max Pressure"), {364, 40, 180, 80});
@@ -88,14 +89,18 @@ void frmSimpleTest::createControls() {
     // Test Data
     Frame2 = controls::Frame(this, "Frame2", QStringLiteral("Test Data"), {10, 170, 344, 268});
     const controls::ReadingRow rows[] = {
-        {&Label6, "Label6", "Sample Temperature:", &txtSampleTemp, "txtSampleTemp", &Label11, "Label11", "(°F)"},
-        {&Label27, "Label27", "Sample Pressure:", &txtPressure, "txtPressure", &Label5, "Label5", "(psi)"},
-        {&Label17, "Label17", "Speed:", &txtspeed, "txtspeed", &Label20, "Label20", "(rpm)"},
-        {&Label18, "Label18", "Shear Rate:", &txtShearrate, "txtShearrate", &Label21, "Label21", "(1/S)"},
-        {&Label9, "Label9", "Apparent Viscosity:", &txtVisc, "txtVisc", &Label10, "Label10", "(cP)"},
-        {&Label19, "Label19", "Shear Stress:", &txtShearStress, "txtShearStress", &Label16, "Label16", "(dyn/cm2)"},
-        {&Label26, "Label26", "Fann Angle:", &txtFann, "txtFann", &Label25, "Label25", "(deg)"},
-        {&Label28, "Label28", "Gel (Fann Angle):", &txtGelAngle, "txtGelAngle", &Label29, "Label29", "(deg)"},
+        {&Label6, "Label6", "Sample Temperature:", &txtSampleTemp, "txtSampleTemp",
+         &Label11, "Label11", unitlabel::Fahrenheit()},
+        {&Label27, "Label27", "Sample Pressure:", &txtPressure, "txtPressure", &Label5, "Label5", unitlabel::Psi()},
+        {&Label17, "Label17", "Speed:", &txtspeed, "txtspeed", &Label20, "Label20", unitlabel::Rpm()},
+        {&Label18, "Label18", "Shear Rate:", &txtShearrate, "txtShearrate",
+         &Label21, "Label21", unitlabel::PerSecondCapital()},
+        {&Label9, "Label9", "Apparent Viscosity:", &txtVisc, "txtVisc", &Label10, "Label10", unitlabel::Centipoise()},
+        {&Label19, "Label19", "Shear Stress:", &txtShearStress, "txtShearStress",
+         &Label16, "Label16", unitlabel::DynePerSquareCentimetre()},
+        {&Label26, "Label26", "Fann Angle:", &txtFann, "txtFann", &Label25, "Label25", unitlabel::Degrees()},
+        {&Label28, "Label28", "Gel (Fann Angle):", &txtGelAngle, "txtGelAngle",
+         &Label29, "Label29", unitlabel::Degrees()},
     };
     int y = 24;
     for (const controls::ReadingRow& r : rows) {
@@ -132,9 +137,9 @@ void frmSimpleTest::Form_Load() {
     ::SetUnitLabels();
 
     const bool si = gUnitSystem != 1;
-    Label10->setText(si ? QStringLiteral("(mPa.s)") : QStringLiteral("(cP)"));
-    Label16->setText(si ? QStringLiteral("(N/m2)") : QStringLiteral("(dyn/cm2)"));
-    Label11->setText(si ? QStringLiteral("(°C)") : QStringLiteral("(°F)"));
+    Label10->setText(si ? unitlabel::MilliPascalSecond() : unitlabel::Centipoise());
+    Label16->setText(si ? unitlabel::NewtonPerSquareMetre() : unitlabel::DynePerSquareCentimetre());
+    Label11->setText(si ? unitlabel::Celsius() : unitlabel::Fahrenheit());
     Label13->setText(Label11->text());
 
     cmbBobSize->clear();

@@ -11,6 +11,7 @@
 #include "simpletest/SimpleTestRun.h"
 #include "simpletest/frmDynamic.h"
 #include "platform/EndStops.h"
+#include "platform/PeChart.h"
 #include "simpletest/frmSimpleTest.h"
 #include "data/TypedNumbers.h"
 
@@ -217,6 +218,46 @@ TEST_F(SimpleTest, TheWindowShowsTheReadingsAndKeepsTheTypedSetPoints) {
     // The unit's set points are not the operator's.
     EXPECT_EQ(w.txtTempSetPoint->text(), "123");
     EXPECT_EQ(w.txtPressSetPoint->text(), "4567");
+}
+
+// The boxes' unit labels: the viscosity's, the shear stress's and the
+// sample temperature's (and the temperature set point's beside it) follow the
+// unit system; the others, and the oscillatory panel's captions and chart
+// (its temperature in °F in either system), do not.
+TEST_F(SimpleTest, TheUnitLabelsOfTheWindowAndItsOscillatoryPanel) {
+    struct Case {
+        int unitSystem;
+        const char* temp;
+        const char* visc;
+        const char* stress;
+    } cases[] = {{1, "(°F)", "(cP)", "(dyn/cm2)"}, {2, "(°C)", "(mPa.s)", "(N/m2)"}};
+    for (const Case& c : cases) {
+        gUnitSystem = c.unitSystem;
+        frmSimpleTest w;
+        const std::pair<QLabel*, const char*> labels[] = {
+            {w.Label13, c.temp},  {w.Label11, c.temp},  {w.Label10, c.visc},  {w.Label16, c.stress},
+            {w.Label4, "(psi)"},  {w.Label5, "(psi)"},  {w.Label3, "(rpm)"},  {w.Label20, "(rpm)"},
+            {w.Label21, "(1/S)"}, {w.Label25, "(deg)"}, {w.Label29, "(deg)"},
+        };
+        for (const auto& [label, text] : labels)
+            EXPECT_EQ(label->text(), QString::fromUtf8(text))
+                << label->objectName().toStdString() << " in unit system " << c.unitSystem;
+
+        w.cmdDynamic->click();
+        ASSERT_NE(w.Dynamic, nullptr);
+        const frmDynamic& d = *w.Dynamic;
+        const std::pair<QLabel*, const char*> captions[] = {
+            {d.Label8, "Temp Set point (°F):"},  {d.Label6, "Frequency (Hz):"},
+            {d.Label4, "Strain (%):"},           {d.Label5, "Strain (%):"},
+            {d.Label3, "Start Frequency (Hz):"}, {d.Label2, "End Frequency (Hz):"},
+        };
+        for (const auto& [label, text] : captions)
+            EXPECT_EQ(label->text(), QString::fromUtf8(text)) << label->objectName().toStdString();
+        EXPECT_EQ(d.CWGraph1->xAxisLabel(), "Time (min)");
+        EXPECT_EQ(d.CWGraph1->yAxisLabel(0), "Viscosity (cP)");
+        EXPECT_EQ(d.CWGraph1->rightAxisLabel(0), QString::fromUtf8("Temperature (°F)"));
+    }
+    gUnitSystem = 1;
 }
 
 // Frames whose temperature or pressure line noise garbled are spoilt: the
