@@ -2,6 +2,7 @@
 
 #include "data/Globals.h"
 #include "data/Numbers.h"
+#include "data/UnitLabels.h"
 #include "data/Units.h"
 
 #include <cmath>
@@ -42,29 +43,45 @@ QString rateClause(const QString& what, double value) {
 }
 
 QString speedName(const Limits& l) {
-    return l.byShearRate ? QStringLiteral("shear rate (1/s)") : QStringLiteral("speed (rpm)");
+    return l.byShearRate ? QStringLiteral("shear rate ") + unitlabel::PerSecond()
+                         : QStringLiteral("speed ") + unitlabel::Rpm();
+}
+
+// A label's unit without its brackets, as Limits::tempUnit holds it: "°F" of "(°F)".
+QString bareUnit(const QString& label) { return label.mid(1, label.size() - 2); }
+
+// The labels of the limits' temperatures and temperature ramp rates: "(°C)"
+// and "(°C/min)" where they are given in °C, else "(°F)" and "(°F/min)".
+bool inCelsius(const Limits& l) { return l.tempUnit == bareUnit(unitlabel::Celsius()); }
+QString tempLabel(const Limits& l) { return inCelsius(l) ? unitlabel::Celsius() : unitlabel::Fahrenheit(); }
+QString tempRateLabel(const Limits& l) {
+    return inCelsius(l) ? unitlabel::CelsiusPerMinute() : unitlabel::FahrenheitPerMinute();
 }
 
 // The value as a clause: "the ramp flag 7 is neither 0 nor 1".
 QString clause(Field field, double value, const Limits& l, double numberBefore) {
     switch (field) {
     case Field::Temperature:
-        return outOfRange(QStringLiteral("temperature (%1)").arg(l.tempUnit), value, l.minTemp, l.maxTemp);
+        return outOfRange(QStringLiteral("temperature ") + tempLabel(l), value, l.minTemp, l.maxTemp);
     case Field::Speed:
     case Field::RampSpeed:
         return outOfRange(speedName(l), value, 0, kMaxSpeedRpm * l.perRpm);
-    case Field::Pressure: return outOfRange(QStringLiteral("pressure (psi)"), value, 0, l.maxPress);
+    case Field::Pressure: return outOfRange(QStringLiteral("pressure ") + unitlabel::Psi(), value, 0, l.maxPress);
     case Field::Cycles: return runLimit(QStringLiteral("cycle count"), value, kMinCycles, kMaxCycles);
-    case Field::Minutes: return runLimit(QStringLiteral("step time (min)"), value, 0, kMaxStepMinutes);
-    case Field::Interval: return runLimit(QStringLiteral("record interval (sec)"), value, 0, kMaxClockSeconds);
-    case Field::RampSeconds: return runLimit(QStringLiteral("ramp time (sec)"), value, 0, kMaxClockSeconds);
-    case Field::RampInterval: return runLimit(QStringLiteral("interval (sec)"), value, 0, kMaxClockSeconds);
+    case Field::Minutes:
+        return runLimit(QStringLiteral("step time ") + unitlabel::Minutes(), value, 0, kMaxStepMinutes);
+    case Field::Interval:
+        return runLimit(QStringLiteral("record interval ") + unitlabel::Seconds(), value, 0, kMaxClockSeconds);
+    case Field::RampSeconds:
+        return runLimit(QStringLiteral("ramp time ") + unitlabel::Seconds(), value, 0, kMaxClockSeconds);
+    case Field::RampInterval:
+        return runLimit(QStringLiteral("interval ") + unitlabel::Seconds(), value, 0, kMaxClockSeconds);
     case Field::RampFlag: return QStringLiteral("the ramp flag %1 is neither 0 nor 1").arg(CStr(value));
     case Field::RampEntryNo:
         return QStringLiteral("a sequence holds at most %1 ramp entries").arg(kMaxRampEntries);
-    case Field::Tolerance: return notFinite(QStringLiteral("temperature error (%1)").arg(l.tempUnit), value);
-    case Field::TempRate: return rateClause(QStringLiteral("temperature ramp rate (%1/min)").arg(l.tempUnit), value);
-    case Field::PressRate: return rateClause(QStringLiteral("pressure ramp rate (psi/min)"), value);
+    case Field::Tolerance: return notFinite(QStringLiteral("temperature error ") + tempLabel(l), value);
+    case Field::TempRate: return rateClause(QStringLiteral("temperature ramp rate ") + tempRateLabel(l), value);
+    case Field::PressRate: return rateClause(QStringLiteral("pressure ramp rate ") + unitlabel::PsiPerMinute(), value);
     case Field::Number:
         if (std::isfinite(value) && value == std::floor(value) && value >= 1)
             return QStringLiteral("the step number %1 is not above the number of the step before it (%2)")
@@ -89,7 +106,7 @@ Limits StoredLimits(double maxPress) {
     l.maxPress = maxPress;
     l.minTemp = storedTemperature(gMinTemp);
     l.maxTemp = storedTemperature(gMaxTemp);
-    l.tempUnit = QStringLiteral("°F");
+    l.tempUnit = bareUnit(unitlabel::Fahrenheit());
     return l;
 }
 
@@ -98,7 +115,7 @@ Limits ShownLimits(double maxPress, bool bySR, double srFactor) {
     l.maxPress = maxPress;
     l.minTemp = gMinTemp;
     l.maxTemp = gMaxTemp;
-    l.tempUnit = gUnitSystem == 1 ? QStringLiteral("°F") : QStringLiteral("°C");
+    l.tempUnit = bareUnit(gUnitSystem == 1 ? unitlabel::Fahrenheit() : unitlabel::Celsius());
     l.byShearRate = bySR;
     l.perRpm = bySR ? srFactor : 1;
     return l;

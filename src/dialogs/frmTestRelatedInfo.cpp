@@ -5,6 +5,7 @@
 #include "data/Numbers.h"
 #include "data/TestKind.h"
 #include "data/TestKindColumns.h"
+#include "data/UnitLabels.h"
 #include "data/clsTEST_ADDITIVE.h"
 #include "data/clsTEST_INFO.h"
 #include "dialogs/AdditiveCellEditor.h"
@@ -78,10 +79,10 @@ frmTestRelatedInfo::frmTestRelatedInfo(clsConnection* connection, QWidget* paren
     label1(8, QStringLiteral("Bob Radius :"), 500, 46, 136);
     txtBobRadius = makeBox(QStringLiteral("txtBobRadius"), 640, 44, 100);
     txtBobRadius->setEnabled(false);
-    Label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("(ml)"), 748, 46, 64);
+    Label3 = makeLabel(QStringLiteral("Label3"), unitlabel::Millilitres(), 748, 46, 64);
     label1(1, QStringLiteral("Initial Density:"), 500, 78, 136);
     txtBobLength = makeBox(QStringLiteral("txtBobLength"), 640, 76, 100);
-    Label4 = makeLabel(QStringLiteral("Label4"), QStringLiteral("(g/ml)"), 748, 78, 64);
+    Label4 = makeLabel(QStringLiteral("Label4"), unitlabel::GramsPerMillilitre(), 748, 78, 64);
     label1(10, QStringLiteral("Pre-Test pH:"), 500, 110, 136);
     txtPreTestPH = makeBox(QStringLiteral("txtPreTestPH"), 640, 108, 100);
     Label2 = makeLabel(QStringLiteral("Label2"), QStringLiteral("Piston Type:"), 500, 110, 136);
@@ -96,10 +97,10 @@ frmTestRelatedInfo::frmTestRelatedInfo(clsConnection* connection, QWidget* paren
     Label6 = makeLabel(QStringLiteral("Label6"), QStringLiteral("g/ml"), 768, 110, 48);
     label1(14, QStringLiteral("Rotor Number:"), 500, 142, 136);
     txtRotoNo = makeBox(QStringLiteral("txtRotoNo"), 640, 140, 100);
-    Label7 = makeLabel(QStringLiteral("Label7"), QStringLiteral("(min)"), 748, 142, 64);
+    Label7 = makeLabel(QStringLiteral("Label7"), unitlabel::Minutes(), 748, 142, 64);
     label1(9, QStringLiteral("Post-Test pH:"), 500, 174, 136);
     txtPostTestPH = makeBox(QStringLiteral("txtPostTestPH"), 640, 172, 100);
-    Label5 = makeLabel(QStringLiteral("Label5"), QStringLiteral("(g/ml)"), 748, 174, 64);
+    Label5 = makeLabel(QStringLiteral("Label5"), unitlabel::GramsPerMillilitre(), 748, 174, 64);
     Label8 = makeLabel(QStringLiteral("Label8"),
                        QStringLiteral("Before clicking the Start Test button, be sure that all test materials are ready "
                                       "(secure pressure cell, close cell tower, etc.)"),

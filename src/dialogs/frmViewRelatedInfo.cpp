@@ -4,6 +4,7 @@
 #include "data/Globals.h"
 #include "data/Numbers.h"
 #include "data/TestKindColumns.h"
+#include "data/UnitLabels.h"
 #include "data/clsConnection.h"
 #include "data/clsTEST_ADDITIVE.h"
 #include "data/clsTEST_INFO.h"
@@ -59,9 +60,9 @@ frmViewRelatedInfo::frmViewRelatedInfo(QWidget* parent) : LaidOutDialog(ControlL
     txtRotoNo = box(QStringLiteral("txtRotoNo"), 680, 12, 100);
     label1(15, QStringLiteral("Bob Number:"), 500, 46, 176);
     txtBobNo = box(QStringLiteral("txtBobNo"), 680, 44, 100);
-    label1(8, QStringLiteral("Bob Radius (cm):"), 500, 78, 176);
+    label1(8, QStringLiteral("Bob Radius ") + unitlabel::Centimetres() + QStringLiteral(":"), 500, 78, 176);
     txtBobRadius = box(QStringLiteral("txtBobRadius"), 680, 76, 100);
-    label1(1, QStringLiteral("Bob Effective Length (cm)"), 500, 110, 176);
+    label1(1, QStringLiteral("Bob Effective Length ") + unitlabel::Centimetres(), 500, 110, 176);
     txtBobLength = box(QStringLiteral("txtBobLength"), 680, 108, 100);
     label1(10, QStringLiteral("Pre-Test pH:"), 500, 142, 176);
     txtPreTestPH = box(QStringLiteral("txtPreTestPH"), 680, 140, 100);
@@ -112,7 +113,7 @@ QLabel* frmViewRelatedInfo::Label1(int index) const {
 void frmViewRelatedInfo::SetTestKindLabels(qint32 testType) {
     const TestKind kind = TestKindOfCode(testType);
     if (kind == TestKind::Pvt) {
-        label1_[14]->setText(QStringLiteral("Radius(cm):"));
+        label1_[14]->setText(QStringLiteral("Radius") + unitlabel::Centimetres() + QStringLiteral(":"));
         label1_[15]->setText(QStringLiteral("Test Type:"));
         label1_[8]->setText(QStringLiteral("Initial Volume:"));
         label1_[1]->setText(QStringLiteral("Initial Density"));
@@ -121,15 +122,15 @@ void frmViewRelatedInfo::SetTestKindLabels(qint32 testType) {
         label1_[9]->hide();
         txtPostTestPH->hide();
     } else if (kind == TestKind::Lsm) {
-        label1_[14]->setText(QStringLiteral("Sample Compact Time (min):"));
+        label1_[14]->setText(QStringLiteral("Sample Compact Time ") + unitlabel::Minutes() + QStringLiteral(":"));
         label1_[15]->setText(QStringLiteral("Test Type:"));
-        label1_[8]->setText(QStringLiteral("Sample Wt (g):"));
+        label1_[8]->setText(QStringLiteral("Sample Wt ") + unitlabel::Grams() + QStringLiteral(":"));
         // The sample length is stored in inches and shown in the display length unit.
         label1_[1]->setText(QStringLiteral("Sample Length ") + gLengthLabel);
         label1_[10]->setText(QStringLiteral("Sample Hardness:"));
         label1_[10]->show();
         txtPreTestPH->show();
-        label1_[9]->setText(QStringLiteral("Sample Compact Press (psi):"));
+        label1_[9]->setText(QStringLiteral("Sample Compact Press ") + unitlabel::Psi() + QStringLiteral(":"));
         label1_[9]->show();
         txtPostTestPH->show();
     } else {

@@ -4,6 +4,7 @@
 #include "data/Globals.h"
 #include "data/Numbers.h"
 #include "data/SequenceLimits.h"
+#include "data/UnitLabels.h"
 #include "data/Units.h"
 #include "data/clsConnection.h"
 #include "data/clsSEQUENCE_INFO.h"
@@ -29,7 +30,9 @@ const QString kTitleLine = QStringLiteral("Sequence of Z3080 Rheometer.");
 const QString kNameKey = QStringLiteral("SEQUENCE_NAME");
 const QString kStepKey = QStringLiteral("Step No");
 const QString kRampKey = QStringLiteral("RAMP_STEP_NO");
-const QString kRampHeader = QStringLiteral("RAMP_STEP_NO,RAMP_Time(sec),RAMP_SPEED(Rpm),INTERVAL(sec)");
+const QString kRampHeader = QStringLiteral("RAMP_STEP_NO,RAMP_Time") + unitlabel::Seconds() +
+                            QStringLiteral(",RAMP_SPEED") + unitlabel::RpmTitleCase() + QStringLiteral(",INTERVAL") +
+                            unitlabel::Seconds();
 
 bool isSI() { return gUnitSystem != 1; }
 
@@ -51,10 +54,10 @@ QString fileNumber(double v) {
 // A header cell of the step grid as the file names it.
 QString stepHeaderField(int col, const QString& text) {
     switch (col) {
-        case 2: return QStringLiteral("Temp. (\u00B0F)");
-        case 3: return QStringLiteral("Temp. Error (\u00B0F)");
-        case 4: return QStringLiteral("Temp. Ramp Rate (\u00B0F/min)");
-        case 5: return QStringLiteral("SPEED(Rpm)");
+        case 2: return QStringLiteral("Temp. ") + unitlabel::Fahrenheit();
+        case 3: return QStringLiteral("Temp. Error ") + unitlabel::Fahrenheit();
+        case 4: return QStringLiteral("Temp. Ramp Rate ") + unitlabel::FahrenheitPerMinute();
+        case 5: return QStringLiteral("SPEED") + unitlabel::RpmTitleCase();
         default: return CsvField(QString(text).replace(QLatin1Char('\r'), QLatin1Char(' ')));
     }
 }

@@ -5,6 +5,7 @@
 #include "data/Numbers.h"
 #include "data/SequenceLimits.h"
 #include "data/TypedNumbers.h"
+#include "data/UnitLabels.h"
 #include "data/Units.h"
 #include "platform/FlexGrid.h"
 
@@ -148,14 +149,15 @@ void InitStepGridHeader(FlexGridModel& grid) {
     grid.Rows(1);
     grid.RowHeight(0, 600);
     grid.WordWrap(true);
-    const QString rateUnit = isCGS() ? QStringLiteral("Rate (°F/min)") : QStringLiteral("Rate (°C/min)");
-    grid.FormatString(QStringLiteral("<Step No|<Elapse") + CR + QStringLiteral("Time (min)|<Temp.") + CR +
-                      gTempLabel + QStringLiteral("|<Temp.") + CR + QStringLiteral("Error") + gTempLabel +
+    const QString rateUnit =
+        QStringLiteral("Rate ") + (isCGS() ? unitlabel::FahrenheitPerMinute() : unitlabel::CelsiusPerMinute());
+    grid.FormatString(QStringLiteral("<Step No|<Elapse") + CR + unitlabel::TimeTitle() + QStringLiteral("|<Temp.") +
+                      CR + gTempLabel + QStringLiteral("|<Temp.") + CR + QStringLiteral("Error") + gTempLabel +
                       QStringLiteral("|<Temp. Ramp") + CR + rateUnit + QStringLiteral("|<Shear") + CR +
-                      QStringLiteral("Rate (1/S)") + QStringLiteral("|<Press.") + CR + QStringLiteral("(psi)|<Press.") +
-                      CR + QStringLiteral("Rate (psi/min)") + QStringLiteral("|<Record") + CR +
-                      QStringLiteral("Interval") + CR + QStringLiteral("(sec)") + QStringLiteral("|<Cycle") +
-                      QStringLiteral("|<Ramp"));
+                      QStringLiteral("Rate ") + unitlabel::PerSecondCapital() + QStringLiteral("|<Press.") + CR +
+                      unitlabel::Psi() + QStringLiteral("|<Press.") + CR + QStringLiteral("Rate ") +
+                      unitlabel::PsiPerMinute() + QStringLiteral("|<Record") + CR + QStringLiteral("Interval") + CR +
+                      unitlabel::Seconds() + QStringLiteral("|<Cycle") + QStringLiteral("|<Ramp"));
     for (int c = 0; c < grid.Cols(); ++c) grid.ColWidth(c, c == colTempRate ? 1050 : 750);
 }
 
@@ -164,16 +166,19 @@ void InitRampDefineGridHeader(FlexGridModel& grid) {
     grid.Rows(kRampDefineRows);
     grid.RowHeight(0, 400);
     grid.WordWrap(true);
-    grid.FormatString(QStringLiteral("Time(sec)|<Shear Rate (1/s) ") + QStringLiteral("|<interval(sec) "));
+    grid.FormatString(QStringLiteral("Time") + unitlabel::Seconds() + QStringLiteral("|<") +
+                      unitlabel::ShearRateTitle() + QStringLiteral(" |<interval") + unitlabel::Seconds() +
+                      QStringLiteral(" "));
     for (int c = 0; c < grid.Cols(); ++c) grid.ColWidth(c, 1000);
 }
 
 QString StepSpeedHeader(bool bySR) {
-    return bySR ? QStringLiteral("Shear Rate (1/s)") : QStringLiteral("Speed (RPM)");
+    return bySR ? unitlabel::ShearRateTitle() : QStringLiteral("Speed ") + unitlabel::RpmCapital();
 }
 
 QString RampDefineSpeedHeader(bool bySR) {
-    return bySR ? QStringLiteral("Shear") + CR + QStringLiteral("Rate(1/s)") : QStringLiteral("Speed ") + CR + QStringLiteral("(RPM)");
+    return bySR ? QStringLiteral("Shear") + CR + QStringLiteral("Rate") + unitlabel::PerSecond()
+                : QStringLiteral("Speed ") + CR + unitlabel::RpmCapital();
 }
 
 double BobRadius(const QString& bobName, double current) {

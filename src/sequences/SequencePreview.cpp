@@ -2,6 +2,7 @@
 
 #include "data/Globals.h"
 #include "data/Numbers.h"
+#include "data/UnitLabels.h"
 #include "data/Units.h"
 #include "platform/PeChart.h"
 #include "sequences/SequenceGrids.h"
@@ -166,7 +167,7 @@ void Initial_Chart_All(PeChart& g) {
     g.setProp(64, true);
     for (int k = 0; k < 3; ++k) {
         g.setProp(WorkingAxis, qint16(k));
-        g.setProp(XAxisLabel, "Time (min)");
+        g.setProp(XAxisLabel, unitlabel::TimeTitle());
         g.setProp(YAxisColor, colours[k]);
         g.setProp(YAxisLabel, titles[k]);
     }

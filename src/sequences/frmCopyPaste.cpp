@@ -3,6 +3,7 @@
 #include "data/Globals.h"
 #include "data/Numbers.h"
 #include "data/TypedNumbers.h"
+#include "data/UnitLabels.h"
 #include "platform/Dialogs.h"
 #include "sequences/SequenceGrids.h"
 #include "sequences/frmSetup.h"
@@ -48,12 +49,14 @@ frmCopyPaste::frmCopyPaste(frmSetup& owner) : QDialog(&owner), owner_(owner) {
     makeLabel(this, "lblStep", QStringLiteral("step:"), 230, 46, 60);
     cmbPasteto = makeList(this, "cmbPasteto", 290, 44, steps, false);
     lblNewTemperature = makeLabel(this, "lblNewTemperature",
-                                  gUnitSystem == 1 ? QStringLiteral("Temperature(°F): ") : QStringLiteral("Temperature(°C): "),
+                                  QStringLiteral("Temperature") +
+                                      (gUnitSystem == 1 ? unitlabel::Fahrenheit() : unitlabel::Celsius()) +
+                                      QStringLiteral(": "),
                                   12, 80, 128);
     txtNewTemperature = new QLineEdit(this);
     txtNewTemperature->setObjectName(QStringLiteral("txtNewTemperature"));
     txtNewTemperature->setGeometry(140, 78, 80, 22);
-    makeLabel(this, "lblNewPressure", QStringLiteral("Pressure (psi): "), 12, 110, 128);
+    makeLabel(this, "lblNewPressure", unitlabel::PressureTitle() + QStringLiteral(": "), 12, 110, 128);
     txtNewPressure = new QLineEdit(this);
     txtNewPressure->setObjectName(QStringLiteral("txtNewPressure"));
     txtNewPressure->setGeometry(140, 108, 80, 22);

@@ -1,6 +1,7 @@
 #include "sequences/frmInsertStep.h"
 
 #include "data/TypedNumbers.h"
+#include "data/UnitLabels.h"
 #include "platform/Dialogs.h"
 #include "platform/FlexGrid.h"
 #include "sequences/SequenceGrids.h"
@@ -42,28 +43,33 @@ frmInsertStep::frmInsertStep(FlexGridModel& steps, QWidget* parent) : QDialog(pa
     cmbBeforeAfter->setEditable(true);
     cmbBeforeAfter->setGeometry(276, y - 1, 80, 22);
     y += 30;
-    label1_[1] = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Step time (min):"), y);
+    label1_[1] = makeLabel(this, QStringLiteral("Label1"),
+                           QStringLiteral("Step time ") + unitlabel::Minutes() + QStringLiteral(":"), y);
     txtTime = makeBox(this, "txtTime", y);
     y += 28;
-    lblTemp = makeLabel(this, QStringLiteral("lblTemp"), QStringLiteral("Temp (°F)"), y);
+    lblTemp = makeLabel(this, QStringLiteral("lblTemp"), QStringLiteral("Temp ") + unitlabel::Fahrenheit(), y);
     txtTemp = makeBox(this, "txtTemp", y);
     y += 28;
-    Label4 = makeLabel(this, QStringLiteral("Label4"), QStringLiteral("Temp Error(°F):"), y);
+    Label4 = makeLabel(this, QStringLiteral("Label4"),
+                       QStringLiteral("Temp Error") + unitlabel::Fahrenheit() + QStringLiteral(":"), y);
     txtTempError = makeBox(this, "txtTempError", y);
     y += 28;
-    label1_[2] = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("TempRamp_Rate (°F/min)"), y);
+    label1_[2] = makeLabel(this, QStringLiteral("Label1"),
+                           QStringLiteral("TempRamp_Rate ") + unitlabel::FahrenheitPerMinute(), y);
     txtTempRate = makeBox(this, "txtTempRate", y);
     y += 28;
-    label1_[4] = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Speed (RPM)"), y);
+    label1_[4] = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Speed ") + unitlabel::RpmCapital(), y);
     txtShearrate = makeBox(this, "txtShearrate", y);
     y += 28;
-    label1_[3] = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Pressure (psi):"), y);
+    label1_[3] = makeLabel(this, QStringLiteral("Label1"), unitlabel::PressureTitle() + QStringLiteral(":"), y);
     txtPress = makeBox(this, "txtPress", y);
     y += 28;
-    label1_[5] = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Press_Rate (psi/min)"), y);
+    label1_[5] = makeLabel(this, QStringLiteral("Label1"),
+                           QStringLiteral("Press_Rate ") + unitlabel::PsiPerMinute(), y);
     txtPressRate = makeBox(this, "txtPressRate", y);
     y += 28;
-    label1_[6] = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Data Recording Interval (sec):"), y);
+    label1_[6] = makeLabel(this, QStringLiteral("Label1"),
+                           QStringLiteral("Data Recording Interval ") + unitlabel::Seconds() + QStringLiteral(":"), y);
     txtRate = makeBox(this, "txtRate", y);
     y += 28;
     label1_[7] = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Cycle:"), y);
@@ -134,7 +140,7 @@ void frmInsertStep::cmdOk_Click() {
     e.txtRate = txtRate->text();
     e.txtcycle = txtcycle->text();
     e.txtRunRamp = txtRunRamp->text();
-    const bool srMode = label1_[4]->text() == QLatin1String("Shear Rate (1/s)");
+    const bool srMode = label1_[4]->text() == unitlabel::ShearRateTitle();
     if (const auto failure = seqgrid::CheckInsertEntry(e, srMode, bobSRFactor_)) {
         ui::MsgBox(failure->message, ui::vbOKOnly, failure->title);
         if (auto* focus = findChild<QLineEdit*>(failure->box)) focus->setFocus(Qt::OtherFocusReason);

@@ -10,6 +10,7 @@
 #include "data/Globals.h"
 #include "data/SequenceLimits.h"
 #include "data/Settings.h"
+#include "data/UnitLabels.h"
 #include "data/clsConnection.h"
 #include "data/clsSEQUENCE_INFO.h"
 #include "dialogs/DialogSupport.h"
@@ -100,15 +101,12 @@ void frmSetup::Form_Load() {
 
     // The builder's temperatures and ramp rate are read in the unit system's
     // units, as the grid shows them.
-    if (gUnitSystem == 1) {
-        label1_[17]->setText(QStringLiteral("Temperature(°F): "));
-        label1_[18]->setText(QStringLiteral("Temperature Error (°F): "));
-        label1_[2]->setText(QStringLiteral("TempRamp Rate (°F/min)"));
-    } else {
-        label1_[17]->setText(QStringLiteral("Temperature(°C): "));
-        label1_[18]->setText(QStringLiteral("Temperature Error (°C): "));
-        label1_[2]->setText(QStringLiteral("TempRamp Rate (°C/min)"));
-    }
+    const bool cgs = gUnitSystem == 1;
+    const QString temp = cgs ? unitlabel::Fahrenheit() : unitlabel::Celsius();
+    label1_[17]->setText(QStringLiteral("Temperature") + temp + QStringLiteral(": "));
+    label1_[18]->setText(QStringLiteral("Temperature Error ") + temp + QStringLiteral(": "));
+    label1_[2]->setText(QStringLiteral("TempRamp Rate ") +
+                        (cgs ? unitlabel::FahrenheitPerMinute() : unitlabel::CelsiusPerMinute()));
     mSeqChanged = false;
     unitChanged_ = false;
 }
@@ -179,7 +177,7 @@ void frmSetup::SelectBob() {
 }
 
 void frmSetup::setEntryModeLabel() {
-    label1_[4]->setText(gBySR ? QStringLiteral("Shear Rate (1/s)") : QStringLiteral("Speed (RPM)"));
+    label1_[4]->setText(gBySR ? unitlabel::ShearRateTitle() : QStringLiteral("Speed ") + unitlabel::RpmCapital());
 }
 
 void frmSetup::Option1_Click() {

@@ -4,6 +4,7 @@
 
 #include "sequences/frmSetup.h"
 
+#include "data/UnitLabels.h"
 #include "platform/FlexGrid.h"
 #include "platform/PeChart.h"
 #include "platform/TrapErrors.h"
@@ -184,26 +185,28 @@ void frmSetup::buildBuilderFrame(QFrame* tab) {
     frameRamp = frame(tab, "frameRamp", QStringLiteral("Auto Step Builder"), 352, 40, 400, 356);
     struct Row {
         int labelIndex;
-        const char* caption;
+        QString caption;
         const char* boxName;
         QLineEdit** target;
     };
     const Row rows[] = {
-        {0, "Total Steps:", "txtTotalSteps", &txtTotalSteps},
-        {1, "Step Time (min):", "txtStepTime", &txtStepTime},
-        {17, "Temperature (°F):", "txtTemp", &txtTemp},
-        {18, "Temperature Error (°F):", "txtTempError", &txtTempError},
-        {2, "TempRamp Rate (°F/min)", "txtTempRate", &txtTempRate},
-        {4, "Speed (rpm):", "txtSpeed", &txtSpeed},
-        {3, "Pressure (psi):", "txtPressure", &txtPressure},
-        {5, "Press Rate (psi/min)", "txtPressRate", &txtPressRate},
-        {6, "Record Interval (sec):", "txtInterval", &txtInterval},
-        {7, "Cycle :", "txtCycle", &txtCycle},
-        {8, "Run Ramp:", "txtRunRamp", &txtRunRamp},
+        {0, QStringLiteral("Total Steps:"), "txtTotalSteps", &txtTotalSteps},
+        {1, QStringLiteral("Step Time ") + unitlabel::Minutes() + QStringLiteral(":"), "txtStepTime", &txtStepTime},
+        {17, QStringLiteral("Temperature ") + unitlabel::Fahrenheit() + QStringLiteral(":"), "txtTemp", &txtTemp},
+        {18, QStringLiteral("Temperature Error ") + unitlabel::Fahrenheit() + QStringLiteral(":"), "txtTempError",
+         &txtTempError},
+        {2, QStringLiteral("TempRamp Rate ") + unitlabel::FahrenheitPerMinute(), "txtTempRate", &txtTempRate},
+        {4, unitlabel::SpeedTitle() + QStringLiteral(":"), "txtSpeed", &txtSpeed},
+        {3, unitlabel::PressureTitle() + QStringLiteral(":"), "txtPressure", &txtPressure},
+        {5, QStringLiteral("Press Rate ") + unitlabel::PsiPerMinute(), "txtPressRate", &txtPressRate},
+        {6, QStringLiteral("Record Interval ") + unitlabel::Seconds() + QStringLiteral(":"), "txtInterval",
+         &txtInterval},
+        {7, QStringLiteral("Cycle :"), "txtCycle", &txtCycle},
+        {8, QStringLiteral("Run Ramp:"), "txtRunRamp", &txtRunRamp},
     };
     int y = 22;
     for (const Row& r : rows) {
-        label1_[r.labelIndex] = label(frameRamp, "Label1", QString::fromUtf8(r.caption), 10, y, 200);
+        label1_[r.labelIndex] = label(frameRamp, "Label1", r.caption, 10, y, 200);
         *r.target = box(frameRamp, r.boxName, 220, y - 1, 160);
         y += 28;
     }

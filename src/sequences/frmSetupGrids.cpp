@@ -9,6 +9,7 @@
 
 #include "data/Globals.h"
 #include "data/Numbers.h"
+#include "data/UnitLabels.h"
 #include "platform/Dialogs.h"
 #include "platform/FlexGrid.h"
 #include "platform/ModalShow.h"
@@ -238,20 +239,17 @@ void frmSetup::cmdInsertStep_Click() {
         return;
     }
     frmInsertStep dlg(grid, this);
-    if (gUnitSystem == 1) {
-        dlg.lblTemp->setText(QStringLiteral("Temp (°F)"));
-        dlg.Label4->setText(QStringLiteral("Temp Error(°F):"));
-        dlg.Label1(2)->setText(QStringLiteral("TempRamp_Rate (°F/min)"));
-    } else {
-        dlg.lblTemp->setText(QStringLiteral("Temp (°C)"));
-        dlg.Label4->setText(QStringLiteral("Temp Error(°C):"));
-        dlg.Label1(2)->setText(QStringLiteral("TempRamp_Rate (°C/min)"));
-    }
+    const bool cgs = gUnitSystem == 1;
+    const QString temp = cgs ? unitlabel::Fahrenheit() : unitlabel::Celsius();
+    dlg.lblTemp->setText(QStringLiteral("Temp ") + temp);
+    dlg.Label4->setText(QStringLiteral("Temp Error") + temp + QStringLiteral(":"));
+    dlg.Label1(2)->setText(QStringLiteral("TempRamp_Rate ") +
+                           (cgs ? unitlabel::FahrenheitPerMinute() : unitlabel::CelsiusPerMinute()));
     if (gBySR) {
-        dlg.Label1(4)->setText(QStringLiteral("Shear Rate (1/s)"));
+        dlg.Label1(4)->setText(unitlabel::ShearRateTitle());
         dlg.BobSRFactor(mBobSRFactor);
     } else {
-        dlg.Label1(4)->setText(QStringLiteral("Speed (RPM)"));
+        dlg.Label1(4)->setText(QStringLiteral("Speed ") + unitlabel::RpmCapital());
     }
     ui::ShowModal(dlg);
     if (!dlg.CancelInp()) {

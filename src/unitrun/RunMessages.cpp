@@ -3,6 +3,7 @@
 #include "data/BobGeometry.h"
 #include "data/DateText.h"
 #include "data/Numbers.h"
+#include "data/UnitLabels.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/RunClock.h"
@@ -76,8 +77,8 @@ QString NoDataMessage() { return QStringLiteral("This sequence has no data, test
 QString SelectSequenceFirstMessage() { return QStringLiteral("Select sequence first"); }
 
 QString PressureTooHighMessage(double maxPress) {
-    return QStringLiteral("Sequence pressure setting too high. ") + CStr(maxPress) + QStringLiteral("(psi),") +
-           QChar(13) + QStringLiteral("Please choose another sequence.");
+    return QStringLiteral("Sequence pressure setting too high. ") + CStr(maxPress) + unitlabel::Psi() +
+           QStringLiteral(",") + QChar(13) + QStringLiteral("Please choose another sequence.");
 }
 
 QString NoPresentReadingMessage(const QString& unit, const std::optional<quint32>& readMs, const QString& notDone) {
