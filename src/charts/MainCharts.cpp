@@ -13,6 +13,7 @@
 #include "data/Globals.h"
 #include "data/Numbers.h"
 #include "data/TypedNumbers.h"
+#include "data/UnitLabels.h"
 #include "data/Units.h"
 #include "data/clsTEST_RESULT.h"
 #include "platform/Dialogs.h"
@@ -194,12 +195,12 @@ void MainCharts::Initial_Chart_Rheology() {
     g.setProp(YAxisLabel, QStringLiteral("Viscosity ") + gViscLabel);
     g.setProp(WorkingAxis, i16(1));
     g.setProp(YAxisColor, pepalette::Blue);
-    g.setProp(YAxisLabel, "Pressure (Psi)");
+    g.setProp(YAxisLabel, QStringLiteral("Pressure ") + unitlabel::PsiCapital());
     g.setProp(WorkingAxis, i16(2));
     g.setProp(YAxisColor, pepalette::LightRed);
     g.setProp(YAxisLabel, QStringLiteral("Temperature ") + gTempLabel);
     g.setProp(WorkingAxis, i16(0));
-    g.setProp(XAxisLabel, "Time (min)");
+    g.setProp(XAxisLabel, unitlabel::TimeTitle());
     g.setProp(MainTitle, "Viscosity, Pressure & Temperature Vs. Time");
     frameLayout(g);
     scaleLayout(g, 90);
@@ -219,9 +220,10 @@ void MainCharts::Initial_Chart_Rheology() {
     d.setProp(Q155, i16(16));
     d.setProp(Q148, i16(149));
     d.setProp(Q19, i16(2));
-    d.setProp(pe3do::XAxisLabel, "Time (min)");
-    d.setProp(pe3do::ZAxisLabel, "Shear Rate (1/s)");
-    d.setProp(pe3do::YAxisLabel, gUnitSystem == 1 ? "Viscosity (cP)" : "Viscosity (mPa.s)");
+    d.setProp(pe3do::XAxisLabel, unitlabel::TimeTitle());
+    d.setProp(pe3do::ZAxisLabel, unitlabel::ShearRateTitle());
+    d.setProp(pe3do::YAxisLabel, QStringLiteral("Viscosity ") + (gUnitSystem == 1 ? unitlabel::Centipoise()
+                                                                                 : unitlabel::MilliPascalSecond()));
 }
 
 void MainCharts::Initial_Chart_2d() {

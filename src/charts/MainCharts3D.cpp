@@ -5,6 +5,7 @@
 
 #include "charts/MainChartsParts.h"
 #include "data/Globals.h"
+#include "data/UnitLabels.h"
 #include "platform/Pe3dChart.h"
 
 using namespace maincharts::parts;
@@ -15,10 +16,10 @@ void MainCharts::chart3D(Axes3D axes) {
     d.setProp(Action, i16(ActionNewChart));
     d.setProp(Q34, i16(0));
     const QString tempLabel = QStringLiteral("Sample Temp ") + gTempLabel;
-    d.setProp(XAxisLabel, axes == Axes3D::RateTime ? QStringLiteral("Time (min)") : tempLabel);
+    d.setProp(XAxisLabel, axes == Axes3D::RateTime ? unitlabel::TimeTitle() : tempLabel);
     d.setProp(YAxisLabel, QStringLiteral("Viscosity ") + gViscLabel);
-    d.setProp(ZAxisLabel, axes == Axes3D::PressTemp ? QStringLiteral("Pressure (Psi)")
-                                                    : QStringLiteral("Shear Rate (1/s)"));
+    d.setProp(ZAxisLabel, axes == Axes3D::PressTemp ? QStringLiteral("Pressure ") + unitlabel::PsiCapital()
+                                                    : unitlabel::ShearRateTitle());
     d.setProp(Subsets, i16(1));
 
     const qint32 n = loadOpenedTestRows();

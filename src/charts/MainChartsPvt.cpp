@@ -20,18 +20,18 @@ void MainCharts::DrawPvtChart() {
     g.setProp(OverlapMultiAxes, 0, i16(3));
     const QString tempLabel = QStringLiteral("Temperature ") + gTempLabel;
     g.setProp(SubsetLabel, 0, unitlabel::DensityTitle());
-    g.setProp(SubsetLabel, 1, "Pressure (psi)");
+    g.setProp(SubsetLabel, 1, unitlabel::PressureTitle());
     g.setProp(SubsetLabel, 2, tempLabel);
     g.setProp(WorkingAxis, i16(0));
     g.setProp(YAxisColor, pepalette::Green);
     g.setProp(YAxisLabel, unitlabel::DensityTitle());
     g.setProp(WorkingAxis, i16(1));
     g.setProp(YAxisColor, pepalette::Blue);
-    g.setProp(YAxisLabel, "Pressure (psi)");
+    g.setProp(YAxisLabel, unitlabel::PressureTitle());
     g.setProp(WorkingAxis, i16(2));
     g.setProp(YAxisColor, pepalette::LightRed);
     g.setProp(YAxisLabel, tempLabel);
-    g.setProp(XAxisLabel, "Time (min)");
+    g.setProp(XAxisLabel, unitlabel::TimeTitle());
     g.setProp(MainTitle, "Density,Temperature,Pressure Vs.Time");
     g.setProp(SubTitle, opened_.OpenedTestName);
 
@@ -77,6 +77,6 @@ void MainCharts::Chart_DensityTemp() {
 }
 
 void MainCharts::Chart_DensityPress() {
-    densityChart(QStringLiteral("Sample Pressure (psi)"), QStringLiteral("Density Vs. Pressure"),
+    densityChart(QStringLiteral("Sample ") + unitlabel::PressureTitle(), QStringLiteral("Density Vs. Pressure"),
                  Quantity::PressureWhole);
 }

@@ -7,6 +7,7 @@
 #include "charts/MainChartsParts.h"
 #include "analysis/ViscosityCutOffs.h"
 #include "data/Globals.h"
+#include "data/UnitLabels.h"
 #include "data/Units.h"
 #include "platform/PeChart.h"
 
@@ -42,7 +43,7 @@ void MainCharts::DrawFann35Chart() {
     using namespace pesgo;
     Initial_Chart_2d();
     PeChart& g = pesgo1_;
-    g.setProp(XAxisLabel, "Time (min)");
+    g.setProp(XAxisLabel, unitlabel::TimeTitle());
     g.setProp(WorkingAxis, i16(0));
     g.setProp(YAxisColor, pepalette::Grey);
     g.setProp(YAxisLabel, "Fann35");
@@ -51,7 +52,7 @@ void MainCharts::DrawFann35Chart() {
     g.setProp(YAxisLabel, QStringLiteral("Temperature ") + gTempLabel);
     g.setProp(WorkingAxis, i16(2));
     g.setProp(YAxisColor, pepalette::Blue);
-    g.setProp(YAxisLabel, "Pressure (psi)");
+    g.setProp(YAxisLabel, unitlabel::PressureTitle());
     g.setProp(MainTitle, QStringLiteral("Fann\u00AE 35 F1 , Pressure & Temperature"));
     g.setProp(SubTitle, opened_.OpenedTestName);
     g.setProp(Subsets, i16(3));
@@ -106,12 +107,12 @@ void MainCharts::singleCurveChart(const QString& xLabel, const QString& yLabel, 
 }
 
 void MainCharts::Chart_StressRate() {
-    singleCurveChart(QStringLiteral("Shear Rate (1/s)"), QStringLiteral("Shear Stress ") + gStressLabel,
+    singleCurveChart(unitlabel::ShearRateTitle(), QStringLiteral("Shear Stress ") + gStressLabel,
                      QStringLiteral("Shear Stress Vs. Shear Rate"), Quantity::ShearRate, Quantity::ShearStress);
 }
 
 void MainCharts::Chart_ViscRate() {
-    singleCurveChart(QStringLiteral("Shear Rate (1/s)"), QStringLiteral("Viscosity ") + gViscLabel,
+    singleCurveChart(unitlabel::ShearRateTitle(), QStringLiteral("Viscosity ") + gViscLabel,
                      QStringLiteral("Viscosity Vs. Shear Rate"), Quantity::ShearRate, Quantity::Viscosity);
 }
 
@@ -121,11 +122,11 @@ void MainCharts::Chart_ViscTemp() {
 }
 
 void MainCharts::Chart_StressTime() {
-    singleCurveChart(QStringLiteral("Time (min)"), QStringLiteral("Shear Stress ") + gStressLabel,
+    singleCurveChart(unitlabel::TimeTitle(), QStringLiteral("Shear Stress ") + gStressLabel,
                      QStringLiteral("Shear Stress vs. Time"), Quantity::Time, Quantity::ShearStress);
 }
 
 void MainCharts::Chart_ViscTime() {
-    singleCurveChart(QStringLiteral("Time (min)"), QStringLiteral("Viscosity ") + gViscLabel,
+    singleCurveChart(unitlabel::TimeTitle(), QStringLiteral("Viscosity ") + gViscLabel,
                      QStringLiteral("Viscosity vs. Time"), Quantity::Time, Quantity::Viscosity);
 }

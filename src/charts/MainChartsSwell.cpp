@@ -5,6 +5,7 @@
 
 #include "charts/MainChartsParts.h"
 #include "data/Globals.h"
+#include "data/UnitLabels.h"
 #include "platform/PeChart.h"
 
 using namespace maincharts::parts;
@@ -29,9 +30,10 @@ void MainCharts::DrawSwellAllChart() {
             }
         });
     }
-    g.setProp(XAxisLabel, "Time (min)");
-    const QString labels[4] = {QStringLiteral(" Swell(%) "), QStringLiteral("Pressure ") + gPressLabel,
-                               QStringLiteral("Temperature ") + gTempLabel, QStringLiteral("Speed (rpm)")};
+    g.setProp(XAxisLabel, unitlabel::TimeTitle());
+    const QString labels[4] = {QStringLiteral(" Swell") + unitlabel::Percent() + QStringLiteral(" "),
+                               QStringLiteral("Pressure ") + gPressLabel, QStringLiteral("Temperature ") + gTempLabel,
+                               unitlabel::SpeedTitle()};
     const qint32 colours[4] = {pepalette::Green, pepalette::Blue, pepalette::LightRed, pepalette::LightCyan};
     for (int s = 0; s < 4; ++s) g.setProp(SubsetLabel, s, labels[s]);
     for (int s = 0; s < 4; ++s) g.setProp(SubsetColor, s, colours[s]);
@@ -48,8 +50,8 @@ void MainCharts::DrawSwellAllChart() {
 void MainCharts::DrawSwellTimeChart() {
     using namespace pesgo;
     PeChart& g = pesgo1_;
-    g.setProp(XAxisLabel, "Time (min)");
-    g.setProp(YAxisLabel, "Swell (%)");
+    g.setProp(XAxisLabel, unitlabel::TimeTitle());
+    g.setProp(YAxisLabel, QStringLiteral("Swell ") + unitlabel::Percent());
     g.setProp(MainTitle, "Swell Vs. Time");
     g.setProp(SubTitle, opened_.OpenedTestName);
     const qint32 n = loadOpenedTestRows();
@@ -102,11 +104,11 @@ void MainCharts::DrawSwellTempChart() {
 }
 
 void MainCharts::DrawSwellPressChart() {
-    swellCurveChart(QStringLiteral("Swell Vs.Pressure "), QStringLiteral("Pressure (psi)"), QStringLiteral("Swell%"),
+    swellCurveChart(QStringLiteral("Swell Vs.Pressure "), unitlabel::PressureTitle(), QStringLiteral("Swell%"),
                     Quantity::Pressure);
 }
 
 void MainCharts::DrawSwellSpeedChart() {
-    swellCurveChart(QStringLiteral("Swell Vs.Speed "), QStringLiteral("Speed (rpm)"), QStringLiteral("Swell%"),
+    swellCurveChart(QStringLiteral("Swell Vs.Speed "), unitlabel::SpeedTitle(), QStringLiteral("Swell%"),
                     Quantity::ShearRate);
 }

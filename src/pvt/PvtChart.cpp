@@ -67,10 +67,10 @@ int LayOutAxes(PeChart& c, const Ticks& t) {
     const int n = t.count();
     if (n == 0) return 0;
     c.setProp(Subsets, qint32(n));
-    c.setProp(XAxisLabel, QStringLiteral("Time (min)"));
+    c.setProp(XAxisLabel, unitlabel::TimeTitle());
     int axes = 0;
     layOutAxis(c, axes, t.density, kDensityColor, unitlabel::DensityTitle(), t.position, kPositionColor,
-               QStringLiteral("Position (in.)"));
+               QStringLiteral("Position ") + unitlabel::Inches());
     layOutAxis(c, axes, t.temperature, kTemperatureColor, QStringLiteral("Temperature ") + gTempLabel, t.pressure,
                kPressureColor, QStringLiteral("Pressure ") + gPressLabel);
     c.setProp(Subsets, qint32(n));
@@ -90,18 +90,22 @@ int PlotSeries(PeChart& c, const Ticks& t, const std::vector<ResultPoint>& rows,
     if (rows.empty()) return 0;
     struct Shown {
         Curve curve;
-        const char* label;
+        QString label;
         qint32 color;
     };
     std::vector<Shown> shown;
-    if (t.density) shown.push_back({Curve::Density, "Density", kDensityColor});
-    if (t.position) shown.push_back({Curve::Position, afterRow ? "Position" : "Height of sensor (in.)", kPositionColor});
-    if (t.temperature) shown.push_back({Curve::Temperature, "Temperature", kTemperatureColor});
-    if (t.pressure) shown.push_back({Curve::Pressure, "Pressure", kPressureColor});
+    if (t.density) shown.push_back({Curve::Density, QStringLiteral("Density"), kDensityColor});
+    if (t.position) {
+        const QString label =
+            afterRow ? QStringLiteral("Position") : QStringLiteral("Height of sensor ") + unitlabel::Inches();
+        shown.push_back({Curve::Position, label, kPositionColor});
+    }
+    if (t.temperature) shown.push_back({Curve::Temperature, QStringLiteral("Temperature"), kTemperatureColor});
+    if (t.pressure) shown.push_back({Curve::Pressure, QStringLiteral("Pressure"), kPressureColor});
     const int subsets = int(shown.size());
     for (int s = 0; s < subsets; ++s) {
         if (!afterRow) c.setProp(YData, s, 0, 0.0f);
-        liveplot::NameCurve(c, s, QString::fromLatin1(shown[size_t(s)].label), shown[size_t(s)].color);
+        liveplot::NameCurve(c, s, shown[size_t(s)].label, shown[size_t(s)].color);
     }
 
     const std::vector<double> depends{k.pistonRadius,    k.iniVol,          k.iniDensity,

@@ -34,10 +34,11 @@ int columnWidth(int c) {
 
 QString PvtGridFormatString() {
     const QChar cr(13);
-    return QStringLiteral("<Step No|<Cycle No |<Elaps Time") + cr + QStringLiteral("(min)|<") + QStringLiteral("Temp ") +
-           cr + gTempLabel + QStringLiteral("|<") + QStringLiteral("Press ") + cr + QStringLiteral("(psi) |<") +
-           QStringLiteral("Speed ") + cr + QStringLiteral("(Rpm)|<") + QStringLiteral("Density ") + cr +
-           unitlabel::Density() + QStringLiteral(" |<") + QStringLiteral("Position ") + cr + QStringLiteral("(in.)");
+    return QStringLiteral("<Step No|<Cycle No |<Elaps Time") + cr + unitlabel::Minutes() + QStringLiteral("|<") +
+           QStringLiteral("Temp ") + cr + gTempLabel + QStringLiteral("|<") + QStringLiteral("Press ") + cr +
+           unitlabel::Psi() + QStringLiteral(" |<") + QStringLiteral("Speed ") + cr + unitlabel::RpmTitleCase() +
+           QStringLiteral("|<") + QStringLiteral("Density ") + cr + unitlabel::Density() + QStringLiteral(" |<") +
+           QStringLiteral("Position ") + cr + unitlabel::Inches();
 }
 
 void SetupPvtResultGrid(FlexGridModel& grid) {

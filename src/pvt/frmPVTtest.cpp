@@ -59,32 +59,33 @@ void frmPVTtest::createControls() {
     Frame1 = Frame(this, "Frame1", QStringLiteral("Heater Information"), {10, 38, 290, 92});
     Label2 = Label(Frame1, "Label2", QStringLiteral("Sample Temperature:"), {10, 24, 150, 22});
     txtSampleTemp = Reading(Frame1, "txtSampleTemp", {160, 22, 76, 24});
-    Label11 = Label(Frame1, "Label11", QStringLiteral("(°F)"), {242, 24, 44, 22});
+    Label11 = Label(Frame1, "Label11", unitlabel::Fahrenheit(), {242, 24, 44, 22});
     Label3 = Label(Frame1, "Label3", QStringLiteral("Temperature Set Point:"), {10, 56, 150, 22});
     txtTempSetPoint = Reading(Frame1, "txtTempSetPoint", {160, 54, 76, 24});
-    Label13 = Label(Frame1, "Label13", QStringLiteral("(°F)"), {242, 56, 44, 22});
+    Label13 = Label(Frame1, "Label13", unitlabel::Fahrenheit(), {242, 56, 44, 22});
 
     // Pressure Information
     Frame3 = Frame(this, "Frame3", QStringLiteral("Pressure Information"), {10, 136, 290, 92});
     Label4 = Label(Frame3, "Label4", QStringLiteral("Sample Pressure:"), {10, 24, 150, 22});
     txtPressure = Reading(Frame3, "txtPressure", {160, 22, 76, 24});
-    Label5 = Label(Frame3, "Label5", QStringLiteral("(psi)"), {242, 24, 44, 22});
+    Label5 = Label(Frame3, "Label5", unitlabel::Psi(), {242, 24, 44, 22});
     Label6 = Label(Frame3, "Label6", QStringLiteral("Pressure Set Point:"), {10, 56, 150, 22});
     txtPressSetPoint = Reading(Frame3, "txtPressSetPoint", {160, 54, 76, 24});
-    Label7 = Label(Frame3, "Label7", QStringLiteral("(psi)"), {242, 56, 44, 22});
+    Label7 = Label(Frame3, "Label7", unitlabel::Psi(), {242, 56, 44, 22});
 
     // Test Data: speed, speed set point and sensor position on the left; the
     // density and the sample's initial values on the right.
     Frame2 = Frame(this, "Frame2", QStringLiteral("Test Data"), {308, 38, 470, 190});
     const controls::ReadingRow left[] = {
-        {&Label8, "Label8", "Speed:", &txtSpeed, "txtSpeed", &Label9, "Label9", "(rpm)"},
-        {&Label10, "Label10", "Speed Set Point:", &txtspeedset, "txtspeedset", &Label12, "Label12", "(rpm)"},
-        {&Label14, "Label14", "Position:", &txtHigh, "txtHigh", &Label15, "Label15", "(in.)"},
+        {&Label8, "Label8", "Speed:", &txtSpeed, "txtSpeed", &Label9, "Label9", unitlabel::Rpm()},
+        {&Label10, "Label10", "Speed Set Point:", &txtspeedset, "txtspeedset", &Label12, "Label12", unitlabel::Rpm()},
+        {&Label14, "Label14", "Position:", &txtHigh, "txtHigh", &Label15, "Label15", unitlabel::Inches()},
     };
     const controls::ReadingRow right[] = {
         {&Label17, "Label17", "Density:", &txtDensity, "txtDensity", &Label16, "Label16", unitlabel::Density()},
-        {&Label18, "Label18", "Initial Volume:", &txtiniV, "txtiniV", &Label19, "Label19", "(ml)"},
-        {&Label20, "Label20", "Initial Density:", &txtiniD, "txtiniD", &Label21, "Label21", "(g/ml)"},
+        {&Label18, "Label18", "Initial Volume:", &txtiniV, "txtiniV", &Label19, "Label19", unitlabel::Millilitres()},
+        {&Label20, "Label20", "Initial Density:", &txtiniD, "txtiniD", &Label21, "Label21",
+         unitlabel::GramsPerMillilitre()},
     };
     int y = 26;
     for (int i = 0; i < 3; ++i, y += 52) {
@@ -201,7 +202,7 @@ void frmPVTtest::Form_Load() {
     UseMaxPressureOptions(Option1, Option2);
     chkDens->setChecked(true);
     chkDens_Click();
-    Pesgo1->setProp(pesgo::XAxisLabel, QStringLiteral("Time (min)"));
+    Pesgo1->setProp(pesgo::XAxisLabel, unitlabel::TimeTitle());
     Pesgo1->setProp(pesgo::YAxisLabel, unitlabel::DensityTitle());
 
     reply.RefTemp = reply.SampleTemp > 0 ? reply.SampleTemp : 72.0;

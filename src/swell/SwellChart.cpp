@@ -3,6 +3,7 @@
 #include "analysis/SwellPercent.h"
 #include "data/Globals.h"
 #include "data/TestKindColumns.h"
+#include "data/UnitLabels.h"
 #include "data/Units.h"
 #include "data/clsTEST_RESULT.h"
 #include "platform/Database.h"
@@ -101,14 +102,14 @@ int RebuildSwellChart(PeChart& c, const ChartTicks& ticks, const QString& subtit
     InitialChartAll(c, subtitle);
     int axes = 0;
     int count = 0;
-    c.setProp(XAxisLabel, QStringLiteral("Time (min)"));
+    c.setProp(XAxisLabel, unitlabel::TimeTitle());
     if (ticks[ChartSwell]) {
         ++count;
         axis(c, axes, kGreen, kSwellCurveName, 1);
     }
     if (ticks[ChartSpeed]) {
         ++count;
-        axis(c, axes, kRed, QStringLiteral("Speed (rpm) "), 1);
+        axis(c, axes, kRed, unitlabel::SpeedTitle() + QStringLiteral(" "), 1);
     }
     if (ticks[ChartTemp]) {
         ++count;
@@ -126,7 +127,7 @@ int RebuildSwellChart(PeChart& c, const ChartTicks& ticks, const QString& subtit
     }
     if (count == 0) return 0;
     c.setProp(Subsets, qint32(count));
-    c.setProp(XAxisLabel, QStringLiteral("Time (min)"));
+    c.setProp(XAxisLabel, unitlabel::TimeTitle());
     c.setProp(OverlapMultiAxes, 0, qint16(axes));
     try {
         draw(c, ticks, testId, sampleLength, results, connection);

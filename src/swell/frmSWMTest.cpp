@@ -6,6 +6,8 @@
 
 #include "data/Globals.h"
 #include "data/Numbers.h"
+#include "data/Settings.h"
+#include "data/UnitLabels.h"
 #include "data/clsSEQUENCE_INFO.h"
 #include "data/clsSEQUENCE_RAMP.h"
 #include "data/clsTEST_ADDITIVE.h"
@@ -92,22 +94,22 @@ void frmSWMTest::createReadings() {
         const char* valueName;
         QLabel** unitLabel;
         const char* unitName;
-        const char* unitText;
+        QString unitText;
     } rows[] = {
-        {"Temperature:", &lbltemp1, "lbltemp1", &Label20, "Label20", "(°F)"},
-        {"Speed:", &lblSpeed, "lblSpeed", nullptr, "Label21", "(rpm)"},
-        {"Pressure:", &lblPress, "lblPress", nullptr, "Label22", "(psi)"},
-        {"Voltage:", &lblvolt, "lblvolt", nullptr, "Label23", "(V)"},
-        {"Sensor Length:", &lblen, "lblen", &Label18, "Label18", "(in.)"},
-        {"Length Change:", &lbldist, "lbldist", &Label40, "Label40", "(in.)"},
-        {"Swell:", &lblswell, "lblswell", nullptr, "Label24", "(%)"},
+        {"Temperature:", &lbltemp1, "lbltemp1", &Label20, "Label20", unitlabel::Fahrenheit()},
+        {"Speed:", &lblSpeed, "lblSpeed", nullptr, "Label21", unitlabel::Rpm()},
+        {"Pressure:", &lblPress, "lblPress", nullptr, "Label22", unitlabel::Psi()},
+        {"Voltage:", &lblvolt, "lblvolt", nullptr, "Label23", QStringLiteral("(V)")},
+        {"Sensor Length:", &lblen, "lblen", &Label18, "Label18", unitlabel::Inches()},
+        {"Length Change:", &lbldist, "lbldist", &Label40, "Label40", unitlabel::Inches()},
+        {"Swell:", &lblswell, "lblswell", nullptr, "Label24", unitlabel::Percent()},
     };
     int y = 24;
     int n = 1;
     for (const Row& r : rows) {
         Label(Frame1, QStringLiteral("Label1%1").arg(n++), QString::fromUtf8(r.caption), {10, y, 120, 24});
         *r.value = reading(Frame1, QString::fromLatin1(r.valueName), {134, y, 110, 24});
-        QLabel* u = Label(Frame1, QString::fromLatin1(r.unitName), QString::fromUtf8(r.unitText), {250, y, 74, 24});
+        QLabel* u = Label(Frame1, QString::fromLatin1(r.unitName), r.unitText, {250, y, 74, 24});
         if (r.unitLabel) *r.unitLabel = u;
         y += 30;
     }
@@ -121,19 +123,19 @@ void frmSWMTest::createSetPoints() {
         QLineEdit** box;
         const char* boxName;
         const char* unitName;
-        const char* unitText;
+        QString unitText;
     } boxes[] = {
-        {"Temperature:", &txtTemps, "txtTemps", "Label29", "(°F)"},
-        {"Pressure:", &txtPress, "txtPress", "Label30", "(psi)"},
-        {"Speed:", &txtspeed, "txtspeed", "Label31", "(rpm)"},
-        {"Data Interval:", &txtInterval, "txtInterval", "Label32", "(sec)"},
+        {"Temperature:", &txtTemps, "txtTemps", "Label29", unitlabel::Fahrenheit()},
+        {"Pressure:", &txtPress, "txtPress", "Label30", unitlabel::Psi()},
+        {"Speed:", &txtspeed, "txtspeed", "Label31", unitlabel::Rpm()},
+        {"Data Interval:", &txtInterval, "txtInterval", "Label32", unitlabel::Seconds()},
     };
     int y = 22;
     int n = 1;
     for (const Box& b : boxes) {
         QLabel* c = Label(Frame2, QStringLiteral("Label2%1").arg(n++ + 4), QString::fromUtf8(b.caption), {10, y, 100, 24});
         *b.box = Named<QLineEdit>(Frame2, QString::fromLatin1(b.boxName), {112, y, 80, 24});
-        QLabel* u = Label(Frame2, QString::fromLatin1(b.unitName), QString::fromUtf8(b.unitText), {198, y, 50, 24});
+        QLabel* u = Label(Frame2, QString::fromLatin1(b.unitName), b.unitText, {198, y, 50, 24});
         boxLabels_[*b.box] = {c, u};
         if (*b.box == txtTemps) Label29 = u;
         y += 30;
@@ -254,7 +256,10 @@ void frmSWMTest::connectControls() {
 void frmSWMTest::Form_Load() {
     mLayout.Save_Control_Layout();
     TrapErrors([this] { InitialInst(mConnection); });
-    SetUnitLabels();
+    // The unit system's labels and temperature limits. The maximum pressure
+    // is not among them: it stays as chosen, since resetting it here would
+    // raise the trip limit of another unit running at 20000 psi.
+    ::SetUnitLabels();
     Label29->setText(gTempLabel);
     Label20->setText(gTempLabel);
     Label40->setText(gLengthLabel);
@@ -262,7 +267,7 @@ void frmSWMTest::Form_Load() {
     Initial_Grid_Swell();
     Initial_Chart_All();
     chkSwell->setChecked(true);  // its click draws the swell axis
-    Pesgo1->setProp(pesgo::XAxisLabel, QStringLiteral("Time (min)"));
+    Pesgo1->setProp(pesgo::XAxisLabel, unitlabel::TimeTitle());
     Pesgo1->setProp(pesgo::YAxisLabel, swell::kSwellAxisTitleAtOpen);
     reply.state.SampleLength = 0;
     reply.state.ZeroVoltage = 0;
@@ -280,31 +285,16 @@ bool frmSWMTest::haveRecords() {
     return false;
 }
 
-void frmSWMTest::SetUnitLabels() {
-    try {
-        const bool cgs = gUnitSystem == 1;
-        gTempLabel = cgs ? QStringLiteral("(°F)") : QStringLiteral("(°C)");
-        gPressLabel = QStringLiteral("(Psi)");
-        gViscLabel = cgs ? QStringLiteral("( cP )") : QStringLiteral("(mPa.s)");
-        gStressLabel = cgs ? QStringLiteral("(dyn/cm2)") : QStringLiteral("( Pa )");
-        gLengthLabel = cgs ? QStringLiteral("(in.)") : QStringLiteral("(mm)");
-        // The maximum pressure is left as chosen: resetting it here would
-        // raise the trip limit of another unit running at 20000 psi.
-    } catch (const std::exception& e) {
-        ui::MsgBox(ui::errorText(5, QString::fromLocal8Bit(e.what())));
-    }
-}
-
 void frmSWMTest::Initial_Grid_Swell() {
     FlexGrid& g = *MSFlexGrid1;
     g.Cols(8);
     g.Rows(1);
     g.RowHeight(0, 600);
     g.WordWrap(true);
-    g.FormatString(QStringLiteral("Step No") + QStringLiteral("|<Cycle No") + QStringLiteral("|<Time (min)") +
-                   QStringLiteral("|<Temp ") + gTempLabel + QStringLiteral("|<Press ") + gPressLabel +
-                   QStringLiteral("|<Speed (rpm)") + QStringLiteral("|<Length Change ") + gLengthLabel +
-                   QStringLiteral("|< Swell (%) "));
+    g.FormatString(QStringLiteral("Step No") + QStringLiteral("|<Cycle No") + QStringLiteral("|<") +
+                   unitlabel::TimeTitle() + QStringLiteral("|<Temp ") + gTempLabel + QStringLiteral("|<Press ") +
+                   gPressLabel + QStringLiteral("|<") + unitlabel::SpeedTitle() + QStringLiteral("|<Length Change ") +
+                   gLengthLabel + QStringLiteral("|< Swell ") + unitlabel::Percent() + QStringLiteral(" "));
     for (int c = 0; c <= 5; ++c) g.ColWidth(c, 1000);
     g.ColWidth(6, 1400);
     g.ColWidth(7, 950);

@@ -52,7 +52,6 @@ public:
 
     // ---- set-up ------------------------------------------------------------------
     void InitialInst(clsConnection* connection) override;
-    void SetUnitLabels();
     void Initial_Grid_Swell();
     // Reads this unit's line of the sensor calibration file.
     void Load_Swell_Calibration();

@@ -11,6 +11,7 @@
 #include "data/TestKind.h"
 #include "data/TestKindColumns.h"
 #include "data/TypedNumbers.h"
+#include "data/UnitLabels.h"
 #include "data/Units.h"
 #include "data/clsSEQUENCE_INFO.h"
 #include "data/clsSEQUENCE_RAMP.h"
@@ -229,7 +230,7 @@ std::unique_ptr<frmTestRelatedInfo> frmSWMTest::TestInfoDialog() {
     d.Label1(8)->setText(QStringLiteral("Sample_Wt"));
     d.txtBobRadius->setEnabled(true);
     d.txtBobRadius->clear();
-    d.Label3->setText(QStringLiteral("(g)"));
+    d.Label3->setText(unitlabel::Grams());
     d.Label3->show();
     d.Label1(1)->setText(QStringLiteral("Sample_Len."));
     d.txtBobLength->setText(Format(LengthToDisplayText(reply.state.SampleLength), displaymask::live::kSwellSampleLengthBox));
@@ -238,11 +239,11 @@ std::unique_ptr<frmTestRelatedInfo> frmSWMTest::TestInfoDialog() {
     d.Label4->show();
     d.Label1(14)->setText(QStringLiteral("Sample_Comp._Time"));
     d.txtRotoNo->clear();
-    d.Label7->setText(QStringLiteral("(min)"));
+    d.Label7->setText(unitlabel::Minutes());
     d.Label7->show();
     d.Label1(9)->setText(QStringLiteral("Sample_Comp._Press"));
     d.Label1(9)->show();
-    d.Label5->setText(QStringLiteral("(psi)"));
+    d.Label5->setText(unitlabel::Psi());
     d.Label5->show();
     d.txtPostTestPH->clear();
     d.txtPostTestPH->show();

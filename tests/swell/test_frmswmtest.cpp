@@ -56,11 +56,16 @@ protected:
 TEST_F(SwellWindow, LoadTakesItsOwnUnitsCalibrationAndTheUnitCaptions) {
     gUnitSystem = 2;
     gMaxPress = 20000;
+    gMaxTemp = seqlimits::kMaxTempF;  // the limits as the other unit system left them
+    gMinTemp = seqlimits::kMinTempF;
     writeCalibration({kExampleLine, "1,2,4, 1 , 1 , 1 , 1 "});
     auto one = open(1);
     auto two = open(2);
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(gMaxPress, 20000);  // another unit's trip limit is not raised
+    // The set points are checked against the unit system's limits, in °C.
+    EXPECT_EQ(gMaxTemp, seqlimits::kMaxTempC);
+    EXPECT_EQ(gMinTemp, seqlimits::kMinTempC);
     EXPECT_EQ(two->lblInstName->text(), "Unit 2");
     EXPECT_EQ(one->Label29->text(), "(°C)");
     EXPECT_EQ(one->Label40->text(), "(mm)");
