@@ -149,9 +149,10 @@ double BobRadiusOf(const RowArray& testInfo) {
 QString RheologyFormatString() {
     const QString visc = QStringLiteral("Calc. Visc");
     return QStringLiteral("<Step No|<Cycle") + CR + QStringLiteral("No|<Ramp_Step") + CR +
-           QStringLiteral("No|<Elapsed Time") + CR + QStringLiteral("(min)") + QStringLiteral("|<Temp") + CR +
-           gTempLabel + QStringLiteral("|<Pressure") + CR + QStringLiteral("(psi)|Shear Rate") + CR +
-           QStringLiteral(" (1/S)") + QStringLiteral("|<Speed ") + CR + QStringLiteral("(rpm)|<Shear Stress") + CR +
+           QStringLiteral("No|<Elapsed Time") + CR + unitlabel::Minutes() + QStringLiteral("|<Temp") + CR +
+           gTempLabel + QStringLiteral("|<Pressure") + CR + unitlabel::Psi() + QStringLiteral("|Shear Rate") + CR +
+           QLatin1Char(' ') + unitlabel::PerSecondCapital() + QStringLiteral("|<Speed ") + CR + unitlabel::Rpm() +
+           QStringLiteral("|<Shear Stress") + CR +
            gStressLabel + QStringLiteral("|<Viscosity") + CR + gViscLabel + QStringLiteral("|<Gel") + CR +
            QStringLiteral("Fann® F1|<Fann® 35 F1") + QStringLiteral("|<n'|<Kv ") + CR + gKLabel +
            QStringLiteral("|<Coef. Detn.") + CR + QStringLiteral("(R^2)|<K'") + CR + gKLabel +
@@ -214,9 +215,10 @@ QVector<QStringList> RheologyGridLines(const std::vector<ResultPoint>& points, d
 // ---- PVT ---------------------------------------------------------------------
 
 QString PvtFormatString() {
-    return QStringLiteral("<Step No|<Cycle No|<Elapsed Time (min)|<Temp ") + gTempLabel +
-           QStringLiteral("|<Pressure") + QStringLiteral(" (psi)|<Speed (rpm)") +
-           QStringLiteral("|<Density ") + unitlabel::Density() + QStringLiteral(" |<Position (in.) |<data ");
+    return QStringLiteral("<Step No|<Cycle No|<Elapsed Time ") + unitlabel::Minutes() + QStringLiteral("|<Temp ") +
+           gTempLabel + QStringLiteral("|<") + unitlabel::PressureTitle() + QStringLiteral("|<") +
+           unitlabel::SpeedTitle() + QStringLiteral("|<Density ") + unitlabel::Density() +
+           QStringLiteral(" |<Position ") + unitlabel::Inches() + QStringLiteral(" |<data ");
 }
 
 std::vector<size_t> StepCycleGroupEnds(const std::vector<ResultPoint>& pts) {
@@ -246,10 +248,10 @@ QVector<QStringList> PvtGridLines(const std::vector<ResultPoint>& points, const 
 // ---- swell ---------------------------------------------------------------------
 
 QString LsmFormatString() {
-    return QStringLiteral("<Step No|<Cycle No|<Elapsed Time (min)") + QStringLiteral("|<Temp ") + gTempLabel +
-           QStringLiteral("|<Press ") + gPressLabel + QStringLiteral("|<Speed (rpm)") +
-           QStringLiteral("|<Length Change ") + gLengthLabel + QStringLiteral("|< Swell (%) ") +
-           QStringLiteral("|<read voltage");
+    return QStringLiteral("<Step No|<Cycle No|<Elapsed Time ") + unitlabel::Minutes() + QStringLiteral("|<Temp ") +
+           gTempLabel + QStringLiteral("|<Press ") + gPressLabel + QStringLiteral("|<") + unitlabel::SpeedTitle() +
+           QStringLiteral("|<Length Change ") + gLengthLabel + QStringLiteral("|< Swell ") + unitlabel::Percent() +
+           QStringLiteral(" |<read voltage");
 }
 
 void LsmGridLines(const std::vector<ResultPoint>& pts, double sampleLength, GridLineSink& sink) {

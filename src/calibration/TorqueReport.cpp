@@ -6,6 +6,7 @@
 #include "data/CalibrationFiles.h"
 #include "data/CsvField.h"
 #include "data/Numbers.h"
+#include "data/UnitLabels.h"
 
 namespace calibration {
 
@@ -125,8 +126,8 @@ ReportLines TorqueReport(const TorqueReportInput& in, double& fluidTemp) {
              QStringLiteral(" \u00b0C");
     l << QStringLiteral("Viscosity is ") + comma + Format(visc, QStringLiteral("##0.0")) + in.viscLabel;
     l << QString();
-    l << QStringLiteral("Speed (RPM)") + comma + QStringLiteral("ShearStress") + in.stressLabel + comma +
-             QStringLiteral("Angle (Deg)");
+    l << QStringLiteral("Speed ") + unitlabel::RpmCapital() + comma + QStringLiteral("ShearStress") + in.stressLabel +
+             comma + QStringLiteral("Angle ") + unitlabel::DegreesCapital();
     for (size_t j = 0; j < stress.size(); ++j)
         l << PrintNumber(speed[j]) + comma + PrintNumber(stress[j]) + comma +
                  PrintNumber(j < in.angle.size() ? in.angle[j] : 0.0);

@@ -6,6 +6,7 @@
 #include "calibration/CalibrationWindowParts.h"
 #include "data/CalibrationFiles.h"
 #include "data/Numbers.h"
+#include "data/UnitLabels.h"
 #include "data/Units.h"
 #include "platform/Dialogs.h"
 #include "platform/PeChart.h"
@@ -55,7 +56,8 @@ void frmCalibrateTorque::buildSwellTab(QWidget* f) {
     lblReaddata3 = valueBox(f, QStringLiteral("lblReaddata3"), QRect(130, 370, 130, 26));
 
     CWGraph3 = Named<PeChart>(f, QStringLiteral("CWGraph3"), QRect(590, 16, 378, 470));
-    InitCalibrationPlot(*CWGraph3, QStringLiteral("Log (Volt)"), QStringLiteral("Length (in.)"));
+    InitCalibrationPlot(*CWGraph3, QStringLiteral("Log ") + unitlabel::Volt(),
+                        QStringLiteral("Length ") + unitlabel::Inches());
 
     cmdSave3 = Button(f, QStringLiteral("cmdSave3"), QStringLiteral("SAVE"), QRect(16, 560, 120, 40));
     cmdSWMExport = Button(f, QStringLiteral("cmdSWMExport"), QStringLiteral("Report"), QRect(146, 560, 120, 40));

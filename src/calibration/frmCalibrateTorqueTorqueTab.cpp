@@ -11,6 +11,7 @@
 #include "data/Globals.h"
 #include "data/Numbers.h"
 #include "data/TypedNumbers.h"
+#include "data/UnitLabels.h"
 #include "data/UnitPorts.h"
 #include "platform/Dialogs.h"
 #include "platform/PeChart.h"
@@ -44,7 +45,8 @@ void frmCalibrateTorque::buildTorqueTab(QWidget* f) {
     Frame2 = controls::Frame(f, QStringLiteral("Frame2"), QStringLiteral("Calibration Fluid Specs"), QRect(16, 86, 404, 536));
     for (int i = 0; i < kTorqueValues; ++i) {
         const int y = 28 + i * 24;
-        const QString temperature = QStringLiteral("%1 (Deg C)").arg(kTorqueFirstTempC + i);
+        const QString temperature =
+            QString::number(kTorqueFirstTempC + i) + QLatin1Char(' ') + unitlabel::CelsiusWords();
         Label2[size_t(i)] = Label(Frame2, QStringLiteral("Label2"), temperature, QRect(16, y, 120, 22), i);
         txtCali[size_t(i)] = Named<QLineEdit>(Frame2, QStringLiteral("txtCali"), QRect(140, y, 110, 22), i);
         txtCali[size_t(i)]->setText(QStringLiteral("100"));
@@ -53,7 +55,8 @@ void frmCalibrateTorque::buildTorqueTab(QWidget* f) {
     }
 
     CWGraph1 = Named<PeChart>(f, QStringLiteral("CWGraph1"), QRect(436, 16, 532, 436));
-    InitCalibrationPlot(*CWGraph1, QStringLiteral("Angle (Deg)"), QStringLiteral("Shear Stress (dyn/cm2)"));
+    InitCalibrationPlot(*CWGraph1, QStringLiteral("Angle ") + unitlabel::DegreesCapital(),
+                        QStringLiteral("Shear Stress ") + unitlabel::DynePerSquareCentimetre());
     Label(f, QStringLiteral("Label13"), QStringLiteral("Slope ="), QRect(436, 462, 60, 24));
     lblSlope = valueBox(f, QStringLiteral("lblSlope"), QRect(498, 462, 130, 24));
     Label(f, QStringLiteral("Label14"), QStringLiteral("Mean square error ="), QRect(650, 462, 150, 24));

@@ -320,9 +320,12 @@ QByteArray CsvReport::RheologyFile() {
     }
     out << QString() << QString() << QStringLiteral("Result");
 
-    out << QStringLiteral("Step No,Cycle No,Ramp_Step No,Elapsed Time(min),Temp") + gTempLabel +
-               QStringLiteral(",Pressure(psi),Shear Rate (1/s),Speed (rpm),Shear Stress") + gStressLabel +
-               QStringLiteral(",Viscosity (cp),Gel (Fann Deg),Fann35 F1 Deg,PV,YP, n', Kv ,(R^2),K' ") + gKLabel +
+    out << QStringLiteral("Step No,Cycle No,Ramp_Step No,Elapsed Time") + unitlabel::Minutes() +
+               QStringLiteral(",Temp") + gTempLabel + QStringLiteral(",Pressure") + unitlabel::Psi() +
+               QLatin1Char(',') + unitlabel::ShearRateTitle() + QLatin1Char(',') + unitlabel::SpeedTitle() +
+               QStringLiteral(",Shear Stress") + gStressLabel + QStringLiteral(",Viscosity ") +
+               unitlabel::CentipoiseLower() + QStringLiteral(",Gel ") + unitlabel::FannDegrees() +
+               QStringLiteral(",Fann35 F1 Deg,PV,YP, n', Kv ,(R^2),K' ") + gKLabel +
                QStringLiteral(",K'slot,Calc.Visc@40 ") + gViscLabel + QStringLiteral(",Calc.Visc@100 ") + gViscLabel +
                QStringLiteral(", Calc.Visc@170 ") + gViscLabel;
     PvYpRule rule;
@@ -344,9 +347,11 @@ QByteArray CsvReport::RheologyFile() {
     }
     out << QString() << QStringLiteral("Detail");
     out << QStringLiteral("Step No,Cycle No,Ramp No,Elapsed Time,Avg Sample Temp,Avg Pressure,Avg Rotor,"
-                          "Avg Shear Rate,Avg Shear Stress,Avg Viscosity,Gel (Fann Deg),Fann35 F1 Deg");
-    out << QStringLiteral(",,,(min),") + gTempLabel + QLatin1Char(',') + gPressLabel + QStringLiteral(",RPM,(1/s),") +
-               gStressLabel + QLatin1Char(',') + gViscLabel;
+                          "Avg Shear Rate,Avg Shear Stress,Avg Viscosity,Gel ") +
+               unitlabel::FannDegrees() + QStringLiteral(",Fann35 F1 Deg");
+    out << QStringLiteral(",,,") + unitlabel::Minutes() + QLatin1Char(',') + gTempLabel + QLatin1Char(',') +
+               gPressLabel + QLatin1Char(',') + unitlabel::RpmWord() + QLatin1Char(',') + unitlabel::PerSecond() +
+               QLatin1Char(',') + gStressLabel + QLatin1Char(',') + gViscLabel;
 
     const QString top = std::move(out).text();
     const std::vector<ResultPoint> points = loadPoints();
@@ -415,8 +420,9 @@ QByteArray CsvReport::PvtFile() {
 
     const std::vector<ResultPoint> points = loadPoints();
     if (!points.empty())
-        out << QStringLiteral("Step No.,cycle No.,Elapsed Time(min),Temp ") + gTempLabel +
-                   QStringLiteral(",Press (psi),Speed (rpm),") + unitlabel::DensityTitle();
+        out << QStringLiteral("Step No.,cycle No.,Elapsed Time") + unitlabel::Minutes() + QStringLiteral(",Temp ") +
+                   gTempLabel + QStringLiteral(",Press ") + unitlabel::Psi() + QLatin1Char(',') +
+                   unitlabel::SpeedTitle() + QLatin1Char(',') + unitlabel::DensityTitle();
     const QString top = std::move(out).text();
     FileBytes file(top.size() + qsizetype(points.size()) * 80);
     file.text(top);
@@ -454,9 +460,10 @@ QByteArray CsvReport::LsmFile() {
 
     const std::vector<ResultPoint> points = loadPoints();
     if (!points.empty())
-        out << QStringLiteral("Step No.,cycle No.,Elapsed Time(min),Temp ") + gTempLabel +
-                   QStringLiteral(",Press (psi),Speed (rpm),Length Change ") + gLengthLabel +
-                   QStringLiteral(",Swell (%) ");
+        out << QStringLiteral("Step No.,cycle No.,Elapsed Time") + unitlabel::Minutes() + QStringLiteral(",Temp ") +
+                   gTempLabel + QStringLiteral(",Press ") + unitlabel::Psi() + QLatin1Char(',') +
+                   unitlabel::SpeedTitle() + QStringLiteral(",Length Change ") + gLengthLabel +
+                   QStringLiteral(",Swell ") + unitlabel::Percent() + QLatin1Char(' ');
     const QString top = std::move(out).text();
     FileBytes file(top.size() + qsizetype(points.size()) * 80);
     file.text(top);

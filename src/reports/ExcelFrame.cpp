@@ -4,6 +4,7 @@
 #include "data/DateText.h"
 #include "data/Globals.h"
 #include "data/Numbers.h"
+#include "data/UnitLabels.h"
 #include "data/Units.h"
 #include "data/clsTEST_RESULT.h"
 #include "platform/Dialogs.h"
@@ -193,9 +194,12 @@ QString PvtCenterHeader(const StoredTestSource& in) {
 }
 
 QStringList StepColumnTitles() {
-    return {QStringLiteral("Step_NO"),          QStringLiteral("Cycle No"),
-            QStringLiteral("Elapsed Time(min)"), QStringLiteral("Temperature") + gTempLabel,
-            QStringLiteral("Pressure (psi)"),    QStringLiteral("Speed (rpm)")};
+    return {QStringLiteral("Step_NO"),
+            QStringLiteral("Cycle No"),
+            QStringLiteral("Elapsed Time") + unitlabel::Minutes(),
+            QStringLiteral("Temperature") + gTempLabel,
+            unitlabel::PressureTitle(),
+            unitlabel::SpeedTitle()};
 }
 void FillStepColumns(const ResultPoint& x, PreparedCell* cells, const StepColumnMasks& masks) {
     cells[0] = PreparedCell::Of(x[resultcol::RampNo]);

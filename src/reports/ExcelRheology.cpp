@@ -8,6 +8,7 @@
 #include "data/Globals.h"
 #include "data/Numbers.h"
 #include "data/TestKindColumns.h"
+#include "data/UnitLabels.h"
 #include "data/Units.h"
 #include "data/clsTEST_RESULT.h"
 #include "platform/FlexGrid.h"
@@ -62,14 +63,14 @@ QString ExcelReport::ExportRheologyExcel() {
             QStringLiteral("Step No"),
             QStringLiteral("Cycle No"),
             QStringLiteral("Ramp_Step No"),
-            QStringLiteral("Time (min)"),
+            unitlabel::TimeTitle(),
             QStringLiteral("Temp ") + gTempLabel,
-            QStringLiteral("Pressure (Psi)"),
-            QStringLiteral("Shear Rate (1/s)"),
-            QStringLiteral("Speed (Rpm)"),
+            QStringLiteral("Pressure ") + unitlabel::PsiCapital(),
+            unitlabel::ShearRateTitle(),
+            QStringLiteral("Speed ") + unitlabel::RpmTitleCase(),
             QStringLiteral("Shear Stress ") + gStressLabel,
             QStringLiteral("Viscosity ") + gViscLabel,
-            QStringLiteral("Gel (Fann Deg)"),
+            QStringLiteral("Gel ") + unitlabel::FannDegrees(),
             QStringLiteral("Fann35 F1 Deg"),
             QStringLiteral(" PV "),
             QStringLiteral(" YP "),
@@ -78,9 +79,9 @@ QString ExcelReport::ExportRheologyExcel() {
             QStringLiteral("Coef.Detn(R^2)"),
             QStringLiteral("k'") + gKLabel,
             QStringLiteral("k slot") + gKLabel,
-            QStringLiteral("Calc.Visc@ 40(1/s)"),
-            QStringLiteral("Calc.Visc@ 100(1/s)"),
-            QStringLiteral("Calc.Visc@ 170(1/s)"),
+            QStringLiteral("Calc.Visc@ 40") + unitlabel::PerSecond(),
+            QStringLiteral("Calc.Visc@ 100") + unitlabel::PerSecond(),
+            QStringLiteral("Calc.Visc@ 170") + unitlabel::PerSecond(),
         };
         for (int c = 0; c < titles.size(); ++c)
             sheet.text(r, c + 1, titles[c]);
@@ -152,17 +153,23 @@ QString ExcelReport::ExportRheologyExcelDetail() {
         sheet.text(r, 1, QStringLiteral("Detail:"));
         ++r;
         const int captionRow = r;
-        const QStringList titles{QStringLiteral("Step No"),       QStringLiteral("Cycle No "),
-                                 QStringLiteral("Ramp No "),      QStringLiteral("Elapsed Time"),
-                                 QStringLiteral("Sample Temp "),  QStringLiteral("Pressure "),
-                                 QStringLiteral("Rotor "),        QStringLiteral("Shear Rate "),
-                                 QStringLiteral("Shear Stress "), QStringLiteral("Viscosity "),
-                                 QStringLiteral("Gel (Fann Deg)"), QStringLiteral("Fann35 F1 Deg")};
+        const QStringList titles{QStringLiteral("Step No"),
+                                 QStringLiteral("Cycle No "),
+                                 QStringLiteral("Ramp No "),
+                                 QStringLiteral("Elapsed Time"),
+                                 QStringLiteral("Sample Temp "),
+                                 QStringLiteral("Pressure "),
+                                 QStringLiteral("Rotor "),
+                                 QStringLiteral("Shear Rate "),
+                                 QStringLiteral("Shear Stress "),
+                                 QStringLiteral("Viscosity "),
+                                 QStringLiteral("Gel ") + unitlabel::FannDegrees(),
+                                 QStringLiteral("Fann35 F1 Deg")};
         for (int c = 0; c < titles.size(); ++c)
             sheet.text(r, c + 1, titles[c]);
         ++r;
-        const QStringList units{QString(),   QString(),    QString(),          QStringLiteral("(min)"),
-                                gTempLabel,  gPressLabel,  QStringLiteral("RPM"), QStringLiteral("(1/s)"),
+        const QStringList units{QString(),   QString(),   QString(),           unitlabel::Minutes(),
+                                gTempLabel,  gPressLabel, unitlabel::RpmWord(), unitlabel::PerSecond(),
                                 gStressLabel, gViscLabel};
         for (int c = 0; c < units.size(); ++c)
             if (!units[c].isEmpty())

@@ -7,6 +7,7 @@
 #include "data/Globals.h"
 #include "data/Numbers.h"
 #include "data/TestKindColumns.h"
+#include "data/UnitLabels.h"
 #include "data/Units.h"
 #include "platform/FlexGrid.h"
 #include "reports/ExcelFrame.h"
@@ -48,7 +49,7 @@ QString ExcelReport::ExportLsmExcelDetail() {
         const int results = LsmTop(sheet, in);
         const int gridEnd = CopyGrid(sheet, results + 1, *in.resultGrid, 1);
         const QStringList titles = StepColumnTitles() << QStringLiteral("Length Change ") + gLengthLabel
-                                                      << QStringLiteral("Swell (%)");
+                                                      << QStringLiteral("Swell ") + unitlabel::Percent();
         const double sampleLength = in.opened->LsmSampleLength;
         const QString lengthMask = gUnitSystem == 1 ? QStringLiteral("#0.####") : QStringLiteral("#0.##");
         const StepColumnMasks masks(QStringLiteral("##0.#"));

@@ -6,6 +6,7 @@
 #include "data/DataFiles.h"
 #include "data/Globals.h"
 #include "data/Numbers.h"
+#include "data/UnitLabels.h"
 #include "data/clsTEST_RESULT.h"
 #include "platform/Dialogs.h"
 #include "platform/FlexGrid.h"
@@ -91,14 +92,14 @@ PrintedTable rheologyTable(const std::vector<PrintedLines::Line>& lines) {
     PrintedTable table({{"Step", "No"},
                         {"Cycle", "No"},
                         {"Ramp", "Step"},
-                        {"Time", "(min)"},
+                        {"Time", unitlabel::Minutes()},
                         {"Temp", gTempLabel},
-                        {"Pressure", "(psi)"},
-                        {"Shear", "Rate", "(1/s)"},
-                        {"Speed", "(rpm)"},
+                        {"Pressure", unitlabel::Psi()},
+                        {"Shear", "Rate", unitlabel::PerSecond()},
+                        {"Speed", unitlabel::Rpm()},
                         {"Shear", "Stress", gStressLabel},
                         {"Viscosity", gViscLabel},
-                        {"Gel", "(FannDeg)"},
+                        {"Gel", unitlabel::FannDegreesJoined()},
                         {"Fann35", "F1Deg"},
                         {"PV"},
                         {"YP"}});

@@ -37,10 +37,11 @@ QList<Field> testFields(const RowArray& info, int csvWidth, const QString& print
 }  // namespace
 
 Header Rheology(const RowArray& info) {
+    const QString bobRadius = QStringLiteral("Bob Radius ") + unitlabel::Centimetres();
     return {testFields(info, 0, QString()) + QList<Field>{
                 at(info, I::colROTOR_NO, "Rotor Number:", "Rotor Number:", "Rotor Number:"),
                 at(info, I::colBOB_NO, "Bob Number:", "Bob Number:", "Bob Number:"),
-                at(info, I::colBOB_RADIUS, "Bob Radius (cm):", "Bob Radius (cm):", "Bob Radius (cm)"),
+                at(info, I::colBOB_RADIUS, bobRadius + QLatin1Char(':'), bobRadius + QLatin1Char(':'), bobRadius),
                 at(info, I::colBOB_EFF_LENGTH, "", "Bob Effective Length :", ""),
             },
             at(info, I::colSAFETY, "Description:", "Description:", "Description:")};
@@ -49,10 +50,13 @@ Header Rheology(const RowArray& info) {
 Header Pvt(const RowArray& info) {
     return {testFields(info, 23, QString()) + QList<Field>{
                 at(info, pvt::info::KindText, "Test Type:                ", "Test Type:", "Test Type:"),
-                at(info, pvt::info::PistonRadius, "Radius(cm)", "", "Radius(cm):"),
+                at(info, pvt::info::PistonRadius, QStringLiteral("Radius") + unitlabel::Centimetres(), "",
+                   QStringLiteral("Radius") + unitlabel::Centimetres() + QLatin1Char(':')),
                 // The initial volume is stored in cm3.
-                at(info, pvt::info::InitialVolume, "Initial Volume (cm3):     ", "Initial Volume(cm3)   :",
-                   "initial Volume (cm3)"),
+                at(info, pvt::info::InitialVolume,
+                   QStringLiteral("Initial Volume ") + unitlabel::CubicCentimetres() + QStringLiteral(":     "),
+                   QStringLiteral("Initial Volume") + unitlabel::CubicCentimetres() + QStringLiteral("   :"),
+                   QStringLiteral("initial Volume ") + unitlabel::CubicCentimetres()),
                 at(info, pvt::info::InitialDensity, QStringLiteral("Initial Density") + unitlabel::Density() + QStringLiteral(":   "),
                    QStringLiteral("Initial Density") + unitlabel::Density() + QLatin1Char(':'),
                    QStringLiteral("Initial density ") + unitlabel::Density() + QLatin1Char(':')),
@@ -63,15 +67,17 @@ Header Pvt(const RowArray& info) {
 Header Swell(const RowArray& info) {
     return {testFields(info, 23, QStringLiteral("  ")) + QList<Field>{
                 at(info, swell::info::KindText, "Test Type:                ", "  Test Type:", "Test Type:"),
-                at(info, swell::info::SampleWeight, "SAMPLE_Weight", "  Sample Weight:", "SAMPLE WEIGHT (g)"),
+                at(info, swell::info::SampleWeight, "SAMPLE_Weight", "  Sample Weight:",
+                   QStringLiteral("SAMPLE WEIGHT ") + unitlabel::Grams()),
                 // The sample length is stored in inches and given in the display
                 // length unit, as the length-change column of every report.
                 {reporttext::sampleLengthShown(info.value(swell::info::SampleLength)), "SAMPLE_Lengh",
                  "  Sample Length " + gLengthLabel + QLatin1Char(':'), "SAMPLE_LENGTH : " + gLengthLabel},
                 at(info, swell::info::Hardness, "SAMPLE_Hardness", "", "SAMPLE_HARDNESS"),
-                at(info, swell::info::CompactionTime, "SAMPLE_COMPACT_TIME", "", "SAMPLE_COMPACT_TIME (min):"),
+                at(info, swell::info::CompactionTime, "SAMPLE_COMPACT_TIME", "",
+                   QStringLiteral("SAMPLE_COMPACT_TIME ") + unitlabel::Minutes() + QLatin1Char(':')),
                 at(info, swell::info::CompactionPressure, "SAMPLE_COMPACT_Pressure", "",
-                   "SAMPLE_COMPACT_PRESS (psi):"),
+                   QStringLiteral("SAMPLE_COMPACT_PRESS ") + unitlabel::Psi() + QLatin1Char(':')),
             },
             at(info, I::colSAFETY, "Description:", "  Description:", "Comments:")};
 }
