@@ -55,8 +55,9 @@ inline QString DegreesCapital() { return QStringLiteral("(Deg)"); }
 inline QString FannDegrees() { return QStringLiteral("(Fann Deg)"); }
 inline QString FannDegreesJoined() { return QStringLiteral("(FannDeg)"); }
 
-// A voltage (the swell calibration's axis).
+// A voltage: the swell calibration's axis, the swell window's box.
 inline QString Volt() { return QStringLiteral("(Volt)"); }
+inline QString Volts() { return QStringLiteral("(V)"); }
 
 // Length: inches (a PVT piston's position; a swell length in CGS), millimetres
 // (a swell length in SI), centimetres (a bob's and a piston's radius).

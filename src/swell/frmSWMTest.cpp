@@ -99,7 +99,7 @@ void frmSWMTest::createReadings() {
         {"Temperature:", &lbltemp1, "lbltemp1", &Label20, "Label20", unitlabel::Fahrenheit()},
         {"Speed:", &lblSpeed, "lblSpeed", nullptr, "Label21", unitlabel::Rpm()},
         {"Pressure:", &lblPress, "lblPress", nullptr, "Label22", unitlabel::Psi()},
-        {"Voltage:", &lblvolt, "lblvolt", nullptr, "Label23", QStringLiteral("(V)")},
+        {"Voltage:", &lblvolt, "lblvolt", nullptr, "Label23", unitlabel::Volts()},
         {"Sensor Length:", &lblen, "lblen", &Label18, "Label18", unitlabel::Inches()},
         {"Length Change:", &lbldist, "lbldist", &Label40, "Label40", unitlabel::Inches()},
         {"Swell:", &lblswell, "lblswell", nullptr, "Label24", unitlabel::Percent()},
