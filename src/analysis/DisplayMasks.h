@@ -1,6 +1,7 @@
 #pragma once
-// The number masks of the result grids and the test windows' boxes, one home each,
-// named by what they show. The main window's grid of a stored test
+// The number masks of the result grids, the test windows' boxes, the sequence
+// editor's grids and the calibration boxes, one home each, named by what
+// they show. The main window's grid of a stored test
 // (ResultGridLines) and the live grid of a running test's window write the
 // same quantities with masks of their own, as each has always shown them: a
 // stored and a live mask of one quantity are two names here, never one mask
@@ -110,5 +111,47 @@ inline const QString kSwellPercentBox = QStringLiteral("##0.0##");
 inline const QString kSimpleTestShearRateBox = QStringLiteral("####.##");
 inline const QString kSimpleTestViscosityBox = QStringLiteral("####.#");
 }  // namespace live
+
+// ---- the sequence editor's grids (SequenceGrids) ------------------------------
+namespace sequence {
+// A stored step as the step grid shows it: time, temperature, temperature
+// ramp rate and speed with two decimals at most, the temperature error
+// whole; a shear rate (steps and ramp entries alike) with three.
+inline const QString kStepMinutes = QStringLiteral("##0.##");
+inline const QString kStepTemperature = QStringLiteral("##0.##");
+inline const QString kStepTemperatureError = QStringLiteral("##0");
+inline const QString kStepTemperatureRate = QStringLiteral("##0.##");
+inline const QString kStepSpeed = QStringLiteral("##0.##");
+inline const QString kShearRate = QStringLiteral("####0.###");
+// A stored ramp entry: its time, speed and interval, whole.
+inline const QString kRampSeconds = QStringLiteral("##0");
+inline const QString kRampSpeed = QStringLiteral("####0");
+inline const QString kRampInterval = QStringLiteral("##0");
+// The steps the builder fills from its boxes.
+inline const QString kBuiltTemperature = QStringLiteral("##0");  // and its error
+inline const QString kBuiltTemperatureRate = QStringLiteral("##0.##");
+inline const QString kBuiltSpeed = QStringLiteral("##0.##");
+inline const QString kBuiltPressure = QStringLiteral("##0");  // and its ramp rate
+// The new temperature and pressure of steps pasted.
+inline const QString kPastedTemperature = QStringLiteral("##0");
+inline const QString kPastedPressure = QStringLiteral("####0");
+}  // namespace sequence
+
+// ---- the calibrations' boxes ---------------------------------------------------
+namespace calibration {
+// The calibration window: a logarithm of a reading (the PVT and swell tabs'
+// live reading, the swell steps' voltages), the torque fit's slope and mean
+// square error, each PVT piston's intercept and slope, the swell fit's four
+// constants.
+inline const QString kLogReading = QStringLiteral("#0.00000");
+inline const QString kTorqueSlope = QStringLiteral("#0.0####");
+inline const QString kTorqueFitError = QStringLiteral("#0.0##");
+inline const QString kPvtIntercept = QStringLiteral("##0.0########");
+inline const QString kPvtSlope = QStringLiteral("#0.0####");
+inline const QString kSwellConstant = QStringLiteral("#0.0####");
+// The swell window's calibration boxes: the voltages, intercepts and slopes
+// of its unit's calibration.
+inline const QString kSwellWindowCalibration = QStringLiteral("#0.0#####");
+}  // namespace calibration
 
 }  // namespace displaymask

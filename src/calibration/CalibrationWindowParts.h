@@ -19,9 +19,6 @@ namespace calibration::windowparts {
 
 inline const QString kCommMessage =
     QStringLiteral("Communication error - Please make sure the unit is not occupied with another function.");
-// A logarithm of a reading as the PVT and swell tabs show it: the live
-// reading and the voltages of the swell steps.
-inline const QString kLogReadingMask = QStringLiteral("#0.00000");
 inline const QString kBusyMessage = QStringLiteral("Please wait, calibrating current unit. ");
 // A PVT or swell step while a torque run owns the port: the tab has no live
 // reading (its last one is from before the run), and its last step would

@@ -1,5 +1,6 @@
 #include "calibration/frmCalibrateTorque.h"
 
+#include "analysis/DisplayMasks.h"
 #include "calibration/CalibrationMath.h"
 #include "calibration/ClockSeconds.h"
 #include "calibration/CalibrationWindowParts.h"
@@ -391,7 +392,7 @@ bool frmCalibrateTorque::takeTabFrames(int tab, const std::vector<comm::CommPort
     if (!read.read) return false;
     reading = read.reading;
     readAt = read.arrivedMs;
-    if (reading > 0) shown->setText(Format(Log10(reading), kLogReadingMask));
+    if (reading > 0) shown->setText(Format(Log10(reading), displaymask::calibration::kLogReading));
     else shown->clear();
     return true;
 }

@@ -1,5 +1,6 @@
 #include "calibration/frmCalibrateTorque.h"
 
+#include "analysis/DisplayMasks.h"
 #include "calibration/CalibrationMath.h"
 #include "calibration/CalibrationReports.h"
 #include "calibration/CalibrationPlot.h"
@@ -185,8 +186,8 @@ void frmCalibrateTorque::Run_PVT_Cal_Step(int Index) {
             if (!s) throw HandlerError(QStringLiteral("Points %1 and %2 have the same reading: no segment between them")
                                            .arg(Index - 1)
                                            .arg(Index));
-            lalIntercept[size_t(Index)]->setText(Format(s->intercept, QStringLiteral("##0.0########")));
-            lalSlope[size_t(Index)]->setText(Format(s->slope, QStringLiteral("#0.0####")));
+            lalIntercept[size_t(Index)]->setText(Format(s->intercept, displaymask::calibration::kPvtIntercept));
+            lalSlope[size_t(Index)]->setText(Format(s->slope, displaymask::calibration::kPvtSlope));
             for (QWidget* w : {static_cast<QWidget*>(lalIntercept[size_t(Index)]),
                                static_cast<QWidget*>(lalSlope[size_t(Index)]), static_cast<QWidget*>(Label5[size_t(Index)]),
                                static_cast<QWidget*>(Label7[size_t(Index)])})

@@ -1,5 +1,6 @@
 #include "calibration/frmCalibrateTorque.h"
 
+#include "analysis/DisplayMasks.h"
 #include "calibration/CalibrationMath.h"
 #include "calibration/CalibrationReports.h"
 #include "calibration/CalibrationPlot.h"
@@ -111,7 +112,7 @@ void frmCalibrateTorque::Run_LSM_Cal_Step(int Index) {
         lblvolt[size_t(Index)]->setText(CStr(LsmVolt));
         // The voltage as the unit sent it, which the fit reads back; its
         // logarithm as the live reading shows it.
-        lblvolt[size_t(Index + 3)]->setText(Format(Log10(LsmVolt), kLogReadingMask));
+        lblvolt[size_t(Index + 3)]->setText(Format(Log10(LsmVolt), displaymask::calibration::kLogReading));
         if (Index < 3) {
             Label33[size_t(Index + 1)]->show();
             lbldata[size_t(Index + 1)]->show();
@@ -136,10 +137,10 @@ void frmCalibrateTorque::Run_LSM_Cal_Step(int Index) {
         SwellB1 = s1->slope;
         SwellA2 = s2->intercept;
         SwellB2 = s2->slope;
-        lblconst1->setText(Format(SwellA1, QStringLiteral("#0.0####")));
-        lblconst2->setText(Format(SwellB1, QStringLiteral("#0.0####")));
-        lblconst3->setText(Format(SwellA2, QStringLiteral("#0.0####")));
-        lblconst4->setText(Format(SwellB2, QStringLiteral("#0.0####")));
+        lblconst1->setText(Format(SwellA1, displaymask::calibration::kSwellConstant));
+        lblconst2->setText(Format(SwellB1, displaymask::calibration::kSwellConstant));
+        lblconst3->setText(Format(SwellA2, displaymask::calibration::kSwellConstant));
+        lblconst4->setText(Format(SwellB2, displaymask::calibration::kSwellConstant));
         cmdSave3->setEnabled(true);
         CaliState = 2;
         closePort();

@@ -1,5 +1,6 @@
 #include "calibration/frmCalibrateTorque.h"
 
+#include "analysis/DisplayMasks.h"
 #include "calibration/CalibrationMath.h"
 #include "calibration/CalibrationPlot.h"
 #include "calibration/CalibrationReports.h"
@@ -320,8 +321,8 @@ void frmCalibrateTorque::FinishTorqueRun(bool ended) {
 
 void frmCalibrateTorque::showTorqueFit(const std::vector<double>& angle, const std::vector<double>& stress) {
     PlotCalibrationFit(*CWGraph1, angle, stress, FitSlope, FitIntercept);
-    lblSlope->setText(Format(FitSlope, QStringLiteral("#0.0####")));
-    lblMse->setText(Format(FitMse, QStringLiteral("#0.0##")));
+    lblSlope->setText(Format(FitSlope, displaymask::calibration::kTorqueSlope));
+    lblMse->setText(Format(FitMse, displaymask::calibration::kTorqueFitError));
 }
 
 void frmCalibrateTorque::cmdSave1_Click() {

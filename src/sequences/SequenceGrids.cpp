@@ -1,5 +1,6 @@
 #include "sequences/SequenceGrids.h"
 
+#include "analysis/DisplayMasks.h"
 #include "data/BobGeometry.h"
 #include "data/Globals.h"
 #include "data/Numbers.h"
@@ -190,15 +191,15 @@ double BobRadius(const QString& bobName, double current) {
 
 QStringList StepRowTexts(const RowArray& row, bool bySR, double srFactor) {
     auto e = [&](int i) { return i < row.size() ? row[i].toDouble() : 0.0; };
-    const QString d2 = QStringLiteral("##0.##");
+    using namespace displaymask::sequence;
     const double scale = isCGS() ? 1.0 : 1.8;
     QStringList t;
-    t << CStr(e(2));                                          // step number
-    t << Format(e(3), d2);                                    // elapse time
-    t << Format(TempToDisplay(e(4)), d2);                     // temperature
-    t << Format(e(5) / scale, QStringLiteral("##0"));         // temperature error
-    t << Format(e(10) / scale, d2);                           // temperature ramp rate
-    t << (bySR ? Format(e(6) * srFactor, QStringLiteral("####0.###")) : Format(e(6), d2));
+    t << CStr(e(2));                                             // step number
+    t << Format(e(3), kStepMinutes);                             // elapse time
+    t << Format(TempToDisplay(e(4)), kStepTemperature);          // temperature
+    t << Format(e(5) / scale, kStepTemperatureError);            // temperature error
+    t << Format(e(10) / scale, kStepTemperatureRate);            // temperature ramp rate
+    t << (bySR ? Format(e(6) * srFactor, kShearRate) : Format(e(6), kStepSpeed));
     t << CStr(e(8));   // pressure
     t << CStr(e(12));  // pressure rate
     t << CStr(e(7));   // record interval
@@ -209,9 +210,9 @@ QStringList StepRowTexts(const RowArray& row, bool bySR, double srFactor) {
 
 QStringList RampDefineRowTexts(const RowArray& row, bool bySR, double srFactor) {
     auto e = [&](int i) { return i < row.size() ? row[i].toDouble() : 0.0; };
-    return {Format(e(4), QStringLiteral("##0")),
-            bySR ? Format(e(3) * srFactor, QStringLiteral("####0.###")) : Format(e(3), QStringLiteral("####0")),
-            Format(e(5), QStringLiteral("##0"))};
+    using namespace displaymask::sequence;
+    return {Format(e(4), kRampSeconds), bySR ? Format(e(3) * srFactor, kShearRate) : Format(e(3), kRampSpeed),
+            Format(e(5), kRampInterval)};
 }
 
 std::optional<double> LoadedStepValue(const FlexGridModel& grid, int row, int col, const LoadedRows& loaded) {
@@ -247,13 +248,13 @@ QVector<double> StepRowToStorage(const FlexGridModel& grid, int row, bool bySR, 
     if (isCGS()) {
         s[colTemp] = wholeOf(v[colTemp]);
         s[colTempError] = wholeOf(v[colTempError]);
-        s[colTempRate] = Val(Format(v[colTempRate], QStringLiteral("##0.##")));
+        s[colTempRate] = Val(Format(v[colTempRate], displaymask::sequence::kStepTemperatureRate));
     } else {
         // °C to the nearest whole °F, as the CGS path rounds (a cell showing
         // 93.33 comes back as the 200 °F it was loaded from).
         s[colTemp] = wholeOf(v[colTemp] * 1.8 + 32);
         s[colTempError] = wholeOf(v[colTempError] * 1.8);
-        s[colTempRate] = Val(Format(v[colTempRate] * 1.8, QStringLiteral("##0.##")));
+        s[colTempRate] = Val(Format(v[colTempRate] * 1.8, displaymask::sequence::kStepTemperatureRate));
     }
     s[colSpeed] = bySR ? v[colSpeed] / srFactor : v[colSpeed];
     if (loaded)
@@ -394,12 +395,12 @@ void FillStepsFromEntry(FlexGridModel& grid, const BuilderEntry& entry) {
     const QStringList cells{
         QString(),
         CStr(Val(entry.txtStepTime)),
-        Format(Val(entry.txtTemp), QStringLiteral("##0")),
-        Format(Val(entry.txtTempError), QStringLiteral("##0")),
-        Format(Val(entry.txtTempRate), QStringLiteral("##0.##")),
-        Format(Val(entry.txtSpeed), QStringLiteral("##0.##")),
-        Format(Val(entry.txtPressure), QStringLiteral("##0")),
-        Format(Val(entry.txtPressRate), QStringLiteral("##0")),
+        Format(Val(entry.txtTemp), displaymask::sequence::kBuiltTemperature),
+        Format(Val(entry.txtTempError), displaymask::sequence::kBuiltTemperature),
+        Format(Val(entry.txtTempRate), displaymask::sequence::kBuiltTemperatureRate),
+        Format(Val(entry.txtSpeed), displaymask::sequence::kBuiltSpeed),
+        Format(Val(entry.txtPressure), displaymask::sequence::kBuiltPressure),
+        Format(Val(entry.txtPressRate), displaymask::sequence::kBuiltPressure),
         CStr(Val(entry.txtInterval)),
         CStr(Val(entry.txtCycle)),
         CStr(Val(entry.txtRunRamp)),
@@ -585,8 +586,8 @@ bool PasteSteps(FlexGridModel& grid, StepBuffer& buffer, double from, double to,
         const int r = beforeAt ? *c + i - 1 : *c + i;
         for (int col = 1; col < cols; ++col) grid.TextMatrix(r, col, buffer[i].value(col));
         grid.RowData(r, loadedRows[i]);
-        grid.TextMatrix(r, colTemp, Format(newTemperature, QStringLiteral("##0")));
-        grid.TextMatrix(r, colPress, Format(newPressure, QStringLiteral("####0")));
+        grid.TextMatrix(r, colTemp, Format(newTemperature, displaymask::sequence::kPastedTemperature));
+        grid.TextMatrix(r, colPress, Format(newPressure, displaymask::sequence::kPastedPressure));
     }
     RenumberSteps(grid);
     return true;

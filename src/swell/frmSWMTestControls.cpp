@@ -4,6 +4,7 @@
 
 #include "swell/frmSWMTest.h"
 
+#include "analysis/DisplayMasks.h"
 #include "calibration/frmCalibrateTorque.h"
 #include "data/Globals.h"
 #include "data/Numbers.h"
@@ -17,7 +18,7 @@ using namespace swell;
 
 namespace {
 
-QString calText(double v) { return Format(v, QStringLiteral("#0.0#####")); }
+QString calText(double v) { return Format(v, displaymask::calibration::kSwellWindowCalibration); }
 
 }  // namespace
 
