@@ -1,8 +1,8 @@
 #pragma once
 // Application-wide settings, captions and limits: one instance each, read
-// directly by every window; and the names of the database, the settings file,
-// the lock, the spool, the lost-database note and the PVT window's saved
-// readings in the data folder (the database's from the build,
+// directly by every window; and the names of the database, the settings file
+// and its copy, the lock, the spool, the lost-database note and the PVT
+// window's saved readings in the data folder (the database's from the build,
 // data/DatabaseFileName.h). The data folder's other files are named beside
 // the code that keeps them: the port map (kPortMapFileName,
 // platform/CommPort.h), the calibration files (data/CalibrationFiles.h) and
@@ -39,6 +39,9 @@ inline double gMaxPress = seqlimits::kMaxPressPsi;
 
 // The file names of the data folder (kDatabaseFileName: DatabaseFileName.h).
 inline const QString kSettingsFileName = QStringLiteral("initial.txt");
+// The copy of the operator's settings file kept beside it before the start-up
+// rewrite changes the file (data/Settings.cpp).
+inline const QString kSettingsCopyName = kSettingsFileName + QStringLiteral(".bak");
 // The lock of the program that has the data folder (DataFolderHold).
 inline const QString kLockFileName = QStringLiteral("Z3080daq.lock");
 // The points waiting for the database (unitrun/RowSpool), and the files it

@@ -49,10 +49,6 @@ struct SettingsFailure {
     QString description;
 };
 
-// The copy of the user's file kept beside it, in the data folder, before the
-// start-up rewrite changes the file.
-inline const QString kSettingsCopyName = QStringLiteral("initial.txt.bak");
-
 // ---- the port lines ------------------------------------------------------------
 // Lines 1 to unit::kUnitCount hold the serial port of units 1 to
 // unit::kUnitCount. Every reader of them
