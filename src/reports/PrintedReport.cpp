@@ -86,7 +86,9 @@ std::vector<PrintedLines::Line> rheologyLines(const StoredTestSource& s) {
 
 // The rheology results: columns 0 to 11 of the result lines, each stored
 // number rounded once through its column's mask (a cell the grid leaves empty
-// prints as 0 through it), then PV and YP. Each heading names its quantity's
+// because it has no number, a stored text that is none or a speed without
+// its bob's shear rate, prints empty: a 0 there would read as a
+// measurement), then PV and YP. Each heading names its quantity's
 // unit, the shear rate's and stress's on a line of their own.
 PrintedTable rheologyTable(const std::vector<PrintedLines::Line>& lines) {
     PrintedTable table({{"Step", "No"},
@@ -111,7 +113,7 @@ PrintedTable rheologyTable(const std::vector<PrintedLines::Line>& lines) {
         cells.reserve(14);
         for (int c = 0; c < 12; ++c) {
             const double v = line.values[size_t(c)];
-            cells << Format(std::isfinite(v) ? v : 0.0, QLatin1String(masks[c]));
+            cells << (std::isfinite(v) ? Format(v, QLatin1String(masks[c])) : QString());
         }
         // The rule reads the speed and dial cells as the grid shows them.
         const PvYpRule::Result pvyp = rule.Next(line.cells.value(7), line.cells.value(11));

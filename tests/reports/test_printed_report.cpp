@@ -175,6 +175,32 @@ TEST_F(PrintTest, RheologyLines) {
     EXPECT_EQ(printer.Documents()[0], expected);
 }
 
+// A stored value that is a text and no number ("nan", written by another
+// program) prints as an empty cell, as the grid shows it, never as a 0 that
+// reads as a measurement; the columns beside it keep their places.
+TEST_F(PrintTest, AStoredTextThatIsNoNumberPrintsEmpty) {
+    writeLogo();
+    const qint32 id = store(mud("Mud Nan"), {
+        {1, 1, 1, 60, 100, 1000, 600 * R, 40 * 5.11, 1, 10.22},
+        {1, 1, 2, 120, 101, 1005, 300 * R, 25 * 5.11, 1, 5.11},
+    });
+    {
+        testing_support::Seeder seed(db_.path());
+        seed.run(QStringLiteral("UPDATE TEST_RESULT SET RESULT_SAMPLE_TEMP = 'nan' WHERE TEST_ID = %1 AND "
+                                "RAMP_STEP_NO = 1").arg(id));
+    }
+    openTest("Mud Nan");
+    printing::TextPrinter printer;
+    report().ComposeRheology(printer, 1);
+    ASSERT_EQ(printer.Documents().size(), 1);
+    const QStringList& doc = printer.Documents()[0];
+    ASSERT_GE(doc.size(), 2);
+    EXPECT_EQ(doc[doc.size() - 2], "01     01      01     001.0           1000       " + Format(600 * R, "0000.00") +
+                                       "   600.0    204.40      020.01      002.0       040.0    0     0");
+    EXPECT_EQ(doc.last(), "01     01      02     002.0   101.0   1005       " + Format(300 * R, "0000.00") +
+                              "   300.0    127.75      025.02      001.0       025.0    15    10");
+}
+
 // A test on bob B2 read back from the PDF: each printed number is the
 // stored one rounded once to its column's digits (not the grid's whole
 // shear rate with zeros after it); the shear rate and stress headings name
