@@ -191,18 +191,18 @@ public:
     QGroupBox* Frame3;  // "Pressure Information"
     QLabel* Label4;     // "Sample Pressure:"
     QLineEdit* txtPressure;
-    QLabel* Label5;     // "(psi)"
+    QLabel* Label5;     // unitlabel::Psi()
     QLabel* Label6;     // "Pressure Set Point:"
     QLineEdit* txtPressSetPoint;
-    QLabel* Label7;     // "(psi)"
+    QLabel* Label7;     // unitlabel::Psi()
 
     QGroupBox* Frame2;  // "Test Data"
     QLabel* Label8;     // "Speed:"
     QLineEdit* txtspeed;
-    QLabel* Label9;     // "(rpm)"
+    QLabel* Label9;     // unitlabel::Rpm()
     QLabel* Label12;    // "Shear Rate:"
     QLineEdit* txtShearrate;
-    QLabel* Label14;    // "(1/S)"
+    QLabel* Label14;    // unitlabel::PerSecondCapital()
     QLabel* Label15;    // "Apparent Viscosity:"
     QLineEdit* txtVisc;
     QLabel* Label10;
@@ -211,10 +211,10 @@ public:
     QLabel* Label16;
     QLabel* Label18;    // "Fann Angle:"
     QLineEdit* txtFann;
-    QLabel* Label19;    // "(deg)"
+    QLabel* Label19;    // unitlabel::Degrees()
     QLabel* Label20;    // "Gel (Fann Angle):"
     QLineEdit* txtGelAngle;
-    QLabel* Label21;    // "(deg)"
+    QLabel* Label21;    // unitlabel::Degrees()
 
     QGroupBox* Frame4;  // "Max Pressure"
     QRadioButton* Option1;  // seqlimits::kLowerMaxPressPsi

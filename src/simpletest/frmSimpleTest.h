@@ -62,10 +62,10 @@ public:
     QLabel* Label13;
     QLabel* Label22;    // "Pressure Set Point:"
     QLineEdit* txtPressSetPoint;
-    QLabel* Label4;     // "(psi)"
+    QLabel* Label4;     // unitlabel::Psi()
     QLabel* Label2;     // "Speed Set Point:"
     QLineEdit* txtspeedset;
-    QLabel* Label3;     // "(rpm)"
+    QLabel* Label3;     // unitlabel::Rpm()
 
     QGroupBox* Frame2;  // "Test Data"
     QLabel* Label6;     // "Sample Temperature:"
@@ -73,13 +73,13 @@ public:
     QLabel* Label11;
     QLabel* Label27;    // "Sample Pressure:"
     QLineEdit* txtPressure;
-    QLabel* Label5;     // "(psi)"
+    QLabel* Label5;     // unitlabel::Psi()
     QLabel* Label17;    // "Speed:"
     QLineEdit* txtspeed;
-    QLabel* Label20;    // "(rpm)"
+    QLabel* Label20;    // unitlabel::Rpm()
     QLabel* Label18;    // "Shear Rate:"
     QLineEdit* txtShearrate;
-    QLabel* Label21;    // "(1/S)"
+    QLabel* Label21;    // unitlabel::PerSecondCapital()
     QLabel* Label9;     // "Apparent Viscosity:"
     QLineEdit* txtVisc;
     QLabel* Label10;
@@ -88,10 +88,10 @@ public:
     QLabel* Label16;
     QLabel* Label26;    // "Fann Angle:"
     QLineEdit* txtFann;
-    QLabel* Label25;    // "(deg)"
+    QLabel* Label25;    // unitlabel::Degrees()
     QLabel* Label28;    // "Gel (Fann Angle):"
     QLineEdit* txtGelAngle;
-    QLabel* Label29;    // "(deg)"
+    QLabel* Label29;    // unitlabel::Degrees()
 
     QGroupBox* Frame4;  // "Max Pressure"
     QRadioButton* Option1;
