@@ -57,16 +57,7 @@ TEST_F(ExportBesideRecording, ADetailedExcelExportOfALongTestCostsARecordingUnit
     ASSERT_TRUE(main.cmdExcelDetail->isEnabled());
 
     UnitSimulator unit;
-    UnitSimulator::Readings r;
-    r.status = 1;
-    r.temperature = 100;
-    r.tempSetPoint = 100;
-    unit.setReadings(r);
-    UnitSimulator::Physics physics;
-    physics.tempRate = 1000;
-    physics.pressRate = 100000;
-    physics.viscosityCp = 50;
-    unit.setPhysics(physics);
+    unit.setUpNewtonianSample();
     unit.setPeriod(250);
     unit.attachToPort(1);
     unit.start();

@@ -50,16 +50,7 @@ protected:
 TEST_F(LiveAndStoredGrids, OneTestsRowsReadTheSameInBoth) {
     // A Newtonian fluid of 50 cP: stress = 0.5 x rate, as the unit rounds it.
     UnitSimulator unit;
-    UnitSimulator::Readings readings;
-    readings.status = 1;
-    readings.temperature = 100;
-    readings.tempSetPoint = 100;
-    unit.setReadings(readings);
-    UnitSimulator::Physics physics;
-    physics.tempRate = 1000;
-    physics.pressRate = 100000;
-    physics.viscosityCp = 50;
-    unit.setPhysics(physics);
+    unit.setUpNewtonianSample();
     unit.setSilent(true);
     unit.attachToPort(1);
     writePorts({1});

@@ -246,22 +246,6 @@ TEST(DatabaseFile, TheFolderRenamedChangesNothingAndWhatIsWrittenOutStaysInIt) {
 
 namespace {
 
-// The bytes of another database of the lab with a row of its own (RESULT_TIME 99).
-QByteArray anotherDatabase() {
-    QTemporaryDir other;
-    const QString path = other.filePath("Z3080daq.accdb");
-    EXPECT_TRUE(QFile::copy(testing_support::emptyDbPath(), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    {
-        db::Connection o;
-        o.open(path);
-        EXPECT_EQ(insertAt(o, 99), 0);
-    }
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-}
-
 // Writes `bytes` into the file at `path` in place (its inode kept), as cp does.
 void writeInPlace(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -286,7 +270,7 @@ QString integrityOf(const QString& path) {
 // before or after the connection ends: the copy stays whole, with its own
 // rows alone, and no -wal of ours is left beside it to be read into it.
 TEST(DatabaseFile, ADatabaseChangedInPlaceIsWrittenOutAndNeverWrittenAgain) {
-    const QByteArray other = anotherDatabase();
+    const QByteArray other = testing_support::AnotherLabDatabase(7, 99);
     const struct Case {
         const char* name;
         QByteArray bytes;

@@ -128,18 +128,7 @@ namespace {
 // set points at once, pressure likewise, a Newtonian fluid of 50 cP; it sends
 // only the frames the harness asks for.
 void setUpUnit(UnitSimulator& unit, int port) {
-    UnitSimulator::Readings r;
-    r.status = 1;
-    r.temperature = 100;
-    r.tempSetPoint = 100;
-    r.pressure = 0;
-    r.pressSetPoint = 0;
-    unit.setReadings(r);
-    UnitSimulator::Physics physics;
-    physics.tempRate = 1000;
-    physics.pressRate = 100000;
-    physics.viscosityCp = 50;
-    unit.setPhysics(physics);
+    unit.setUpNewtonianSample();
     unit.setSilent(true);
     unit.attachToPort(port);
 }

@@ -7,6 +7,7 @@
 // test's later points to no test.
 
 #include "support/RunDriverFixture.h"
+#include "support/DatabaseFaults.h"
 
 #include "data/Globals.h"
 #include "platform/Database.h"
@@ -156,13 +157,10 @@ TEST_F(DatabaseTakenAway, ADatabaseMovedOverItIsNeverWrittenAndEveryPointIsFound
     // Another database of the lab, with a row of its own.
     QTemporaryDir elsewhere;
     const QString other = elsewhere.filePath("Z3080daq.accdb");
-    ASSERT_TRUE(QFile::copy(testing_support::emptyDbPath(), other));
-    QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner);
     {
-        db::Connection o;
-        o.open(other);
-        db::Command insert(&o, "INSERT INTO TEST_RESULT (TEST_ID, RESULT_TIME) VALUES (99, 1)");
-        insert.execute();
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.write(testing_support::AnotherLabDatabase(99, 1)) > 0);
     }
     const QByteArray otherHash = hashOf(other);
 
@@ -315,25 +313,6 @@ TEST_F(KilledRun, ADatabaseRestoredUnderARunningTestGivesItsPointsToNoOtherTest)
     EXPECT_EQ(StoredTimes(first), (std::map<double, int>{}));
 }
 
-namespace {
-// Another database of the lab, with a row of its own (TEST_ID 99 at 1 s): its bytes.
-QByteArray anotherDatabase() {
-    QTemporaryDir elsewhere;
-    const QString other = elsewhere.filePath("Z3080daq.accdb");
-    EXPECT_TRUE(QFile::copy(testing_support::emptyDbPath(), other));
-    QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner);
-    {
-        db::Connection o;
-        o.open(other);
-        db::Command insert(&o, "INSERT INTO TEST_RESULT (TEST_ID, RESULT_TIME) VALUES (99, 1)");
-        insert.execute();
-    }
-    QFile f(other);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-}
-}  // namespace
-
 // The database changed in place while the unit records, its inode kept:
 // `bytes` written over it (none: cut short). Said at once; the points
 // stored before are in the file written out, those after in the spool,
@@ -379,7 +358,7 @@ TEST_F(DatabaseChangedInPlace, ADatabaseCutShortIsNeverWrittenAndEveryPointIsFou
 // The copy is whole afterwards, with its own row alone, after the next
 // start opened it as its database.
 TEST_F(DatabaseChangedInPlace, ADatabaseCopiedOverItIsNeverWrittenAndEveryPointIsFoundOnce) {
-    ChangeWhileRecording(anotherDatabase());
+    ChangeWhileRecording(testing_support::AnotherLabDatabase(99, 1));
     EXPECT_EQ(timesIn(db.path(), testId), (std::map<double, int>{}));
     EXPECT_EQ(timesIn(db.path(), 99), (std::map<double, int>{{1.0, 1}}));
     db::Connection c;

@@ -1,8 +1,12 @@
 #include "support/DatabaseFaults.h"
 
+#include "data/DatabaseFileName.h"
 #include "data/clsConnection.h"
+#include "support/TempDb.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QSqlError>
 #include <QVariant>
 #include <chrono>
@@ -136,6 +140,24 @@ void RefuseAWriteOnAFullDisk(clsConnection& connection) {
     EXPECT_EQ(namedTests(connection, name), 0);
     QSqlQuery q(connection.ADOConnection()->handle());
     EXPECT_TRUE(q.exec(QStringLiteral("DELETE FROM TEST_RESULT WHERE TEST_ID = 99")));
+}
+
+QByteArray AnotherLabDatabase(qint32 testId, double time) {
+    QTemporaryDir elsewhere;
+    const QString path = elsewhere.filePath(kDatabaseFileName);
+    EXPECT_TRUE(QFile::copy(emptyDbPath(), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        db::Connection other;
+        other.open(path);
+        db::Command insert(&other, "INSERT INTO TEST_RESULT (TEST_ID, RESULT_TIME) VALUES (?, ?)");
+        insert.appendParameter("pTEST_ID", db::adInteger, 0, testId);
+        insert.appendParameter("pRESULT_TIME", db::adDouble, 0, time);
+        insert.executeInsert();
+    }
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
 }
 
 }  // namespace testing_support

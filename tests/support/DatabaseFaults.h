@@ -77,4 +77,9 @@ void ExpectAWriteRefusedHalfWayLeavesNothing(clsConnection& connection);
 // middle (FullDatabase), taken back whole; then room is made again.
 void RefuseAWriteOnAFullDisk(clsConnection& connection);
 
+// The bytes of another database of the lab: the empty database with a
+// TEST_RESULT row of its own (test `testId` at `time` s), to be copied or
+// moved over the one a program holds.
+QByteArray AnotherLabDatabase(qint32 testId, double time);
+
 }  // namespace testing_support

@@ -474,6 +474,19 @@ void UnitSimulator::setPhysics(const Physics& physics) {
     updateStressLocked();
 }
 
+void UnitSimulator::setUpNewtonianSample() {
+    Readings r;
+    r.status = 1;
+    r.temperature = 100;
+    r.tempSetPoint = 100;
+    setReadings(r);
+    Physics physics;
+    physics.tempRate = 1000;
+    physics.pressRate = 100000;
+    physics.viscosityCp = 50;
+    setPhysics(physics);
+}
+
 QByteArray UnitSimulator::advance(double seconds) {
     std::lock_guard lock(mutex_);
     QByteArray sent;

@@ -101,6 +101,9 @@ public:
     int period() const { return period_.load(); }
 
     void setPhysics(const Physics& physics);
+    // The sample most run tests drive: running at 100 °F, its temperature and
+    // pressure following their set points at once, a Newtonian fluid of 50 cP.
+    void setUpNewtonianSample();
 
     // ---- swell sensor ----------------------------------------------------------
     // The displacement sensor of the swell test reports its voltage in field 9

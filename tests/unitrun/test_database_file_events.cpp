@@ -26,15 +26,25 @@ using testing_support::SavedGlobals;
 using testing_support::ScriptedDialogs;
 using testing_support::TempDb;
 
-TEST(DatabaseFileEvents, ADeletedDatabaseIsSaidAtOnceAtExitAndOnceAtTheNextStart) {
+namespace {
+
+// The program's watch of its database file, in a data folder of its own.
+class DatabaseFileEvents : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gAppPath = tmp.dir();
+        runloop::WatchDatabaseFile();
+    }
+    void TearDown() override { db::SetFileEventHandler(nullptr); }
+
     SavedGlobals saved;
     TempDb tmp;
-    gAppPath = tmp.dir();
     ScriptedDialogs dialogs;
-    runloop::WatchDatabaseFile();
-    struct Unwatch {
-        ~Unwatch() { db::SetFileEventHandler(nullptr); }
-    } unwatch;
+};
+
+}  // namespace
+
+TEST_F(DatabaseFileEvents, ADeletedDatabaseIsSaidAtOnceAtExitAndOnceAtTheNextStart) {
     EXPECT_EQ(runloop::DatabaseLostAtExit(), "");
 
     db::Connection c;
@@ -75,15 +85,7 @@ TEST(DatabaseFileEvents, ADeletedDatabaseIsSaidAtOnceAtExitAndOnceAtTheNextStart
 // says so, naming the link) and the next start does not show what it names;
 // the file is as it was. A note of the program's own holding control bytes
 // is shown without them.
-TEST(DatabaseFileEvents, ALinkAtTheNoteIsNeitherWrittenNorShownAndANoteIsShownSafely) {
-    SavedGlobals saved;
-    TempDb tmp;
-    gAppPath = tmp.dir();
-    ScriptedDialogs dialogs;
-    runloop::WatchDatabaseFile();
-    struct Unwatch {
-        ~Unwatch() { db::SetFileEventHandler(nullptr); }
-    } unwatch;
+TEST_F(DatabaseFileEvents, ALinkAtTheNoteIsNeitherWrittenNorShownAndANoteIsShownSafely) {
     QTemporaryDir outside;
     ASSERT_TRUE(outside.isValid());
     const QString target = outside.filePath("notes.txt");
@@ -138,15 +140,7 @@ TEST(DatabaseFileEvents, ALinkAtTheNoteIsNeitherWrittenNorShownAndANoteIsShownSa
 // out once there is room, lost only if the program ends first (and the note
 // for the next start, which cannot be written either, waits). Once the
 // folder takes files again: written out now, named, and the note is written.
-TEST(DatabaseFileEvents, AKeptFileRefusedIsSaidHeldAndIsWrittenOutOnceTheFolderTakesFiles) {
-    SavedGlobals saved;
-    TempDb tmp;
-    gAppPath = tmp.dir();
-    ScriptedDialogs dialogs;
-    runloop::WatchDatabaseFile();
-    struct Unwatch {
-        ~Unwatch() { db::SetFileEventHandler(nullptr); }
-    } unwatch;
+TEST_F(DatabaseFileEvents, AKeptFileRefusedIsSaidHeldAndIsWrittenOutOnceTheFolderTakesFiles) {
 
     db::Connection c;
     c.open(tmp.path());
@@ -188,9 +182,7 @@ TEST(DatabaseFileEvents, AKeptFileRefusedIsSaidHeldAndIsWrittenOutOnceTheFolderT
 // gone, by the name it had (never "(deleted)" nor the way the program
 // reaches it), and that the points from now on are held in memory only, as
 // the spool's own message says then.
-TEST(DatabaseFileEvents, ARemovedFolderIsSaidToBeGoneByTheNameItHad) {
-    SavedGlobals saved;
-    TempDb tmp;
+TEST_F(DatabaseFileEvents, ARemovedFolderIsSaidToBeGoneByTheNameItHad) {
     const QString folder = tmp.dir();
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
@@ -200,11 +192,6 @@ TEST(DatabaseFileEvents, ARemovedFolderIsSaidToBeGoneByTheNameItHad) {
         ~Held() { ::close(fd); }
     } held{fd};
     gAppPath = heldfolder::Path();
-    ScriptedDialogs dialogs;
-    runloop::WatchDatabaseFile();
-    struct Unwatch {
-        ~Unwatch() { db::SetFileEventHandler(nullptr); }
-    } unwatch;
 
     db::Connection c;
     c.open(tmp.path());
